@@ -1,0 +1,21 @@
+// Conversions between the 8-bit ANSI code page the programs work in and UTF-8.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+// Windows-1252, the same on every machine.
+std::string Windows1252ToUtf8(std::string_view text);
+// A character that Windows-1252 lacks (or a broken sequence) becomes `missing`.
+std::string Utf8ToWindows1252(std::string_view text, char missing = '\xBF');
+// One Unicode code point as Windows-1252, `missing` when it has none.
+char CodePointToWindows1252(char32_t codePoint, char missing = '\xBF');
+// Appends the UTF-8 form of one code point.
+void AppendUtf8(std::string& out, char32_t codePoint);
+
+// The system's ANSI code page (Windows-1252 where there is none).
+std::string AnsiToUtf8(std::string_view text);
+
+}  // namespace platform

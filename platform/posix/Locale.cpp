@@ -1,0 +1,7 @@
+#include "platform/Locale.h"
+
+namespace platform {
+
+LocaleSeparators UserLocaleSeparators() { return {}; }
+
+}  // namespace platform

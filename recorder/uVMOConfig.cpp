@@ -1,0 +1,83 @@
+#include "recorder/uVMOConfig.h"
+
+#include "recorder/uVelmoraUtils.h"
+#include "vcl/rtl/SysUtils.h"
+
+std::unique_ptr<TVMOConfig> Config = std::make_unique<TVMOConfig>();
+
+void TVMOConfig::LoadFromText(std::string_view text) {
+    lines_.clear();
+    text = text.substr(0, text.find('\0'));
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find_first_of("\r\n", start);
+        if (end == std::string_view::npos) {
+            lines_.emplace_back(text.substr(start));
+            break;
+        }
+        lines_.emplace_back(text.substr(start, end - start));
+        start = end + ((text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n') ? 2 : 1);
+    }
+}
+
+const std::string* TVMOConfig::FindValue(std::string_view name, std::string& value) const {
+    for (const std::string& line : lines_) {
+        size_t equals = line.find('=');
+        if (equals == std::string::npos) continue;
+        if (vcl::SameText(std::string_view(line).substr(0, equals), name)) {
+            value = line.substr(equals + 1);
+            return &line;
+        }
+    }
+    return nullptr;
+}
+
+std::string TVMOConfig::ReadString(std::string_view name, const std::string& fallback) const {
+    std::string value;
+    return FindValue(name, value) ? value : fallback;
+}
+
+std::string TVMOConfig::ReadHexString(std::string_view name, const std::string& fallback) const {
+    std::string value;
+    return FindValue(name, value) ? HexDecode(value) : fallback;
+}
+
+int32_t TVMOConfig::ReadInteger(std::string_view name, int32_t fallback) const {
+    std::string value;
+    return FindValue(name, value) ? vcl::StrToIntDef(value, 0) : fallback;
+}
+
+vcl::TDateTime TVMOConfig::ReadDateTime(std::string_view name, vcl::TDateTime fallback) const {
+    std::string value;
+    return FindValue(name, value) ? CompactToDateTime(value) : fallback;
+}
+
+std::vector<std::string> ParamsAfterProgram(std::string_view commandLine) {
+    std::vector<std::string> params;
+    size_t i = 0;
+    auto separator = [](char c) { return static_cast<unsigned char>(c) <= ' '; };
+    while (true) {
+        while (i < commandLine.size() && separator(commandLine[i])) ++i;
+        if (i >= commandLine.size()) break;
+        std::string param;
+        while (i < commandLine.size() && !separator(commandLine[i])) {
+            if (commandLine[i] == '"') {
+                size_t close = commandLine.find('"', i + 1);
+                size_t end = close == std::string_view::npos ? commandLine.size() : close;
+                param.append(commandLine.substr(i + 1, end - i - 1));
+                i = close == std::string_view::npos ? end : close + 1;
+            } else {
+                param += commandLine[i++];
+            }
+        }
+        params.push_back(std::move(param));
+    }
+    if (!params.empty()) params.erase(params.begin());
+    return params;
+}
+
+std::string JoinParams(const std::vector<std::string>& params) {
+    std::string text;
+    for (const std::string& param : params) text += param + "\r\n";
+    return text;
+}

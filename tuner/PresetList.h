@@ -1,0 +1,47 @@
+// Capture presets and the playlist ".\Listes\Tuner.m3u" that holds them.
+#pragma once
+
+#include <cstdint>
+
+// One preset; the fixed text fields keep their sizes (terminating zero included).
+struct CapturePreset {
+    char szName[32];
+    char szVDev[88];
+    char szADev[84];
+    int32_t nCaching;
+    float fFps;
+    uint8_t bConfig;
+    uint8_t bTuner;
+    int32_t nTunerChannel;
+    int32_t nTunerCountry;
+    int32_t nTunerInput;
+    int32_t nVideoInput;
+    int32_t nAudioInput;
+    int32_t nVideoOutput;
+    int32_t nAudioOutput;
+    CapturePreset* pNext;
+};
+
+// The chain of presets; its last preset is the draft preset, never listed nor written.
+class CPresetList {
+public:
+    CPresetList();
+    ~CPresetList();
+    CPresetList(const CPresetList&) = delete;
+    CPresetList& operator=(const CPresetList&) = delete;
+
+    static void InitPreset(CapturePreset* preset);
+    CapturePreset* Last() const;
+    CapturePreset* At(int position) const;
+    CapturePreset* Append();
+    void RemoveAt(int position);
+
+    // True when the file could be opened for reading, whatever its contents.
+    bool Load(const char* path);
+    // True when the file could be written; replaces the old file in one step.
+    bool Save(const char* path) const;
+
+private:
+    CapturePreset* m_pFirst;
+    CapturePreset* m_pCurrent;
+};

@@ -1,0 +1,44 @@
+#include <unistd.h>
+
+#include <iostream>
+#include <thread>
+
+#include "vcl/Forms.h"
+#include "vcl/posix/TimerService.h"
+#include "vcl/rtl/SysUtils.h"
+
+namespace vcl {
+
+TApplication* Application = nullptr;
+
+struct TApplication::Native {};
+
+TApplication::TApplication() : native_(nullptr) {
+    if (!Application) Application = this;
+}
+
+TApplication::~TApplication() {
+    if (Application == this) Application = nullptr;
+}
+
+void TApplication::SetTitle(const std::string& title) { title_ = title; }
+
+// No window here: the process number names the program's temporary files instead.
+uintptr_t TApplication::Handle() const { return static_cast<uintptr_t>(getpid()); }
+
+void TApplication::Run() {
+    // Short naps, so that a termination asked for by a signal handler is seen quickly.
+    while (!terminated_) {
+        auto next = timer_service::FireDue(timer_service::Clock::now());
+        if (terminated_) break;
+        std::this_thread::sleep_until(std::min(next, timer_service::Clock::now() + std::chrono::milliseconds(100)));
+    }
+}
+
+void TApplication::Terminate() { terminated_ = true; }
+
+void TApplication::ShowException(const std::exception& error) { std::cerr << WithFullStop(error.what()) << std::endl; }
+
+void ShowMessage(const std::string& text) { std::cerr << text << std::endl; }
+
+}  // namespace vcl

@@ -1,0 +1,59 @@
+#include <windows.h>
+
+#include "vcl/Timer.h"
+
+namespace vcl {
+namespace {
+
+const char kTimerWindowClass[] = "TPUtilWindow";
+
+LRESULT CALLBACK TimerWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_TIMER) {
+        reinterpret_cast<TTimer*>(wParam)->Fire();
+        return 0;
+    }
+    return DefWindowProcA(window, message, wParam, lParam);
+}
+
+// One message-only window serves every timer of the process; the timer's
+// address is its identifier.
+HWND TimerWindow() {
+    static HWND window = [] {
+        WNDCLASSA wc = {};
+        wc.lpfnWndProc = TimerWindowProc;
+        wc.hInstance = GetModuleHandleA(nullptr);
+        wc.lpszClassName = kTimerWindowClass;
+        RegisterClassA(&wc);
+        return CreateWindowExA(0, kTimerWindowClass, "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, wc.hInstance, nullptr);
+    }();
+    return window;
+}
+
+}  // namespace
+
+struct TTimer::Service {};
+
+TTimer::TTimer(TComponent* owner) : TComponent(owner) { Rearm(); }
+
+TTimer::~TTimer() { KillTimer(TimerWindow(), reinterpret_cast<UINT_PTR>(this)); }
+
+void TTimer::SetEnabled(bool enabled) {
+    enabled_ = enabled;
+    Rearm();
+}
+
+void TTimer::SetInterval(uint32_t milliseconds) {
+    interval_ = milliseconds;
+    Rearm();
+}
+
+void TTimer::Fire() {
+    if (enabled_ && OnTimer) OnTimer(this);
+}
+
+void TTimer::Rearm() {
+    KillTimer(TimerWindow(), reinterpret_cast<UINT_PTR>(this));
+    if (enabled_ && interval_ > 0) SetTimer(TimerWindow(), reinterpret_cast<UINT_PTR>(this), interval_, nullptr);
+}
+
+}  // namespace vcl
