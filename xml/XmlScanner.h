@@ -43,4 +43,7 @@ private:
 // are written as UTF-8 when `utf8` is true, else as Windows-1252 bytes.
 std::string NormalizeAttributeValue(std::string_view raw, bool utf8);
 
+// Whether the "&" at `at` starts a reference that NormalizeAttributeValue resolves.
+bool StartsReference(std::string_view raw, size_t at);
+
 }  // namespace xml
