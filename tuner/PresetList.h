@@ -32,8 +32,10 @@ public:
 
     static void InitPreset(CapturePreset* preset);
     CapturePreset* Last() const;
+    // Zero-based; with N listed presets, position N is the draft preset; null beyond.
     CapturePreset* At(int position) const;
     CapturePreset* Append();
+    // Listed presets only: the draft preset and positions outside the chain stay.
     void RemoveAt(int position);
 
     // True when the file could be opened for reading, whatever its contents.
