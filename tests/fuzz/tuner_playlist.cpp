@@ -14,15 +14,19 @@
 
 namespace {
 
-std::string Folder() {
-    static const std::string folder = [] {
-        // Memory-backed when available: the writer syncs every file it replaces.
+// Memory-backed when available: the writer syncs every file it replaces.
+struct ScratchFolder {
+    ScratchFolder() {
         char pattern[] = "/dev/shm/velmora-fuzz-m3u-XXXXXX";
-        std::string made = std::string(mkdtemp(pattern)) + "/";
-        std::atexit([] { std::filesystem::remove_all(Folder()); });
-        return made;
-    }();
-    return folder;
+        path = std::string(mkdtemp(pattern)) + "/";
+    }
+    ~ScratchFolder() { std::filesystem::remove_all(path); }
+    std::string path;
+};
+
+const std::string& Folder() {
+    static const ScratchFolder folder;
+    return folder.path;
 }
 
 std::string ReadBytes(const std::string& path) {
