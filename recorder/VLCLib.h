@@ -1,0 +1,89 @@
+// Finds the libvlc of an installed VLC media player (0.8 C interface), loads
+// it at run time and binds its entry points to the procedure variables below.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "platform/DynamicLibrary.h"
+
+#if defined(_WIN32)
+#define VLC_CDECL __cdecl
+#else
+#define VLC_CDECL
+#endif
+
+// The engine's variable value: 8 bytes, passed by value. The recorder fills
+// the first four bytes with an integer or a text's address and zeroes the rest.
+union vlc_value_t {
+    int32_t i_int;
+    const char* psz_string;
+    float f_float;
+    int64_t i_time;
+};
+static_assert(sizeof(vlc_value_t) == 8, "the engine takes an 8-byte value");
+
+using vlc_bool_t = int32_t;
+
+// Outcome codes of LoadVLC.
+constexpr int32_t kVLCLoaded = 0;
+constexpr int32_t kVLCNotFound = -1;
+constexpr int32_t kVLCIncomplete = -2;
+
+extern platform::LibraryHandle VLCHandle;
+extern int32_t VLCResult;
+extern bool VLCLoaded;
+extern std::string VLCDir;
+
+// Loads the library and binds every entry point: kVLCLoaded, kVLCNotFound
+// or kVLCIncomplete.
+int32_t LoadVLC();
+// The VLC installation folder with its trailing separator, searched for when
+// not yet known; empty when there is none.
+std::string GetVLCDir();
+
+// Steps of LoadVLC, public for the tests of the binding.
+bool FindVLCDir();
+int32_t LoadVLCLibrary();
+int32_t BindVLCEntry(const char* name, platform::LibraryEntry& entry);
+
+// The entry points, named as the library exports them; null until bound, and
+// for a name the library lacks.
+extern int (VLC_CDECL* rootwrap)();
+extern int (VLC_CDECL* VLC_AddIntf)(int instance, const char* module, vlc_bool_t block, vlc_bool_t play);
+extern int (VLC_CDECL* VLC_AddTarget)(int instance, const char* target, const char** options, int optionCount,
+                                      int mode, int position);
+extern int (VLC_CDECL* VLC_CleanUp)(int instance);
+extern const char* (VLC_CDECL* VLC_CompileBy)();
+extern const char* (VLC_CDECL* VLC_CompileDomain)();
+extern const char* (VLC_CDECL* VLC_CompileHost)();
+extern const char* (VLC_CDECL* VLC_Compiler)();
+extern int (VLC_CDECL* VLC_Create)();
+extern int (VLC_CDECL* VLC_Destroy)(int instance);
+extern int (VLC_CDECL* VLC_Die)(int instance);
+extern const char* (VLC_CDECL* VLC_Error)(int code);
+extern int (VLC_CDECL* VLC_FullScreen)(int instance);
+extern int (VLC_CDECL* VLC_Init)(int instance, int argc, char** argv);
+extern vlc_bool_t (VLC_CDECL* VLC_IsPlaying)(int instance);
+extern int (VLC_CDECL* VLC_LengthGet)(int instance);
+extern int (VLC_CDECL* VLC_Pause)(int instance);
+extern int (VLC_CDECL* VLC_Play)(int instance);
+extern int (VLC_CDECL* VLC_PlaylistClear)(int instance);
+extern int (VLC_CDECL* VLC_PlaylistIndex)(int instance);
+extern int (VLC_CDECL* VLC_PlaylistNext)(int instance);
+extern int (VLC_CDECL* VLC_PlaylistNumberOfItems)(int instance);
+extern int (VLC_CDECL* VLC_PlaylistPrev)(int instance);
+extern float (VLC_CDECL* VLC_PositionGet)(int instance);
+extern float (VLC_CDECL* VLC_PositionSet)(int instance, float position);
+extern float (VLC_CDECL* VLC_SpeedFaster)(int instance);
+extern float (VLC_CDECL* VLC_SpeedSlower)(int instance);
+extern int (VLC_CDECL* VLC_Stop)(int instance);
+extern int (VLC_CDECL* VLC_TimeGet)(int instance);
+extern int (VLC_CDECL* VLC_TimeSet)(int instance, int seconds, vlc_bool_t relative);
+extern int (VLC_CDECL* VLC_VariableGet)(int instance, const char* name, vlc_value_t* value);
+extern int (VLC_CDECL* VLC_VariableSet)(int instance, const char* name, vlc_value_t value);
+extern int (VLC_CDECL* VLC_VariableType)(int instance, const char* name, int* type);
+extern const char* (VLC_CDECL* VLC_Version)();
+extern int (VLC_CDECL* VLC_VolumeGet)(int instance);
+extern int (VLC_CDECL* VLC_VolumeMute)(int instance);
+extern int (VLC_CDECL* VLC_VolumeSet)(int instance, int volume);

@@ -1,0 +1,116 @@
+#include "recorder/uVMOVLCRecorder.h"
+
+#include <chrono>
+#include <cstring>
+#include <thread>
+#include <vector>
+
+#include "platform/CodePage.h"
+#include "platform/Files.h"
+#include "recorder/EngineSettings.h"
+#include "recorder/RecorderPlaylist.h"
+#include "recorder/TextLines.h"
+#include "recorder/VLCLib.h"
+#include "vcl/Forms.h"
+
+namespace {
+
+const char kLibraryInvalid[] = "libvlc.dll invalide ?!";
+const char kLibraryNotFound[] = "Impossible d'initialiser VLC (libvlc.dll introuvable)";
+// Time the engine is given to read a playlist file before it is deleted.
+const auto kEngineReadTime = std::chrono::milliseconds(1000);
+const int kAddToPlaylist = 1;
+const int kFirstPosition = 0;
+
+// An integer, or a text's address, in the first bytes and zeros after.
+vlc_value_t EngineValue(const EngineSetting& setting) {
+    vlc_value_t value;
+    std::memset(&value, 0, sizeof value);
+    if (setting.Integer) {
+        const int32_t number = *setting.Integer;
+        std::memcpy(&value, &number, sizeof number);
+    } else {
+        const char* text = setting.Text.c_str();
+        std::memcpy(&value, &text, sizeof text);
+    }
+    return value;
+}
+
+}  // namespace
+
+TVMOVLCRecorder::TVMOVLCRecorder(vcl::TComponent* owner) : TVMOMediaPlayer(owner, BareConstruction{}) {
+    vlcInstance_ = -1;
+    vlcReady_ = VLCLoaded ? true : LoadEngine();
+}
+
+TVMOVLCRecorder::~TVMOVLCRecorder() {
+    if (!vlcReady_ || vlcInstance_ == -1) return;
+    try {
+        VLC_CleanUp(vlcInstance_);
+    } catch (const std::exception& error) {
+        vcl::ShowMessage(Name + "\r" + "VLC_CleanUp" + "\r" + error.what());
+    }
+}
+
+bool TVMOVLCRecorder::LoadEngine() {
+    switch (LoadVLC()) {
+        case kVLCLoaded:
+            VLCLoaded = true;
+            return true;
+        case kVLCIncomplete:
+            errorText_ = kLibraryInvalid;
+            return false;
+        default:
+            errorText_ = kLibraryNotFound;
+            return false;
+    }
+}
+
+std::string TVMOVLCRecorder::PlaylistFolder() const {
+    return platform::ProgramFolder() + "Listes" + platform::PathSeparator;
+}
+
+void TVMOVLCRecorder::Play(const std::string& mrl, const std::string& options, int32_t) {
+    if (!vlcReady_) return;
+    const std::string playlistName = std::to_string(vcl::Application->Handle()) + ".m3u";
+    errorText_.clear();
+    const std::vector<EngineSetting> settings = CollectEngineSettings(SplitTextLines(options));
+
+    // The same instance serves every recording; a running one is ended here.
+    if (vlcInstance_ != -1) VLC_CleanUp(vlcInstance_);
+    if (vlcInstance_ == -1) {
+        vlcInstance_ = VLC_Create();
+        std::string engineFolder = GetVLCDir();
+        char* arguments[] = {engineFolder.data(), nullptr};
+        VLC_Init(vlcInstance_, 1, arguments);
+    }
+    for (const EngineSetting& setting : settings)
+        VLC_VariableSet(vlcInstance_, setting.Name.c_str(), EngineValue(setting));
+
+    const std::string playlistPath = PlaylistFolder() + playlistName;
+    std::string target = mrl;
+    if (mrl.find('\r') != std::string::npos) {
+        WriteRecorderPlaylist(playlistPath, mrl);
+        target = playlistPath;
+    }
+    const std::vector<std::string> optionLines = NonEmptyLines(SplitTextLines(options));
+    std::vector<const char*> optionArray;
+    for (const std::string& line : optionLines) optionArray.push_back(line.c_str());
+
+    VLC_PlaylistClear(vlcInstance_);
+    if (!options.empty()) {
+        const std::string utf8Target = platform::AnsiToUtf8(target);
+        VLC_AddTarget(vlcInstance_, utf8Target.c_str(), optionArray.empty() ? nullptr : optionArray.data(),
+                      static_cast<int>(optionArray.size()), kAddToPlaylist, kFirstPosition);
+    } else {
+        VLC_AddTarget(vlcInstance_, target.c_str(), nullptr, 0, kAddToPlaylist, kFirstPosition);
+    }
+    VLC_Play(vlcInstance_);
+    std::this_thread::sleep_for(kEngineReadTime);
+    // The playlist served only this start; a file that is not there needs no deleting.
+    platform::DeleteFileAt(playlistPath);
+}
+
+void TVMOVLCRecorder::Stop() {
+    if (vlcReady_ && vlcInstance_ != -1) VLC_Stop(vlcInstance_);
+}

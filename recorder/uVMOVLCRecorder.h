@@ -1,0 +1,40 @@
+// The recorder: drives one VLC engine instance to record a media address into
+// the file that the option text's stream-output chain names.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "recorder/uVMOMediaPlayer.h"
+
+class TVMOVLCRecorder : public TVMOMediaPlayer {
+public:
+    // Loads the engine once per process; the owner is ignored.
+    explicit TVMOVLCRecorder(vcl::TComponent* owner);
+    // Ends a running recording; an engine error is shown in a message box.
+    ~TVMOVLCRecorder() override;
+
+    // Starts recording `mrl` with the engine options of `options` (one per
+    // line); a running recording is ended first. Blocks for one second. The
+    // integer is ignored. A temporary playlist that cannot be written raises
+    // vcl::EFCreateError.
+    void Play(const std::string& mrl, const std::string& options, int32_t) override;
+    void Stop();
+
+    int32_t VLCInstance() const { return vlcInstance_; }
+    bool VLCReady() const { return vlcReady_; }
+    // Why the engine is not ready; empty otherwise.
+    const std::string& ErrorText() const { return errorText_; }
+
+protected:
+    // Folder of the temporary playlists, with its trailing separator: "Listes"
+    // beside the program.
+    virtual std::string PlaylistFolder() const;
+
+private:
+    bool LoadEngine();
+
+    int32_t vlcInstance_ = -1;
+    bool vlcReady_ = false;
+    std::string errorText_;
+};

@@ -1,0 +1,357 @@
+// A stand-in for libvlc 0.8 used only by the tests: every entry point appends
+// one line with its arguments to a log file, and a started instance appends
+// stream bytes to the file its stream-output chain names, the way a recording
+// grows.
+//
+// Environment:
+//   VELMORA_STUB_LOG              log file (default: libvlc.log beside this library)
+//   VELMORA_STUB_WRITE_INTERVAL_MS  pause between two writes (default 250)
+//   VELMORA_STUB_STALL_AFTER_MS     stop writing that long after VLC_Play (default: never)
+#include <windows.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+HMODULE g_module = nullptr;
+std::mutex g_logLock;
+int g_nextInstance = 1;
+
+// What the last VLC_AddTarget handed over, for VLC_Play.
+std::string g_target;
+std::vector<std::string> g_options;
+
+std::optional<std::string> Environment(const char* name) {
+    char buffer[4096];
+    DWORD n = GetEnvironmentVariableA(name, buffer, sizeof buffer);
+    if (n == 0 || n >= sizeof buffer) return std::nullopt;
+    return std::string(buffer, n);
+}
+
+long EnvironmentNumber(const char* name, long fallback) {
+    std::optional<std::string> text = Environment(name);
+    return text ? std::strtol(text->c_str(), nullptr, 10) : fallback;
+}
+
+std::string LogPath() {
+    if (std::optional<std::string> path = Environment("VELMORA_STUB_LOG")) return *path;
+    char buffer[MAX_PATH];
+    DWORD n = GetModuleFileNameA(g_module, buffer, MAX_PATH);
+    std::string path(buffer, n);
+    return path.substr(0, path.find_last_of("\\/") + 1) + "libvlc.log";
+}
+
+void AppendToFile(const std::string& path, const void* bytes, size_t size) {
+    HANDLE file = CreateFileA(path.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                              nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return;
+    DWORD written = 0;
+    WriteFile(file, bytes, static_cast<DWORD>(size), &written, nullptr);
+    CloseHandle(file);
+}
+
+void Log(const std::string& line) {
+    std::lock_guard<std::mutex> lock(g_logLock);
+    std::string text = line + "\r\n";
+    AppendToFile(LogPath(), text.data(), text.size());
+}
+
+// Printable ASCII as it is; quotes, backslashes and every other byte as \xHH.
+std::string Escaped(const std::string& bytes) {
+    std::string out;
+    for (unsigned char c : bytes) {
+        if (c >= 0x20 && c < 0x7F && c != '"' && c != '\\') {
+            out += static_cast<char>(c);
+        } else {
+            char code[5];
+            std::snprintf(code, sizeof code, "\\x%02X", c);
+            out += code;
+        }
+    }
+    return out;
+}
+
+std::string Quoted(const char* text) {
+    if (!text) return "null";
+    std::string quoted(1, '"');
+    quoted.append(Escaped(text)).push_back('"');
+    return quoted;
+}
+std::string Number(long long value) { return std::to_string(value); }
+
+// A NUL-terminated text at `address` when the memory there is readable up to
+// its end; used to show a variable value that is a text's address.
+std::optional<std::string> ReadableText(uintptr_t address) {
+    std::string text;
+    for (uintptr_t at = address; text.size() < 4096; ++at) {
+        MEMORY_BASIC_INFORMATION info;
+        if (VirtualQuery(reinterpret_cast<void*>(at), &info, sizeof info) == 0 || info.State != MEM_COMMIT ||
+            (info.Protect & (PAGE_NOACCESS | PAGE_GUARD)) || info.Protect == 0)
+            return std::nullopt;
+        uintptr_t end = reinterpret_cast<uintptr_t>(info.BaseAddress) + info.RegionSize;
+        for (; at < end; ++at) {
+            char c = *reinterpret_cast<const char*>(at);
+            if (c == '\0') return text;
+            text += c;
+        }
+        --at;
+    }
+    return std::nullopt;
+}
+
+// The file named by the stream-output chain: its first quoted dst="...", else
+// the first dst= that names no further module.
+std::optional<std::string> OutputFile(const std::vector<std::string>& options) {
+    for (const std::string& option : options) {
+        if (option.rfind("sout=", 0) != 0) continue;
+        size_t quoted = option.find("dst=\"");
+        if (quoted != std::string::npos) {
+            size_t start = quoted + 5;
+            size_t end = option.find('"', start);
+            if (end != std::string::npos) return option.substr(start, end - start);
+        }
+        for (size_t at = option.find("dst="); at != std::string::npos; at = option.find("dst=", at + 4)) {
+            size_t start = at + 4;
+            size_t end = option.find_first_of(",}", start);
+            std::string value = option.substr(start, end == std::string::npos ? std::string::npos : end - start);
+            if (!value.empty() && value.find('{') == std::string::npos) return value;
+        }
+    }
+    return std::nullopt;
+}
+
+// Appends MPEG transport-stream null packets to the output file until stopped
+// or until the stall time has passed.
+class Writer {
+public:
+    explicit Writer(std::string path) : path_(std::move(path)) {
+        thread_ = std::thread([this] { Run(); });
+    }
+    void Stop() {
+        {
+            std::lock_guard<std::mutex> lock(lock_);
+            stopping_ = true;
+        }
+        wake_.notify_all();
+        if (thread_.joinable()) thread_.join();
+    }
+
+private:
+    void Run() {
+        const auto interval = std::chrono::milliseconds(EnvironmentNumber("VELMORA_STUB_WRITE_INTERVAL_MS", 250));
+        const long stallAfter = EnvironmentNumber("VELMORA_STUB_STALL_AFTER_MS", -1);
+        const auto started = std::chrono::steady_clock::now();
+        std::string chunk;
+        for (int packet = 0; packet < 22; ++packet) {
+            chunk += "\x47\x1F\xFF\x10";
+            chunk += std::string(184, '\xFF');
+        }
+        std::unique_lock<std::mutex> lock(lock_);
+        while (!stopping_) {
+            if (stallAfter < 0 || std::chrono::steady_clock::now() - started < std::chrono::milliseconds(stallAfter))
+                AppendToFile(path_, chunk.data(), chunk.size());
+            wake_.wait_for(lock, interval, [this] { return stopping_; });
+        }
+    }
+
+    std::string path_;
+    std::mutex lock_;
+    std::condition_variable wake_;
+    bool stopping_ = false;
+    std::thread thread_;
+};
+
+// Never destroyed: at process exit the system has ended its thread already.
+Writer* g_writer = nullptr;
+
+void StopWriting() {
+    if (!g_writer) return;
+    g_writer->Stop();
+    g_writer = nullptr;
+}
+
+int InstanceCall(const char* name, int instance) {
+    Log(std::string(name) + " instance=" + Number(instance));
+    return 0;
+}
+
+const char* TextCall(const char* name, const char* answer) {
+    Log(name);
+    return answer;
+}
+
+}  // namespace
+
+extern "C" {
+
+BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID) {
+    if (reason == DLL_PROCESS_ATTACH) g_module = instance;
+    return TRUE;
+}
+
+int __cdecl rootwrap() {
+    Log("rootwrap");
+    return 0;
+}
+
+int __cdecl VLC_Create() {
+    int instance = g_nextInstance++;
+    Log("VLC_Create -> " + Number(instance));
+    return instance;
+}
+
+int __cdecl VLC_Init(int instance, int argc, char** argv) {
+    std::string line = "VLC_Init instance=" + Number(instance) + " argc=" + Number(argc);
+    for (int i = 0; argv && i <= argc; ++i) line += " argv[" + Number(i) + "]=" + Quoted(argv[i]);
+    Log(line);
+    return 0;
+}
+
+int __cdecl VLC_AddIntf(int instance, const char* module, int block, int play) {
+    Log("VLC_AddIntf instance=" + Number(instance) + " module=" + Quoted(module) + " block=" + Number(block) +
+        " play=" + Number(play));
+    return 0;
+}
+
+int __cdecl VLC_VariableSet(int instance, const char* name, uint64_t value) {
+    uint32_t low = static_cast<uint32_t>(value);
+    uint32_t high = static_cast<uint32_t>(value >> 32);
+    std::string line = "VLC_VariableSet instance=" + Number(instance) + " name=" + Quoted(name) +
+                       " int=" + Number(static_cast<int32_t>(low)) + " high=" + Number(high);
+    if (std::optional<std::string> text = ReadableText(low)) line += " text=\"" + Escaped(*text) + "\"";
+    Log(line);
+    return 0;
+}
+
+int __cdecl VLC_VariableGet(int instance, const char* name, uint64_t* value) {
+    Log("VLC_VariableGet instance=" + Number(instance) + " name=" + Quoted(name));
+    if (value) *value = 0;
+    return 0;
+}
+
+int __cdecl VLC_VariableType(int instance, const char* name, int* type) {
+    Log("VLC_VariableType instance=" + Number(instance) + " name=" + Quoted(name));
+    if (type) *type = 0;
+    return 0;
+}
+
+int __cdecl VLC_AddTarget(int instance, const char* target, const char** options, int count, int mode,
+                          int position) {
+    std::string line = "VLC_AddTarget instance=" + Number(instance) + " target=" + Quoted(target);
+    g_target = target ? target : "";
+    g_options.clear();
+    if (!options) line += " options=null";
+    for (int i = 0; options && i < count; ++i) {
+        line += " option[" + Number(i) + "]=" + Quoted(options[i]);
+        g_options.push_back(options[i] ? options[i] : "");
+    }
+    Log(line + " count=" + Number(count) + " mode=" + Number(mode) + " position=" + Number(position));
+    return 0;
+}
+
+int __cdecl VLC_Play(int instance) {
+    Log("VLC_Play instance=" + Number(instance));
+    // A playlist target is read now, as the engine does.
+    HANDLE file = CreateFileA(g_target.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                              nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file != INVALID_HANDLE_VALUE) {
+        std::string content;
+        char buffer[4096];
+        DWORD read = 0;
+        while (ReadFile(file, buffer, sizeof buffer, &read, nullptr) && read > 0) content.append(buffer, read);
+        CloseHandle(file);
+        Log("VLC_Play playlist=\"" + Escaped(content) + "\"");
+    }
+    StopWriting();
+    if (std::optional<std::string> output = OutputFile(g_options)) {
+        Log("VLC_Play output=\"" + Escaped(*output) + "\"");
+        g_writer = new Writer(*output);
+    }
+    return 0;
+}
+
+int __cdecl VLC_CleanUp(int instance) {
+    StopWriting();
+    return InstanceCall("VLC_CleanUp", instance);
+}
+
+int __cdecl VLC_Stop(int instance) {
+    StopWriting();
+    return InstanceCall("VLC_Stop", instance);
+}
+
+int __cdecl VLC_Destroy(int instance) {
+    StopWriting();
+    return InstanceCall("VLC_Destroy", instance);
+}
+
+int __cdecl VLC_Die(int instance) {
+    StopWriting();
+    return InstanceCall("VLC_Die", instance);
+}
+
+int __cdecl VLC_Pause(int instance) { return InstanceCall("VLC_Pause", instance); }
+int __cdecl VLC_FullScreen(int instance) { return InstanceCall("VLC_FullScreen", instance); }
+int __cdecl VLC_IsPlaying(int instance) { return InstanceCall("VLC_IsPlaying", instance); }
+int __cdecl VLC_LengthGet(int instance) { return InstanceCall("VLC_LengthGet", instance); }
+int __cdecl VLC_TimeGet(int instance) { return InstanceCall("VLC_TimeGet", instance); }
+int __cdecl VLC_PlaylistClear(int instance) { return InstanceCall("VLC_PlaylistClear", instance); }
+int __cdecl VLC_PlaylistIndex(int instance) { return InstanceCall("VLC_PlaylistIndex", instance); }
+int __cdecl VLC_PlaylistNext(int instance) { return InstanceCall("VLC_PlaylistNext", instance); }
+int __cdecl VLC_PlaylistNumberOfItems(int instance) { return InstanceCall("VLC_PlaylistNumberOfItems", instance); }
+int __cdecl VLC_PlaylistPrev(int instance) { return InstanceCall("VLC_PlaylistPrev", instance); }
+int __cdecl VLC_VolumeGet(int instance) { return InstanceCall("VLC_VolumeGet", instance); }
+int __cdecl VLC_VolumeMute(int instance) { return InstanceCall("VLC_VolumeMute", instance); }
+
+int __cdecl VLC_VolumeSet(int instance, int volume) {
+    Log("VLC_VolumeSet instance=" + Number(instance) + " volume=" + Number(volume));
+    return 0;
+}
+
+int __cdecl VLC_TimeSet(int instance, int seconds, int relative) {
+    Log("VLC_TimeSet instance=" + Number(instance) + " seconds=" + Number(seconds) + " relative=" + Number(relative));
+    return 0;
+}
+
+float __cdecl VLC_PositionGet(int instance) {
+    InstanceCall("VLC_PositionGet", instance);
+    return 0.0f;
+}
+
+float __cdecl VLC_PositionSet(int instance, float position) {
+    Log("VLC_PositionSet instance=" + Number(instance) + " position=" + std::to_string(position));
+    return position;
+}
+
+float __cdecl VLC_SpeedFaster(int instance) {
+    InstanceCall("VLC_SpeedFaster", instance);
+    return 1.0f;
+}
+
+float __cdecl VLC_SpeedSlower(int instance) {
+    InstanceCall("VLC_SpeedSlower", instance);
+    return 1.0f;
+}
+
+const char* __cdecl VLC_Error(int code) {
+    Log("VLC_Error code=" + Number(code));
+    return "no error";
+}
+
+const char* __cdecl VLC_Version() { return TextCall("VLC_Version", "0.8.6 stand-in"); }
+const char* __cdecl VLC_CompileBy() { return TextCall("VLC_CompileBy", "velmora"); }
+const char* __cdecl VLC_CompileDomain() { return TextCall("VLC_CompileDomain", "tests"); }
+const char* __cdecl VLC_CompileHost() { return TextCall("VLC_CompileHost", "stand-in"); }
+const char* __cdecl VLC_Compiler() { return TextCall("VLC_Compiler", "gcc"); }
+
+}  // extern "C"
