@@ -8,11 +8,9 @@
 #include <string>
 
 #include "vcl/Classes.h"
+#include "vcl/Colors.h"
 
 namespace vcl {
-
-// Colours as $00BBGGRR.
-using TColor = uint32_t;
 
 enum TAnchorKind : uint8_t { akLeft, akTop, akRight, akBottom };
 

@@ -46,12 +46,15 @@ TTimer::TTimer(TComponent* owner) : TComponent(owner) { timer_service::Register(
 
 TTimer::~TTimer() { timer_service::Unregister(this); }
 
+// Setting the value a timer already has changes nothing: its period goes on.
 void TTimer::SetEnabled(bool enabled) {
+    if (enabled == enabled_) return;
     enabled_ = enabled;
     Rearm();
 }
 
 void TTimer::SetInterval(uint32_t milliseconds) {
+    if (milliseconds == interval_) return;
     interval_ = milliseconds;
     Rearm();
 }

@@ -1,6 +1,10 @@
 #include <windows.h>
 
+#include <exception>
+
+#include "vcl/Forms.h"
 #include "vcl/Timer.h"
+#include "vcl/rtl/SysUtils.h"
 
 namespace vcl {
 namespace {
@@ -9,7 +13,15 @@ const char kTimerWindowClass[] = "TPUtilWindow";
 
 LRESULT CALLBACK TimerWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_TIMER) {
-        reinterpret_cast<TTimer*>(wParam)->Fire();
+        // An error in a tick is shown and the timer goes on, as the class library does.
+        try {
+            reinterpret_cast<TTimer*>(wParam)->Fire();
+        } catch (const std::exception& error) {
+            if (Application)
+                Application->ShowException(error);
+            else
+                MessageBoxA(nullptr, WithFullStop(error.what()).c_str(), nullptr, MB_OK | MB_ICONERROR);
+        }
         return 0;
     }
     return DefWindowProcA(window, message, wParam, lParam);
@@ -37,12 +49,15 @@ TTimer::TTimer(TComponent* owner) : TComponent(owner) { Rearm(); }
 
 TTimer::~TTimer() { KillTimer(TimerWindow(), reinterpret_cast<UINT_PTR>(this)); }
 
+// Setting the value a timer already has changes nothing: its period goes on.
 void TTimer::SetEnabled(bool enabled) {
+    if (enabled == enabled_) return;
     enabled_ = enabled;
     Rearm();
 }
 
 void TTimer::SetInterval(uint32_t milliseconds) {
+    if (milliseconds == interval_) return;
     interval_ = milliseconds;
     Rearm();
 }
