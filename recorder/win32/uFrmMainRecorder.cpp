@@ -5,10 +5,9 @@
 #include <cstring>
 
 #include "platform/Files.h"
-#include "recorder/OptionText.h"
 #include "recorder/RecordingMonitor.h"
+#include "recorder/RecordingOrder.h"
 #include "recorder/uVMOConfig.h"
-#include "recorder/uVelmoraProfils.h"
 #include "recorder/uVelmoraUtils.h"
 #include "vcl/Forms.h"
 
@@ -118,14 +117,15 @@ void TForm1::FormCreate(vcl::TObject*) {
     SetWindowRgn(Handle(), FRegion, TRUE);  // the window owns the region from now on
 
     Config->LoadFromText(JoinParams(ParamsAfterProgram(GetCommandLineA())));
-    FStartTime = Config->ReadDateTime("ENR_START", vcl::Now());
-    FStopTime = Config->ReadDateTime("ENR_STOP", vcl::IncMilliSecond(vcl::Now(), 60000));
-    FFileName = Config->ReadHexString("ENR_FILENAME", "");
-    FTitle = Config->ReadHexString("ENR_TITLE", "");
-    FChannel = Config->ReadHexString("ENR_CHANNEL", "");
-    FMrl = Config->ReadHexString("ENR_MRL", "");
-    FProfileName = Config->ReadHexString("ENR_PROFILE", "");
-    FRtpPort = Config->ReadInteger("ENR_PORT", 0);
+    const RecordingOrder order = ReadRecordingOrder(*Config);
+    FStartTime = order.StartTime;
+    FStopTime = order.StopTime;
+    FFileName = order.FileName;
+    FTitle = order.Title;
+    FChannel = order.Channel;
+    FMrl = order.Mrl;
+    FProfileName = order.ProfileName;
+    FRtpPort = order.RtpPort;
 
     lblTitre->SetCaption(FTitle);
     lblChaine->SetCaption(FChannel);
@@ -133,17 +133,14 @@ void TForm1::FormCreate(vcl::TObject*) {
     lblStop->SetCaption(vcl::FormatHourMinute(FStopTime));
     ImgJauge->SetWidth(1);
 
-    std::string mode = Config->ReadString("ENR_MODE", "REC");
     FIcon1 = std::make_unique<vcl::TIcon>();
     FIcon2 = std::make_unique<vcl::TIcon>();
-    FIcon1->LoadFromResourceName(mode + "_" + "1");
-    FIcon2->LoadFromResourceName(mode + "_" + "2");
+    FIcon1->LoadFromResourceName(order.Mode + "_" + "1");
+    FIcon2->LoadFromResourceName(order.Mode + "_" + "2");
     UpdateTrayIcon(-1);
 
     FProfilesDir = platform::ProgramFolder() + "Programmations\\";
-    if (platform::FileExists(FProfilesDir + "profils.xml")) ListeProfils->LoadFromFile(FProfilesDir + "profils.xml");
-    FOptions = ListeProfils->GetSoutChain(FProfileName);
-    FOptions = ComposeOptionText(FOptions, FFileName, FRtpPort);
+    FOptions = ComposeRecordingOptions(FProfilesDir, order);
 
     vcl::Application->SetTitle(vcl::Application->Title() + " - " + FTitle);
 

@@ -144,6 +144,15 @@ TEST(RecorderWindowTest, ShowsItsBorderlessRoundedWindowAndEndsOnClose) {
     EXPECT_EQ(recorder.Process().Wait(10000), 0);
 }
 
+// The recorder reads the cursor itself; under Wine a move reaches other
+// processes a moment later, so wait until it has landed.
+void MoveCursorTo(int x, int y) {
+    SetCursorPos(x, y);
+    POINT at{};
+    for (int tries = 0; tries < 50 && (!GetCursorPos(&at) || at.x != x || at.y != y); ++tries) Sleep(20);
+    Sleep(100);
+}
+
 struct HitCase {
     const char* place;
     int x, y;
@@ -162,7 +171,7 @@ TEST(RecorderWindowTest, LogoTitleAndChannelDragTheWindow) {
         {"start time", 140, 86, HTCLIENT},    {"empty corner", 380, 118, HTCLIENT},
     };
     for (const HitCase& c : cases) {
-        SetCursorPos(306 + c.x, 244 + c.y);
+        MoveCursorTo(306 + c.x, 244 + c.y);
         LRESULT hit = SendMessageA(window, WM_NCHITTEST, 0, MAKELPARAM(306 + c.x, 244 + c.y));
         EXPECT_EQ(hit, c.expected) << c.place;
     }

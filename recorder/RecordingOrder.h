@@ -1,0 +1,26 @@
+// The recording ordered on the command line, and the option text made for it:
+// what every front end of the recorder reads at start, in one place.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "recorder/uVMOConfig.h"
+#include "vcl/rtl/DateTime.h"
+
+struct RecordingOrder {
+    vcl::TDateTime StartTime = 0;
+    vcl::TDateTime StopTime = 0;
+    std::string FileName, Title, Channel, Mrl, ProfileName;
+    int32_t RtpPort = 0;
+    std::string Mode;
+};
+
+// Reads the launch parameters in their order: start (default now), stop
+// (default now plus one minute), the five hexadecimal texts, the port and the
+// mode. Raises EConvertError for an impossible date or a bad hexadecimal pair.
+RecordingOrder ReadRecordingOrder(const TVMOConfig& config);
+
+// Loads "profils.xml" from the profiles folder into ListeProfils when the file
+// exists, and composes the option text for the order's profile and file.
+std::string ComposeRecordingOptions(const std::string& profilesDir, const RecordingOrder& order);

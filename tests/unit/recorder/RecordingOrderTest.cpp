@@ -1,0 +1,72 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "recorder/RecordingOrder.h"
+#include "recorder/uVelmoraProfils.h"
+#include "vcl/rtl/SysUtils.h"
+
+namespace {
+
+TVMOConfig Loaded(const std::string& text) {
+    TVMOConfig config;
+    config.LoadFromText(text);
+    return config;
+}
+
+TEST(RecordingOrder, NoArgumentStartsNowForOneMinute) {
+    const vcl::TDateTime before = vcl::Now();
+    const RecordingOrder order = ReadRecordingOrder(Loaded(""));
+    EXPECT_LE(vcl::MilliSecondsBetween(order.StartTime, before), 2000u);
+    EXPECT_NEAR(static_cast<double>(vcl::MilliSecondsBetween(order.StartTime, order.StopTime)), 60000.0, 2000.0);
+    EXPECT_EQ(order.FileName, "");
+    EXPECT_EQ(order.Title, "");
+    EXPECT_EQ(order.Mrl, "");
+    EXPECT_EQ(order.RtpPort, 0);
+    EXPECT_EQ(order.Mode, "REC");
+}
+
+TEST(RecordingOrder, ReadsEveryParameter) {
+    const RecordingOrder order = ReadRecordingOrder(
+        Loaded("ENR_START=200712251830\r\nENR_STOP=200712252000\r\nENR_FILENAME=612E7473\r\nENR_TITLE=4A54\r\n"
+               "ENR_CHANNEL=4632\r\nENR_MRL=646476623A2F2F\r\nENR_PROFILE=5453\r\nENR_PORT=554\r\nenr_mode=ts\r\n"));
+    EXPECT_EQ(vcl::FormatHourMinute(order.StartTime).substr(0, 2), "18");
+    EXPECT_EQ(vcl::MilliSecondsBetween(order.StartTime, order.StopTime), 90u * 60000u);
+    EXPECT_EQ(order.FileName, "a.ts");
+    EXPECT_EQ(order.Title, "JT");
+    EXPECT_EQ(order.Channel, "F2");
+    EXPECT_EQ(order.Mrl, "ddvb://");
+    EXPECT_EQ(order.ProfileName, "TS");
+    EXPECT_EQ(order.RtpPort, 554);
+    EXPECT_EQ(order.Mode, "ts");
+}
+
+TEST(RecordingOrder, BadValuesRaise) {
+    EXPECT_THROW(ReadRecordingOrder(Loaded("ENR_TITLE=41G1")), vcl::EConvertError);
+    EXPECT_THROW(ReadRecordingOrder(Loaded("ENR_STOP=200702300000")), vcl::EConvertError);
+}
+
+TEST(RecordingOrder, OptionsFromTheProfilesFolder) {
+    const auto folder = std::filesystem::temp_directory_path() / "velmora-order-profiles";
+    std::filesystem::create_directories(folder);
+    std::ofstream(folder / "profils.xml") << "<profil nom=\"TS\" enc=\"TS\" zoom=\"1\"/>";
+    RecordingOrder order;
+    order.ProfileName = "TS";
+    order.FileName = "out.ts";
+    order.RtpPort = 554;
+
+    const std::string options = ComposeRecordingOptions(folder.string() + "/", order);
+    EXPECT_EQ(options.substr(0, options.find('\r')), "sout=#duplicate{dst=std{access=file,mux=ts,dst=\"out.ts\"}}");
+    EXPECT_EQ(options.substr(options.rfind('\r') + 1), "rtp-client-port=554");
+    EXPECT_EQ(ListeProfils->FileName, (folder / "profils.xml").string());
+
+    ListeProfils = std::make_unique<TVMOListeProfils>();
+    const std::string withoutFile = ComposeRecordingOptions(folder.string() + "/missing/", order);
+    EXPECT_EQ(withoutFile.substr(0, withoutFile.find('\r')),
+              "sout=#duplicate{dst=std{access=file,mux=PS,dst=\"out.ts\"}}");
+    EXPECT_TRUE(ListeProfils->FileName.empty());
+    std::filesystem::remove_all(folder);
+}
+
+}  // namespace
