@@ -2,6 +2,7 @@
 
 #include "platform/Files.h"
 #include "platform/Registry.h"
+#include "recorder/ModernVLCEngine.h"
 
 namespace {
 
@@ -149,5 +150,11 @@ int32_t LoadVLC() {
     Bind("VLC_VolumeGet", VLC_VolumeGet);
     Bind("VLC_VolumeMute", VLC_VolumeMute);
     Bind("VLC_VolumeSet", VLC_VolumeSet);
+    // Today's libvlc no longer has the 0.8 names; its own interface then
+    // stands behind the calls the recorder makes.
+    if (VLCResult == kVLCIncomplete && modern_vlc::Bind(VLCHandle)) {
+        modern_vlc::Install();
+        VLCResult = kVLCLoaded;
+    }
     return VLCResult;
 }

@@ -1,5 +1,7 @@
-// Finds the libvlc of an installed VLC media player (0.8 C interface), loads
-// it at run time and binds its entry points to the procedure variables below.
+// Finds the libvlc of an installed VLC media player, loads it at run time and
+// binds its entry points to the procedure variables below: the 0.8 C interface
+// when the library has it whole, else today's interface through an adapter
+// behind the eight calls the recorder makes (ModernVLCEngine.h).
 #pragma once
 
 #include <cstdint>
@@ -28,6 +30,7 @@ using vlc_bool_t = int32_t;
 // Outcome codes of LoadVLC.
 constexpr int32_t kVLCLoaded = 0;
 constexpr int32_t kVLCNotFound = -1;
+// Neither interface is complete.
 constexpr int32_t kVLCIncomplete = -2;
 
 extern platform::LibraryHandle VLCHandle;

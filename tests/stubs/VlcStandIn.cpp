@@ -2,92 +2,25 @@
 // one line with its arguments to a log file, and a started instance appends
 // stream bytes to the file its stream-output chain names, the way a recording
 // grows.
-//
-// Environment:
-//   VELMORA_STUB_LOG              log file (default: libvlc.log beside this library)
-//   VELMORA_STUB_WRITE_INTERVAL_MS  pause between two writes (default 250)
-//   VELMORA_STUB_STALL_AFTER_MS     stop writing that long after VLC_Play (default: never)
+// Environment: see StandInSupport.h.
 #include <windows.h>
 
-#include <atomic>
-#include <chrono>
-#include <condition_variable>
 #include <cstdint>
-#include <cstdio>
-#include <cstring>
-#include <mutex>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
+
+#include "StandInSupport.h"
+
+using namespace stand_in;
 
 namespace {
 
-HMODULE g_module = nullptr;
-std::mutex g_logLock;
 int g_nextInstance = 1;
 
 // What the last VLC_AddTarget handed over, for VLC_Play.
 std::string g_target;
 std::vector<std::string> g_options;
-
-std::optional<std::string> Environment(const char* name) {
-    char buffer[4096];
-    DWORD n = GetEnvironmentVariableA(name, buffer, sizeof buffer);
-    if (n == 0 || n >= sizeof buffer) return std::nullopt;
-    return std::string(buffer, n);
-}
-
-long EnvironmentNumber(const char* name, long fallback) {
-    std::optional<std::string> text = Environment(name);
-    return text ? std::strtol(text->c_str(), nullptr, 10) : fallback;
-}
-
-std::string LogPath() {
-    if (std::optional<std::string> path = Environment("VELMORA_STUB_LOG")) return *path;
-    char buffer[MAX_PATH];
-    DWORD n = GetModuleFileNameA(g_module, buffer, MAX_PATH);
-    std::string path(buffer, n);
-    return path.substr(0, path.find_last_of("\\/") + 1) + "libvlc.log";
-}
-
-void AppendToFile(const std::string& path, const void* bytes, size_t size) {
-    HANDLE file = CreateFileA(path.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                              nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return;
-    DWORD written = 0;
-    WriteFile(file, bytes, static_cast<DWORD>(size), &written, nullptr);
-    CloseHandle(file);
-}
-
-void Log(const std::string& line) {
-    std::lock_guard<std::mutex> lock(g_logLock);
-    std::string text = line + "\r\n";
-    AppendToFile(LogPath(), text.data(), text.size());
-}
-
-// Printable ASCII as it is; quotes, backslashes and every other byte as \xHH.
-std::string Escaped(const std::string& bytes) {
-    std::string out;
-    for (unsigned char c : bytes) {
-        if (c >= 0x20 && c < 0x7F && c != '"' && c != '\\') {
-            out += static_cast<char>(c);
-        } else {
-            char code[5];
-            std::snprintf(code, sizeof code, "\\x%02X", c);
-            out += code;
-        }
-    }
-    return out;
-}
-
-std::string Quoted(const char* text) {
-    if (!text) return "null";
-    std::string quoted(1, '"');
-    quoted.append(Escaped(text)).push_back('"');
-    return quoted;
-}
-std::string Number(long long value) { return std::to_string(value); }
 
 // A NUL-terminated text at `address` when the memory there is readable up to
 // its end; used to show a variable value that is a text's address.
@@ -109,77 +42,6 @@ std::optional<std::string> ReadableText(uintptr_t address) {
     return std::nullopt;
 }
 
-// The file named by the stream-output chain: its first quoted dst="...", else
-// the first dst= that names no further module.
-std::optional<std::string> OutputFile(const std::vector<std::string>& options) {
-    for (const std::string& option : options) {
-        if (option.rfind("sout=", 0) != 0) continue;
-        size_t quoted = option.find("dst=\"");
-        if (quoted != std::string::npos) {
-            size_t start = quoted + 5;
-            size_t end = option.find('"', start);
-            if (end != std::string::npos) return option.substr(start, end - start);
-        }
-        for (size_t at = option.find("dst="); at != std::string::npos; at = option.find("dst=", at + 4)) {
-            size_t start = at + 4;
-            size_t end = option.find_first_of(",}", start);
-            std::string value = option.substr(start, end == std::string::npos ? std::string::npos : end - start);
-            if (!value.empty() && value.find('{') == std::string::npos) return value;
-        }
-    }
-    return std::nullopt;
-}
-
-// Appends MPEG transport-stream null packets to the output file until stopped
-// or until the stall time has passed.
-class Writer {
-public:
-    explicit Writer(std::string path) : path_(std::move(path)) {
-        thread_ = std::thread([this] { Run(); });
-    }
-    void Stop() {
-        {
-            std::lock_guard<std::mutex> lock(lock_);
-            stopping_ = true;
-        }
-        wake_.notify_all();
-        if (thread_.joinable()) thread_.join();
-    }
-
-private:
-    void Run() {
-        const auto interval = std::chrono::milliseconds(EnvironmentNumber("VELMORA_STUB_WRITE_INTERVAL_MS", 250));
-        const long stallAfter = EnvironmentNumber("VELMORA_STUB_STALL_AFTER_MS", -1);
-        const auto started = std::chrono::steady_clock::now();
-        std::string chunk;
-        for (int packet = 0; packet < 22; ++packet) {
-            chunk += "\x47\x1F\xFF\x10";
-            chunk += std::string(184, '\xFF');
-        }
-        std::unique_lock<std::mutex> lock(lock_);
-        while (!stopping_) {
-            if (stallAfter < 0 || std::chrono::steady_clock::now() - started < std::chrono::milliseconds(stallAfter))
-                AppendToFile(path_, chunk.data(), chunk.size());
-            wake_.wait_for(lock, interval, [this] { return stopping_; });
-        }
-    }
-
-    std::string path_;
-    std::mutex lock_;
-    std::condition_variable wake_;
-    bool stopping_ = false;
-    std::thread thread_;
-};
-
-// Never destroyed: at process exit the system has ended its thread already.
-Writer* g_writer = nullptr;
-
-void StopWriting() {
-    if (!g_writer) return;
-    g_writer->Stop();
-    g_writer = nullptr;
-}
-
 int InstanceCall(const char* name, int instance) {
     Log(std::string(name) + " instance=" + Number(instance));
     return 0;
@@ -195,7 +57,7 @@ const char* TextCall(const char* name, const char* answer) {
 extern "C" {
 
 BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID) {
-    if (reason == DLL_PROCESS_ATTACH) g_module = instance;
+    if (reason == DLL_PROCESS_ATTACH) SetModule(instance);
     return TRUE;
 }
 
@@ -262,20 +124,12 @@ int __cdecl VLC_AddTarget(int instance, const char* target, const char** options
 int __cdecl VLC_Play(int instance) {
     Log("VLC_Play instance=" + Number(instance));
     // A playlist target is read now, as the engine does.
-    HANDLE file = CreateFileA(g_target.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                              nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file != INVALID_HANDLE_VALUE) {
-        std::string content;
-        char buffer[4096];
-        DWORD read = 0;
-        while (ReadFile(file, buffer, sizeof buffer, &read, nullptr) && read > 0) content.append(buffer, read);
-        CloseHandle(file);
-        Log("VLC_Play playlist=\"" + Escaped(content) + "\"");
-    }
+    if (std::optional<std::string> playlist = ReadFileText(g_target))
+        Log("VLC_Play playlist=\"" + Escaped(*playlist) + "\"");
     StopWriting();
     if (std::optional<std::string> output = OutputFile(g_options)) {
         Log("VLC_Play output=\"" + Escaped(*output) + "\"");
-        g_writer = new Writer(*output);
+        StartWriting(*output);
     }
     return 0;
 }

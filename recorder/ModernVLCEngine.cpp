@@ -1,0 +1,206 @@
+#include "recorder/ModernVLCEngine.h"
+
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "recorder/ModernMediaOptions.h"
+
+namespace modern_vlc {
+
+Interface Engine{};
+
+namespace {
+
+const int kSucceeded = 0;
+const int kFailed = -1;
+const char kSettingPrefix[] = "conf::";
+// A local playlist is short; a file the engine cannot read in this time is
+// played as it is.
+const int kParseTimeoutMs = 5000;
+const auto kParseGrace = std::chrono::milliseconds(1000);
+const auto kParsePoll = std::chrono::milliseconds(10);
+
+// One engine instance as the recorder numbers it: the engine, the target
+// waiting for VLC_Play and the player of the running target.
+struct Slot {
+    Instance* engine = nullptr;
+    Media* target = nullptr;
+    Player* player = nullptr;
+};
+
+// Instance number N is entry N - 1; instances live until the process ends.
+std::vector<Slot>& Slots() {
+    static std::vector<Slot> slots;
+    return slots;
+}
+
+Slot* Find(int instance) {
+    if (instance < 1 || static_cast<size_t>(instance) > Slots().size()) return nullptr;
+    return &Slots()[static_cast<size_t>(instance) - 1];
+}
+
+void DropTarget(Slot& slot) {
+    if (!slot.target) return;
+    Engine.libvlc_media_release(slot.target);
+    slot.target = nullptr;
+}
+
+// Stopping before the release ends the input and closes the output file now.
+void EndPlayer(Slot& slot) {
+    if (!slot.player) return;
+    Engine.libvlc_media_player_stop(slot.player);
+    Engine.libvlc_media_player_release(slot.player);
+    slot.player = nullptr;
+}
+
+bool IsLocation(const std::string& target) { return target.find("://") != std::string::npos; }
+
+// Waits until the engine has parsed `media`, at most a little longer than the
+// time it was given.
+void Parse(Media* media) {
+    if (Engine.libvlc_media_parse_with_options(media, kParseLocal, kParseTimeoutMs) != 0) return;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kParseTimeoutMs) + kParseGrace;
+    while (Engine.libvlc_media_get_parsed_status(media) == kParsePending && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(kParsePoll);
+}
+
+// The first item of a parsed playlist, retained; null when it has none.
+Media* FirstSubItem(Media* media) {
+    MediaList* list = Engine.libvlc_media_subitems(media);
+    if (!list) return nullptr;
+    Engine.libvlc_media_list_lock(list);
+    Media* first = Engine.libvlc_media_list_count(list) > 0 ? Engine.libvlc_media_list_item_at_index(list, 0) : nullptr;
+    Engine.libvlc_media_list_unlock(list);
+    Engine.libvlc_media_list_release(list);
+    return first;
+}
+
+// A local file is read at once, so that a temporary playlist may be deleted
+// after the recorder's wait; a playlist is played through its first entry,
+// which carries the entry's own options.
+Media* OpenPath(Instance* engine, const std::string& path) {
+    Media* media = Engine.libvlc_media_new_path(engine, path.c_str());
+    if (!media) return nullptr;
+    Parse(media);
+    Media* first = FirstSubItem(media);
+    if (!first) return media;
+    Engine.libvlc_media_release(media);
+    return first;
+}
+
+template <typename Procedure>
+bool Resolve(platform::LibraryHandle library, const char* name, Procedure& variable) {
+    variable = reinterpret_cast<Procedure>(platform::FindLibraryEntry(library, name));
+    return variable != nullptr;
+}
+
+}  // namespace
+
+bool Bind(platform::LibraryHandle library) {
+    bool complete = true;
+    complete &= Resolve(library, "libvlc_new", Engine.libvlc_new);
+    complete &= Resolve(library, "libvlc_release", Engine.libvlc_release);
+    complete &= Resolve(library, "libvlc_media_new_location", Engine.libvlc_media_new_location);
+    complete &= Resolve(library, "libvlc_media_new_path", Engine.libvlc_media_new_path);
+    complete &= Resolve(library, "libvlc_media_add_option", Engine.libvlc_media_add_option);
+    complete &= Resolve(library, "libvlc_media_release", Engine.libvlc_media_release);
+    complete &= Resolve(library, "libvlc_media_parse_with_options", Engine.libvlc_media_parse_with_options);
+    complete &= Resolve(library, "libvlc_media_get_parsed_status", Engine.libvlc_media_get_parsed_status);
+    complete &= Resolve(library, "libvlc_media_subitems", Engine.libvlc_media_subitems);
+    complete &= Resolve(library, "libvlc_media_list_lock", Engine.libvlc_media_list_lock);
+    complete &= Resolve(library, "libvlc_media_list_unlock", Engine.libvlc_media_list_unlock);
+    complete &= Resolve(library, "libvlc_media_list_count", Engine.libvlc_media_list_count);
+    complete &= Resolve(library, "libvlc_media_list_item_at_index", Engine.libvlc_media_list_item_at_index);
+    complete &= Resolve(library, "libvlc_media_list_release", Engine.libvlc_media_list_release);
+    complete &= Resolve(library, "libvlc_media_player_new_from_media", Engine.libvlc_media_player_new_from_media);
+    complete &= Resolve(library, "libvlc_media_player_play", Engine.libvlc_media_player_play);
+    complete &= Resolve(library, "libvlc_media_player_stop", Engine.libvlc_media_player_stop);
+    complete &= Resolve(library, "libvlc_media_player_release", Engine.libvlc_media_player_release);
+    return complete;
+}
+
+void Install() {
+    VLC_Create = Create;
+    VLC_Init = Init;
+    VLC_VariableSet = VariableSet;
+    VLC_PlaylistClear = PlaylistClear;
+    VLC_AddTarget = AddTarget;
+    VLC_Play = Play;
+    VLC_CleanUp = CleanUp;
+    VLC_Stop = Stop;
+}
+
+int VLC_CDECL Create() {
+    Slots().emplace_back();
+    return static_cast<int>(Slots().size());
+}
+
+int VLC_CDECL Init(int instance, int, char**) {
+    Slot* slot = Find(instance);
+    if (!slot) return kFailed;
+    if (slot->engine) {
+        DropTarget(*slot);
+        EndPlayer(*slot);
+        Engine.libvlc_release(slot->engine);
+    }
+    slot->engine = Engine.libvlc_new(0, nullptr);
+    return slot->engine ? kSucceeded : kFailed;
+}
+
+int VLC_CDECL VariableSet(int instance, const char* name, vlc_value_t) {
+    if (!Find(instance) || !name) return kFailed;
+    return std::string(name).starts_with(kSettingPrefix) ? kSucceeded : kFailed;
+}
+
+int VLC_CDECL PlaylistClear(int instance) {
+    Slot* slot = Find(instance);
+    if (!slot) return kFailed;
+    DropTarget(*slot);
+    return kSucceeded;
+}
+
+int VLC_CDECL AddTarget(int instance, const char* target, const char** options, int optionCount, int, int) {
+    Slot* slot = Find(instance);
+    if (!slot || !slot->engine || !target) return kFailed;
+    DropTarget(*slot);
+    Media* media = IsLocation(target) ? Engine.libvlc_media_new_location(slot->engine, target)
+                                      : OpenPath(slot->engine, target);
+    if (!media) return kFailed;
+    std::vector<std::string> lines;
+    for (int i = 0; options && i < optionCount; ++i)
+        if (options[i]) lines.emplace_back(options[i]);
+    for (const std::string& option : ModernMediaOptions(lines)) Engine.libvlc_media_add_option(media, option.c_str());
+    slot->target = media;
+    return kSucceeded;
+}
+
+int VLC_CDECL Play(int instance) {
+    Slot* slot = Find(instance);
+    if (!slot) return kFailed;
+    if (slot->target) {
+        EndPlayer(*slot);
+        slot->player = Engine.libvlc_media_player_new_from_media(slot->target);
+        DropTarget(*slot);
+    }
+    if (!slot->player) return kFailed;
+    return Engine.libvlc_media_player_play(slot->player) == 0 ? kSucceeded : kFailed;
+}
+
+int VLC_CDECL CleanUp(int instance) {
+    Slot* slot = Find(instance);
+    if (!slot) return kFailed;
+    DropTarget(*slot);
+    EndPlayer(*slot);
+    return kSucceeded;
+}
+
+int VLC_CDECL Stop(int instance) {
+    Slot* slot = Find(instance);
+    if (!slot) return kFailed;
+    if (slot->player) Engine.libvlc_media_player_stop(slot->player);
+    return kSucceeded;
+}
+
+}  // namespace modern_vlc

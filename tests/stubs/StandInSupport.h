@@ -1,0 +1,40 @@
+// What the stand-in engines share: their log, the way they show texts in it,
+// and the writer that makes a recording grow.
+//
+// Environment:
+//   VELMORA_STUB_LOG                log file (default: libvlc.log beside the library)
+//   VELMORA_STUB_WRITE_INTERVAL_MS  pause between two writes (default 250)
+//   VELMORA_STUB_STALL_AFTER_MS     stop writing that long after a start (default: never)
+#pragma once
+
+#include <windows.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace stand_in {
+
+// The library itself, for the default log beside it; set when it is loaded.
+void SetModule(HMODULE module);
+
+// Appends one line to the log.
+void Log(const std::string& line);
+// Printable ASCII as it is; quotes, backslashes and every other byte as \xHH.
+std::string Escaped(const std::string& bytes);
+// The text escaped between double quotes; null for none.
+std::string Quoted(const char* text);
+std::string Number(long long value);
+
+// The file named by the option "sout=..." among `options`: its first quoted
+// dst="...", else the first dst= that names no further module.
+std::optional<std::string> OutputFile(const std::vector<std::string>& options);
+// Appends stream bytes to `path` in a thread of its own, in place of an
+// earlier writer, until StopWriting or the stall time.
+void StartWriting(const std::string& path);
+void StopWriting();
+
+// Whole content of a file; none when it cannot be opened.
+std::optional<std::string> ReadFileText(const std::string& path);
+
+}  // namespace stand_in

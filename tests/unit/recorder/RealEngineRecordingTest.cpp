@@ -1,0 +1,213 @@
+// The recorder against the system's real libvlc: a sample broadcast served on
+// loopback is recorded through every kind of encoding profile, and ffprobe
+// checks what was written.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "RealEngineTools.h"
+#include "recorder/ModernVLCEngine.h"
+#include "recorder/OptionText.h"
+#include "recorder/VLCLib.h"
+#include "recorder/uVMOVLCRecorder.h"
+#include "recorder/uVelmoraProfils.h"
+#include "vcl/Forms.h"
+
+// libvlc and its modules keep allocations until the process ends (the
+// recorder never destroys an engine instance); only those are not leaks of ours.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libvlc.so\n"
+           "leak:libvlccore.so\n"
+           "leak:/vlc/plugins/\n";
+}
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace real_engine;
+
+const int kBroadcastSeconds = 6;
+const auto kRecordingTime = std::chrono::seconds(3);
+
+class FolderRecorder : public TVMOVLCRecorder {
+public:
+    explicit FolderRecorder(std::string folder) : TVMOVLCRecorder(nullptr), folder_(std::move(folder)) {}
+
+protected:
+    std::string PlaylistFolder() const override { return folder_; }
+
+private:
+    std::string folder_;
+};
+
+// One broadcast and one server per test program.
+class RealEngineTest : public testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        missing_ = new std::string(MissingPeer());
+        if (!missing_->empty()) return;
+        root_ = new fs::path(fs::temp_directory_path() / ("velmora-real-engine-" + std::to_string(getpid())));
+        fs::create_directories(*root_ / "Listes");
+        const fs::path broadcast = *root_ / "broadcast.ts";
+        if (!RunLogged(Quoted(ToolPath("make-broadcast")) + " " + Quoted(broadcast.string()) + " " +
+                     std::to_string(kBroadcastSeconds),
+                 *root_ / "make-broadcast.log"))
+            return;
+        server_ = new BroadcastServer(broadcast, kBroadcastSeconds, *root_ / "port.txt");
+    }
+    static void TearDownTestSuite() {
+        delete server_;
+        server_ = nullptr;
+        if (root_) fs::remove_all(*root_);
+        delete root_;
+        root_ = nullptr;
+        delete missing_;
+        missing_ = nullptr;
+    }
+
+    void SetUp() override {
+        if (!missing_->empty()) GTEST_SKIP() << *missing_;
+        ASSERT_NE(server_, nullptr) << ReadText(*root_ / "make-broadcast.log");
+        ASSERT_NE(server_->Port(), 0) << "the broadcast server did not start";
+        VLCLoaded = false;
+        recorder_ = std::make_unique<FolderRecorder>(ListesFolder());
+        ASSERT_TRUE(recorder_->VLCReady()) << recorder_->ErrorText();
+    }
+    void TearDown() override {
+        recorder_.reset();
+        VLCLoaded = false;
+        VLC_Create = nullptr;
+        VLC_Init = nullptr;
+        VLC_VariableSet = nullptr;
+        VLC_PlaylistClear = nullptr;
+        VLC_AddTarget = nullptr;
+        VLC_Play = nullptr;
+        VLC_CleanUp = nullptr;
+        VLC_Stop = nullptr;
+    }
+
+    static std::string ListesFolder() { return (*root_ / "Listes").string() + "/"; }
+    static fs::path Output(const std::string& name) { return *root_ / name; }
+
+    // Records for a while, then ends as the recording window does.
+    void Record(const std::string& mrl, const std::string& options) {
+        recorder_->Play(mrl, options, 0);
+        std::this_thread::sleep_for(kRecordingTime);
+        recorder_->Stop();
+        recorder_.reset();
+    }
+
+    static Probe Probed(const fs::path& file) {
+        std::optional<Probe> probe = ProbeFile(file, file.string() + ".probe");
+        EXPECT_TRUE(probe) << ReadText(file.string() + ".probe");
+        return probe.value_or(Probe{});
+    }
+
+    static std::string* missing_;
+    static fs::path* root_;
+    static BroadcastServer* server_;
+    vcl::TApplication app_;
+    std::unique_ptr<FolderRecorder> recorder_;
+};
+
+std::string* RealEngineTest::missing_ = nullptr;
+fs::path* RealEngineTest::root_ = nullptr;
+BroadcastServer* RealEngineTest::server_ = nullptr;
+
+bool Has(const std::vector<std::string>& codecs, const std::string& codec) {
+    return std::find(codecs.begin(), codecs.end(), codec) != codecs.end();
+}
+
+struct ProfileCase {
+    const char* profile;  // a name of the sample profils.xml; "" for the default chain
+    const char* file;
+    const char* format;  // as ffprobe names the container
+    const char* video;
+    const char* audio;
+    int width;  // of the picture; the broadcast's is 352
+};
+
+void PrintTo(const ProfileCase& c, std::ostream* out) { *out << '"' << c.profile << "\" into " << c.file; }
+
+std::string CaseName(const testing::TestParamInfo<ProfileCase>& info) {
+    const char* const names[] = {"CopyIntoTs", "Mpeg2InPs", "Mpeg4ScaledInTs", "Mp3InAvi", "DefaultChain"};
+    return names[info.index];
+}
+
+class RealEngineProfileTest : public RealEngineTest, public testing::WithParamInterface<ProfileCase> {};
+
+TEST_P(RealEngineProfileTest, RecordsWhatTheProfileAsksFor) {
+    const ProfileCase& c = GetParam();
+    TVMOListeProfils profiles;
+    profiles.LoadFromFile(std::string(VELMORA_SOURCE_DIR) + "/samples/Programmations/profils.xml");
+    ASSERT_TRUE(*c.profile == '\0' || profiles.FindProfil(c.profile)) << c.profile;
+    const fs::path output = Output(c.file);
+
+    Record(server_->Address(), ComposeOptionText(profiles.GetSoutChain(c.profile), output.string(), 0));
+
+    ASSERT_TRUE(fs::exists(output));
+    EXPECT_GT(fs::file_size(output), 10000u);
+    Probe probe = Probed(output);
+    EXPECT_EQ(probe.format, c.format);
+    EXPECT_TRUE(Has(probe.codecs, c.video)) << testing::PrintToString(probe.codecs);
+    EXPECT_TRUE(Has(probe.codecs, c.audio)) << testing::PrintToString(probe.codecs);
+    EXPECT_EQ(probe.width, c.width);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    RealEngine, RealEngineProfileTest,
+    testing::Values(ProfileCase{"Copie TS", "copie.ts", "mpegts", "mpeg2video", "mp2", 352},
+                    ProfileCase{"DVD MPEG-2", "dvd.mpg", "mpeg", "mpeg2video", "mp2", 352},
+                    ProfileCase{"MPEG-4 demi-taille", "mpeg4.ts", "mpegts", "mpeg4", "mp2", 176},
+                    ProfileCase{"Audio MP3", "audio.avi", "avi", "mpeg2video", "mp3", 352},
+                    ProfileCase{"", "defaut.mpg", "mpeg", "mpeg2video", "mp2", 352}),
+    CaseName);
+
+TEST_F(RealEngineTest, TheCurrentInterfaceStandsBehindTheRecordersCalls) {
+    EXPECT_EQ(VLCResult, kVLCLoaded);
+    EXPECT_EQ(VLC_Create, &modern_vlc::Create);
+    EXPECT_EQ(VLC_CleanUp, &modern_vlc::CleanUp);
+    EXPECT_EQ(recorder_->ErrorText(), "");
+}
+
+// "#EXTVLCOPT:no-video" is cut out of the playlist, so the picture is recorded.
+TEST_F(RealEngineTest, AMultiLineAddressRecordsThroughTheTemporaryPlaylist) {
+    const fs::path output = Output("liste.ts");
+    const std::string playlist = ListesFolder() + std::to_string(app_.Handle()) + ".m3u";
+    Record(server_->Address() + "\r\n#EXTVLCOPT:network-caching=300\r\n#EXTVLCOPT:no-video",
+           ComposeOptionText("sout=#duplicate{dst=std{access=file,mux=ts,dst=\"%FICHIER%\"}}", output.string(), 0));
+
+    EXPECT_FALSE(fs::exists(playlist));
+    ASSERT_TRUE(fs::exists(output));
+    Probe probe = Probed(output);
+    EXPECT_EQ(probe.format, "mpegts");
+    EXPECT_TRUE(Has(probe.codecs, "mpeg2video")) << testing::PrintToString(probe.codecs);
+    EXPECT_TRUE(Has(probe.codecs, "mp2")) << testing::PrintToString(probe.codecs);
+}
+
+TEST_F(RealEngineTest, ASecondPlayGoesOnAppendingToTheSameFile) {
+    const fs::path output = Output("reprise.ts");
+    const std::string options =
+        ComposeOptionText("sout=#duplicate{dst=std{access=file,mux=ts,dst=\"%FICHIER%\"}}", output.string(), 0);
+    recorder_->Play(server_->Address(), options, 0);
+    std::this_thread::sleep_for(kRecordingTime);
+    ASSERT_TRUE(fs::exists(output));
+    const uintmax_t firstPart = fs::file_size(output);
+    ASSERT_GT(firstPart, 10000u);
+
+    Record(server_->Address(), options);
+
+    // Both parts are of about the same length; a file started anew would not have grown.
+    EXPECT_GT(fs::file_size(output), firstPart + firstPart / 2);
+    Probe probe = Probed(output);
+    EXPECT_EQ(probe.format, "mpegts");
+    EXPECT_TRUE(Has(probe.codecs, "mpeg2video")) << testing::PrintToString(probe.codecs);
+}
+
+}  // namespace
