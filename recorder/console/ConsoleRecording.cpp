@@ -1,0 +1,90 @@
+#include "recorder/console/ConsoleRecording.h"
+
+#include <cstdio>
+
+#include "platform/CodePage.h"
+#include "recorder/RecordingMonitor.h"
+#include "recorder/uVelmoraUtils.h"
+#include "vcl/Forms.h"
+
+namespace {
+
+constexpr uint32_t kMonitorIntervalMs = 5000;
+
+std::string ClockText(vcl::TDateTime now) {
+    const vcl::DateTimeParts p = vcl::DecodeDateTime(now);
+    char text[16];
+    std::snprintf(text, sizeof text, "%02u:%02u:%02u", p.Hour, p.Minute, p.Second);
+    return text;
+}
+
+}  // namespace
+
+ConsoleRecording::ConsoleRecording(const RecordingOrder& order, std::string options, std::ostream& out, bool terminal)
+    : order_(order), options_(std::move(options)), out_(out), terminal_(terminal) {
+    status_.Channel = order.Channel;
+    status_.Title = order.Title;
+    status_.Start = vcl::FormatHourMinute(order.StartTime);
+    status_.Stop = vcl::FormatHourMinute(order.StopTime);
+    status_.SizeLabel = SizeLabel(0);
+    lastGrowth_ = vcl::Now();
+    monitorTimer_.SetEnabled(false);
+    monitorTimer_.SetInterval(kMonitorIntervalMs);
+    monitorTimer_.OnTimer = [this](vcl::TObject*) { Tick(); };
+}
+
+ConsoleRecording::~ConsoleRecording() { Finish(); }
+
+void ConsoleRecording::Start() {
+    Show();
+    recorder_ = std::make_unique<TVMOVLCRecorder>(nullptr);
+    if (!recorder_->ErrorText().empty())
+        out_ << platform::Windows1252ToUtf8(recorder_->ErrorText()) << "\n";
+    monitorTimer_.SetEnabled(true);
+    recorder_->Play(order_.Mrl, options_, 0);
+}
+
+void ConsoleRecording::Tick() {
+    MonitorTickInput input;
+    input.startTime = order_.StartTime;
+    input.stopTime = order_.StopTime;
+    input.hiddenOnce = true;  // nothing to hide here
+    input.lastSizeKB = lastSizeKB_;
+    input.lastGrowth = lastGrowth_;
+    input.now = vcl::Now();
+    input.fileSizeBytes = SizeOfFile(order_.FileName);
+    const MonitorTickDecision decision = DecideMonitorTick(input);
+
+    status_.GaugeWidth = decision.gaugeWidth;
+    if (decision.terminate) vcl::Application->Terminate();
+    if (decision.newSizeKB) {
+        lastSizeKB_ = *decision.newSizeKB;
+        lastGrowth_ = input.now;
+        status_.SizeLabel = decision.sizeLabel;
+    }
+    Show();
+    if (decision.restartInput && !decision.newSizeKB) {
+        lastGrowth_ = input.now;
+        out_ << ClockText(input.now) << " Aucune donn\xC3\xA9" "e depuis plus de 25 s : red\xC3\xA9marrage de l'entr\xC3\xA9" "e" << std::endl;
+        shownOnce_ = false;  // the message stands below the block; draw a new one
+        if (recorder_) recorder_->Play(order_.Mrl, options_, 0);
+    }
+}
+
+void ConsoleRecording::Finish() {
+    monitorTimer_.SetEnabled(false);
+    if (!recorder_) return;
+    recorder_->Stop();
+    recorder_.reset();
+}
+
+void ConsoleRecording::Show() {
+    if (terminal_) {
+        if (shownOnce_) out_ << RewindStatusBlock();
+        out_ << StatusBlock(status_);
+        shownOnce_ = true;
+    } else {
+        out_ << StatusLine(ClockText(vcl::Now()), status_);
+    }
+    out_.flush();
+}
