@@ -19,14 +19,6 @@
 #include "recorder/uVelmoraProfils.h"
 #include "vcl/Forms.h"
 
-// libvlc and its modules keep allocations until the process ends (the
-// recorder never destroys an engine instance); only those are not leaks of ours.
-extern "C" const char* __lsan_default_suppressions() {
-    return "leak:libvlc.so\n"
-           "leak:libvlccore.so\n"
-           "leak:/vlc/plugins/\n";
-}
-
 namespace {
 
 namespace fs = std::filesystem;
