@@ -13,7 +13,7 @@ constexpr uint32_t kMonitorIntervalMs = 5000;
 
 std::string ClockText(vcl::TDateTime now) {
     const vcl::DateTimeParts p = vcl::DecodeDateTime(now);
-    char text[16];
+    char text[24];
     std::snprintf(text, sizeof text, "%02u:%02u:%02u", p.Hour, p.Minute, p.Second);
     return text;
 }
@@ -36,6 +36,8 @@ ConsoleRecording::ConsoleRecording(const RecordingOrder& order, std::string opti
 ConsoleRecording::~ConsoleRecording() { Finish(); }
 
 void ConsoleRecording::Start() {
+    // The stream-output chain says where and how the broadcast is written.
+    out_ << platform::Windows1252ToUtf8(options_.substr(0, options_.find('\r'))) << "\n";
     Show();
     recorder_ = std::make_unique<TVMOVLCRecorder>(nullptr);
     if (!recorder_->ErrorText().empty())
