@@ -2,6 +2,7 @@
 
 #include <cfloat>
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 
 namespace mfc {
@@ -38,6 +39,8 @@ bool ParseFloat(std::string_view text, float& value) {
     double parsed = 0;
     auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), parsed);
     if (text.empty() || error != std::errc() || end != text.data() + text.size()) return false;
+    // Infinities, NaN and values beyond a float are no frame rate a user means.
+    if (!std::isfinite(parsed) || std::fabs(parsed) > FLT_MAX) return false;
     value = static_cast<float>(parsed);
     return true;
 }
