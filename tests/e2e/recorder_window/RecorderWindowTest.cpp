@@ -52,11 +52,17 @@ char LocaleSeparator(LCTYPE kind) {
 // The program copied into a fresh folder with its profiles, started with an order.
 class Recorder {
 public:
-    explicit Recorder(const std::string& arguments, bool withEngine = false) : folder_("recorder-window") {
+    // `lockProfiles`: the profiles are held open without sharing until ReleaseProfiles,
+    // so that the recorder cannot read them.
+    explicit Recorder(const std::string& arguments, bool withEngine = false, bool lockProfiles = false)
+        : folder_("recorder-window") {
         e2e::CopyInto(e2e::HarnessPath("VELMORA_BIN") + "\\Velmora_Recorder.exe", Program());
         e2e::MakeFolder(folder_ / "Programmations");
         e2e::MakeFolder(folder_ / "Listes");
         e2e::WriteFileBytes(folder_ / "Programmations\\profils.xml", kProfiles);
+        if (lockProfiles)
+            profilesLock_ = CreateFileA((folder_ / "Programmations\\profils.xml").c_str(), GENERIC_READ, 0, nullptr,
+                                        OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
         if (withEngine) {
             e2e::MakeFolder(folder_ / "VLC");
             e2e::CopyInto(e2e::HarnessPath("VELMORA_STUBS") + "\\complete\\libvlc.dll", folder_ / "VLC\\libvlc.dll");
@@ -65,6 +71,12 @@ public:
             Program(), arguments, folder_.Path(),
             std::vector<std::pair<std::string, std::string>>{{"VELMORA_STUB_LOG", LogPath()},
                                                               {"VELMORA_STUB_STALL_AFTER_MS", "1500"}});
+    }
+
+    ~Recorder() { ReleaseProfiles(); }
+    void ReleaseProfiles() {
+        if (profilesLock_ != INVALID_HANDLE_VALUE) CloseHandle(profilesLock_);
+        profilesLock_ = INVALID_HANDLE_VALUE;
     }
 
     std::string Program() const { return folder_ / "Velmora_Recorder.exe"; }
@@ -83,6 +95,7 @@ public:
 
 private:
     e2e::TempFolder folder_;
+    HANDLE profilesLock_ = INVALID_HANDLE_VALUE;
     std::unique_ptr<e2e::Process> process_;
 };
 
@@ -195,6 +208,8 @@ TEST(RecorderWindowTest, HidesAndComesBackOnlyOnALeftPressOnTheIcon) {
     EXPECT_FALSE(IsWindowVisible(window));
     SendMessageA(window, kTrayMessage, 0, WM_LBUTTONDOWN);
     EXPECT_TRUE(IsWindowVisible(window));
+    Sleep(300);
+    e2e::SaveScreenshot("recorder_window_after_tray_press");
 
     // The first monitor tick hides it once; shown again, it stays.
     Sleep(6000);
@@ -293,6 +308,77 @@ TEST(RecorderWindowTest, RecordsOnceShownRestartsAStalledInputAndStopsTheEngineA
     EXPECT_EQ(Calls(log, "VLC_CleanUp"), 2) << log;
     EXPECT_LT(log.rfind("VLC_Stop"), log.rfind("VLC_CleanUp"));
     EXPECT_EQ(Calls(log, "VLC_Destroy"), 0);
+}
+
+// An order whose planned end (102.5 % of its duration) comes about 12 s from now:
+// start k minutes before this minute and stop at this minute, so that it ends
+// 1.5 k seconds after this minute began.
+std::string OrderEndingSoon(const std::string& fileName) {
+    SYSTEMTIME now;
+    GetLocalTime(&now);
+    if (now.wSecond >= 57) {  // not across a change of minute
+        Sleep(4000);
+        GetLocalTime(&now);
+    }
+    int k = (2 * (now.wSecond + 12) + 2) / 3;
+    return GoodOrder(CompactInMinutes(-k), CompactInMinutes(0), fileName);
+}
+
+bool IsWrittenForm(const std::string& profiles) {
+    return profiles ==
+           "<profil nom=\"TNT\" enc=\"ts\" vcodec=\"-1\" acodec=\"-1\" adeb=\"\" vdeb=\"\" acan=\"\" zoom=\"1\" "
+           "st=\"\" fps=\"\" exfic=\"\" expar=\"\"></profil>\r\n";
+}
+
+TEST(RecorderWindowTest, AShortRecordingEndsByItselfAndWritesTheProfilesBack) {
+    Recorder recorder(OrderEndingSoon("court.ts"), true);
+    ASSERT_NE(recorder.WaitForWindow(), nullptr);
+    EXPECT_EQ(recorder.Process().Wait(40000), 0);
+
+    const std::string log = e2e::ReadFileBytes(recorder.LogPath());
+    std::vector<std::string> calls;
+    for (size_t at = 0; at < log.size();) {
+        size_t end = log.find('\n', at);
+        std::string line = log.substr(at, end - at);
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        // The stand-in notes where it writes on a line of its own.
+        if (line.rfind("VLC_Play output=", 0) != 0) calls.push_back(line.substr(0, line.find(' ')));
+        at = end == std::string::npos ? log.size() : end + 1;
+    }
+    const std::vector<std::string> expected = {"VLC_Create", "VLC_Init",  "VLC_PlaylistClear", "VLC_AddTarget",
+                                               "VLC_Play",   "VLC_Stop",  "VLC_CleanUp"};
+    EXPECT_EQ(calls, expected) << log;
+    EXPECT_NE(log.find("VLC_AddTarget instance=1 target=\"udp://@239.1.1.1:1234\" "
+                       "option[0]=\"sout=#transcode{vcodec=-1,vb=,acodec=-1,ab=,channels=}:"
+                       "duplicate{dst=std{access=file,mux=ts,dst=\\x22court.ts\\x22}}\" "
+                       "option[1]=\"sout-file-append\" option[2]=\"file-caching=500\" "
+                       "option[3]=\"http-caching=5000\" option[4]=\"mms-caching=5000\" "
+                       "option[5]=\"rtsp-caching=2000\" option[6]=\"sout-twolame-mode=0\" "
+                       "option[7]=\"no-demuxdump-append\" count=8 mode=1 position=0"),
+              std::string::npos)
+        << log;
+    EXPECT_TRUE(IsWrittenForm(e2e::ReadFileBytes(recorder.Path("Programmations\\profils.xml"))));
+}
+
+TEST(RecorderWindowTest, ProfilesChangedByAnotherProgramAreNotOverwritten) {
+    Recorder recorder(GoodOrder(CompactInMinutes(0), CompactInMinutes(120)));
+    HWND window = recorder.WaitForWindow();
+    ASSERT_NE(window, nullptr);
+    const std::string edited = "<profil nom=\"Autre\" enc=\"ps\"/>\r\n";
+    e2e::WriteFileBytes(recorder.Path("Programmations\\profils.xml"), edited);
+    PostMessageA(window, WM_CLOSE, 0, 0);
+    EXPECT_EQ(recorder.Process().Wait(10000), 0);
+    EXPECT_EQ(e2e::ReadFileBytes(recorder.Path("Programmations\\profils.xml")), edited);
+}
+
+TEST(RecorderWindowTest, ProfilesThatCouldNotBeReadAreNotReplaced) {
+    Recorder recorder(GoodOrder(CompactInMinutes(0), CompactInMinutes(120)), false, true);
+    HWND window = recorder.WaitForWindow();
+    ASSERT_NE(window, nullptr);
+    recorder.ReleaseProfiles();
+    PostMessageA(window, WM_CLOSE, 0, 0);
+    EXPECT_EQ(recorder.Process().Wait(10000), 0);
+    EXPECT_EQ(e2e::ReadFileBytes(recorder.Path("Programmations\\profils.xml")), Recorder::kProfiles);
 }
 
 struct StartErrorCase {
