@@ -164,13 +164,15 @@ std::string MessageBoxText(HWND box) {
     return text ? WindowText(text) : std::string();
 }
 
-std::string SaveScreenshot(const std::string& name) {
+namespace {
+
+std::string SaveScreenArea(const std::string& name, const RECT& area) {
     std::string folder = HarnessPath("VELMORA_E2E_OUTPUT");
     if (folder.empty()) return {};
     CreateDirectoryA(folder.c_str(), nullptr);
     std::string path = folder + "\\" + name + ".bmp";
 
-    int width = GetSystemMetrics(SM_CXSCREEN), height = GetSystemMetrics(SM_CYSCREEN);
+    int width = area.right - area.left, height = area.bottom - area.top;
     HDC screen = GetDC(nullptr);
     HDC memory = CreateCompatibleDC(screen);
     BITMAPINFO info = {};
@@ -182,7 +184,7 @@ std::string SaveScreenshot(const std::string& name) {
     void* bits = nullptr;
     HBITMAP bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
     HGDIOBJ old = SelectObject(memory, bitmap);
-    BitBlt(memory, 0, 0, width, height, screen, 0, 0, SRCCOPY);
+    BitBlt(memory, 0, 0, width, height, screen, area.left, area.top, SRCCOPY);
     GdiFlush();
     DWORD stride = ((width * 3 + 3) / 4) * 4;
     BITMAPFILEHEADER file = {};
@@ -198,6 +200,19 @@ std::string SaveScreenshot(const std::string& name) {
     DeleteDC(memory);
     ReleaseDC(nullptr, screen);
     return path;
+}
+
+}  // namespace
+
+std::string SaveScreenshot(const std::string& name) {
+    return SaveScreenArea(name, {0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)});
+}
+
+std::string SaveScreenshot(const std::string& name, HWND window) {
+    RECT area;
+    GetClientRect(window, &area);
+    MapWindowPoints(window, nullptr, reinterpret_cast<POINT*>(&area), 2);
+    return SaveScreenArea(name, area);
 }
 
 }  // namespace e2e

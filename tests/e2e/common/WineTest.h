@@ -60,5 +60,7 @@ std::string MessageBoxText(HWND box);
 
 // Whole screen into a BMP file in the harness's output folder; returns its path.
 std::string SaveScreenshot(const std::string& name);
+// The same for the client area of one window only.
+std::string SaveScreenshot(const std::string& name, HWND window);
 
 }  // namespace e2e

@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# The release zip holds exactly what a user installs, with the texts in the
+# forms the programs and Windows' Notepad expect.
+# Usage: check-zip.sh ZIP SOURCE_FOLDER
+set -u
+zip=$1
+source_dir=$2
+failed=0
+check() {  # check DESCRIPTION COMMAND...
+  if "${@:2}"; then echo "ok   $1"; else failed=1; echo "FAIL $1"; fi
+}
+
+listing=$(unzip -Z1 "$zip" | sort | tr '\n' ' ')
+check "the zip lists the programs, the two folders and their files" [ "$listing" = \
+  "Kellomar.exe LISEZMOI.txt Listes/ Listes/Tuner.m3u Programmations/ Programmations/profils.xml Velmora_Recorder.exe " ]
+check "the profiles are the sample profiles, byte for byte" \
+  cmp -s <(unzip -p "$zip" Programmations/profils.xml) "$source_dir/samples/Programmations/profils.xml"
+check "the tuner playlist is empty but valid, so that Kellomar opens" \
+  [ "$(unzip -p "$zip" Listes/Tuner.m3u | od -An -c | tr -s ' ')" = " # E X T M 3 U \r \n" ]
+
+readme=$(mktemp)
+trap 'rm -f "$readme"' EXIT
+unzip -p "$zip" LISEZMOI.txt >"$readme"
+check "LISEZMOI.txt ends every line with CR LF" [ "$(grep -c $'\r$' "$readme")" -eq "$(wc -l <"$readme")" ]
+check "LISEZMOI.txt is Windows-1252, not UTF-8" \
+  bash -c '! iconv -f UTF-8 -t UTF-8 "$1" >/dev/null 2>&1 && iconv -f WINDOWS-1252 -t UTF-8 "$1" | grep -q "Décompressez"' _ "$readme"
+for name in Velmora_Recorder.exe Kellomar.exe; do
+  check "$name is a 32-bit Windows program" bash -c 'unzip -p "$1" "$2" | file - | grep -q "PE32 executable (GUI) Intel 80386"' _ "$zip" "$name"
+done
+exit $failed
