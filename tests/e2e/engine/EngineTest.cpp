@@ -9,9 +9,16 @@
 #include <string>
 #include <vector>
 
+#include "common/Orders.h"
 #include "common/WineTest.h"
 
 namespace {
+
+using e2e::CompactInMinutes;
+using e2e::FileSize;
+using e2e::Hex;
+using e2e::Lines;
+using e2e::WaitUntil;
 
 const char kInstallKey[] = "Software\\VideoLAN\\VLC";
 const char kNotFound[] = "Impossible d'initialiser VLC (libvlc.dll introuvable)";
@@ -20,16 +27,6 @@ const char kInvalid[] = "libvlc.dll invalide ?!";
 std::string StandIn(const char* variant) { return e2e::HarnessPath("VELMORA_STUBS") + "\\" + variant + "\\libvlc.dll"; }
 std::string Complete() { return StandIn("complete"); }
 std::string WithoutRootwrap() { return StandIn("without-rootwrap"); }
-
-std::string Hex(const std::string& text) {
-    static const char digits[] = "0123456789ABCDEF";
-    std::string out;
-    for (unsigned char c : text) {
-        out += digits[c >> 4];
-        out += digits[c & 15];
-    }
-    return out;
-}
 
 std::string PlayStep(const std::string& address, const std::string& options) {
     return "play:" + Hex(address) + ":" + Hex(options);
@@ -48,16 +45,6 @@ std::string Escaped(const std::string& bytes) {
         }
     }
     return out;
-}
-
-std::vector<std::string> Lines(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        lines.push_back(line);
-    }
-    return lines;
 }
 
 // The registry value the binding reads, set for one test and removed after it.

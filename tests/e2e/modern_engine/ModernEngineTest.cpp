@@ -11,47 +11,18 @@
 #include <string>
 #include <vector>
 
+#include "common/Orders.h"
 #include "common/WineTest.h"
 
 namespace {
 
+using e2e::CompactInMinutes;
+using e2e::FileSize;
+using e2e::Hex;
+using e2e::Lines;
+using e2e::WaitUntil;
+
 const char kAddress[] = "udp://@239.1.1.1:1234";
-
-std::string Hex(const std::string& text) {
-    static const char digits[] = "0123456789abcdef";
-    std::string out;
-    for (unsigned char c : text) {
-        out += digits[c >> 4];
-        out += digits[c & 15];
-    }
-    return out;
-}
-
-// Local time moved by whole minutes, as a compact date-time text.
-std::string CompactInMinutes(int minutes) {
-    SYSTEMTIME now;
-    GetLocalTime(&now);
-    FILETIME file;
-    SystemTimeToFileTime(&now, &file);
-    ULARGE_INTEGER ticks{{file.dwLowDateTime, file.dwHighDateTime}};
-    ticks.QuadPart += static_cast<LONGLONG>(minutes) * 60 * 10000000LL;
-    file = {ticks.LowPart, ticks.HighPart};
-    SYSTEMTIME moved;
-    FileTimeToSystemTime(&file, &moved);
-    char text[16];
-    wsprintfA(text, "%04u%02u%02u%02u%02u", moved.wYear, moved.wMonth, moved.wDay, moved.wHour, moved.wMinute);
-    return text;
-}
-
-std::vector<std::string> Lines(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        lines.push_back(line);
-    }
-    return lines;
-}
 
 // The first word of every logged call: the entry point.
 std::vector<std::string> EntryPoints(const std::vector<std::string>& calls) {
@@ -64,21 +35,6 @@ int Count(const std::vector<std::string>& calls, const std::string& start) {
     int count = 0;
     for (const std::string& call : calls) count += call.rfind(start, 0) == 0;
     return count;
-}
-
-bool WaitUntil(DWORD milliseconds, const std::function<bool()>& done) {
-    DWORD start = GetTickCount();
-    while (!done()) {
-        if (GetTickCount() - start > milliseconds) return false;
-        Sleep(100);
-    }
-    return true;
-}
-
-uint64_t FileSize(const std::string& path) {
-    WIN32_FILE_ATTRIBUTE_DATA data;
-    if (!GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data)) return 0;
-    return (static_cast<uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
 }
 
 // The calls of one start: the temporary playlist read, its entry given the options, played.

@@ -9,39 +9,20 @@
 #include <string>
 #include <vector>
 
+#include "common/Orders.h"
 #include "common/WineTest.h"
 
 namespace {
 
+using e2e::CompactInMinutes;
+using e2e::FileSize;
+using e2e::Hex;
+using e2e::Lines;
+using e2e::WaitUntil;
+
 constexpr UINT kTrayMessage = WM_USER + 2;
 constexpr UINT kSetStopMessage = WM_USER + 19;
 const char kApplicationTitle[] = "Enregistreur Velmora";
-
-std::string Hex(const std::string& text) {
-    static const char digits[] = "0123456789abcdef";
-    std::string out;
-    for (unsigned char c : text) {
-        out += digits[c >> 4];
-        out += digits[c & 15];
-    }
-    return out;
-}
-
-// Local time moved by whole minutes, as a compact date-time text.
-std::string CompactInMinutes(int minutes) {
-    SYSTEMTIME now;
-    GetLocalTime(&now);
-    FILETIME file;
-    SystemTimeToFileTime(&now, &file);
-    ULARGE_INTEGER ticks{{file.dwLowDateTime, file.dwHighDateTime}};
-    ticks.QuadPart += static_cast<LONGLONG>(minutes) * 60 * 10000000LL;
-    file = {ticks.LowPart, ticks.HighPart};
-    SYSTEMTIME moved;
-    FileTimeToSystemTime(&file, &moved);
-    char text[16];
-    wsprintfA(text, "%04u%02u%02u%02u%02u", moved.wYear, moved.wMonth, moved.wDay, moved.wHour, moved.wMinute);
-    return text;
-}
 
 char LocaleSeparator(LCTYPE kind) {
     char text[8] = {};
@@ -113,15 +94,6 @@ void SendStopTime(HWND window, const std::string& compact) {
     LPARAM time = std::stoi(compact.substr(6, 2)) * 10000 + std::stoi(compact.substr(8, 2)) * 100 +
                   std::stoi(compact.substr(10, 2));
     EXPECT_EQ(SendMessageA(window, kSetStopMessage, date, time), 0);
-}
-
-bool WaitUntil(DWORD milliseconds, const std::function<bool()>& done) {
-    DWORD start = GetTickCount();
-    while (!done()) {
-        if (GetTickCount() - start > milliseconds) return false;
-        Sleep(100);
-    }
-    return true;
 }
 
 TEST(RecorderWindowTest, ShowsItsBorderlessRoundedWindowAndEndsOnClose) {
@@ -265,12 +237,6 @@ int Calls(const std::string& log, const std::string& call) {
         at = end == std::string::npos ? log.size() : end + 1;
     }
     return count;
-}
-
-uint64_t FileSize(const std::string& path) {
-    WIN32_FILE_ATTRIBUTE_DATA data;
-    if (!GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data)) return 0;
-    return (static_cast<uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
 }
 
 // The engine stand-in writes for 1.5 s after each start, then stalls.
