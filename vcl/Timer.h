@@ -3,7 +3,6 @@
 #pragma once
 
 #include <cstdint>
-#include <memory>
 
 #include "vcl/Classes.h"
 
@@ -30,8 +29,6 @@ private:
 
     bool enabled_ = true;
     uint32_t interval_ = 1000;
-    struct Service;
-    std::unique_ptr<Service> service_;
 };
 
 }  // namespace vcl

@@ -40,28 +40,9 @@ Clock::time_point FireDue(Clock::time_point now) {
 
 }  // namespace timer_service
 
-struct TTimer::Service {};
-
 TTimer::TTimer(TComponent* owner) : TComponent(owner) { timer_service::Register(this); }
 
 TTimer::~TTimer() { timer_service::Unregister(this); }
-
-// Setting the value a timer already has changes nothing: its period goes on.
-void TTimer::SetEnabled(bool enabled) {
-    if (enabled == enabled_) return;
-    enabled_ = enabled;
-    Rearm();
-}
-
-void TTimer::SetInterval(uint32_t milliseconds) {
-    if (milliseconds == interval_) return;
-    interval_ = milliseconds;
-    Rearm();
-}
-
-void TTimer::Fire() {
-    if (enabled_ && OnTimer) OnTimer(this);
-}
 
 void TTimer::Rearm() { timer_service::Rearm(this); }
 

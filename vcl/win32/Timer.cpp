@@ -43,28 +43,9 @@ HWND TimerWindow() {
 
 }  // namespace
 
-struct TTimer::Service {};
-
 TTimer::TTimer(TComponent* owner) : TComponent(owner) { Rearm(); }
 
 TTimer::~TTimer() { KillTimer(TimerWindow(), reinterpret_cast<UINT_PTR>(this)); }
-
-// Setting the value a timer already has changes nothing: its period goes on.
-void TTimer::SetEnabled(bool enabled) {
-    if (enabled == enabled_) return;
-    enabled_ = enabled;
-    Rearm();
-}
-
-void TTimer::SetInterval(uint32_t milliseconds) {
-    if (milliseconds == interval_) return;
-    interval_ = milliseconds;
-    Rearm();
-}
-
-void TTimer::Fire() {
-    if (enabled_ && OnTimer) OnTimer(this);
-}
 
 void TTimer::Rearm() {
     KillTimer(TimerWindow(), reinterpret_cast<UINT_PTR>(this));
