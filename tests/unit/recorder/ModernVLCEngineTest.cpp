@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "FolderRecorder.h"
 #include "recorder/ModernVLCEngine.h"
 #include "recorder/VLCLib.h"
 #include "recorder/uVMOVLCRecorder.h"
@@ -107,17 +108,6 @@ int VLC_CDECL FakePlay(Player* player) {
 }
 void VLC_CDECL FakeStop(Player* player) { Call("player_stop " + Name(player)); }
 void VLC_CDECL FakePlayerRelease(Player* player) { Call("player_release " + Name(player)); }
-
-class FolderRecorder : public TVMOVLCRecorder {
-public:
-    explicit FolderRecorder(std::string folder) : TVMOVLCRecorder(nullptr), folder_(std::move(folder)) {}
-
-protected:
-    std::string PlaylistFolder() const override { return folder_; }
-
-private:
-    std::string folder_;
-};
 
 const char kChain[] = "sout=#duplicate{dst=std{access=file,mux=ts,dst=\"f.ts\"}}";
 const char kOptions[] = "sout=#duplicate{dst=std{access=file,mux=ts,dst=\"f.ts\"}}\rsout-file-append\rconf::a=5";

@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "RealEngineTools.h"
+#include "FolderRecorder.h"
 #include "recorder/ModernVLCEngine.h"
 #include "recorder/OptionText.h"
 #include "recorder/VLCLib.h"
@@ -26,17 +27,6 @@ using namespace real_engine;
 
 const int kBroadcastSeconds = 6;
 const auto kRecordingTime = std::chrono::seconds(3);
-
-class FolderRecorder : public TVMOVLCRecorder {
-public:
-    explicit FolderRecorder(std::string folder) : TVMOVLCRecorder(nullptr), folder_(std::move(folder)) {}
-
-protected:
-    std::string PlaylistFolder() const override { return folder_; }
-
-private:
-    std::string folder_;
-};
 
 // One broadcast and one server per test program.
 class RealEngineTest : public testing::Test {

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "VLCRecordingEngine.h"
+#include "FolderRecorder.h"
 #include "recorder/VLCLib.h"
 #include "recorder/uVMOVLCRecorder.h"
 #include "vcl/Forms.h"
@@ -16,18 +17,6 @@ namespace fs = std::filesystem;
 using vlc_test::Calls;
 
 namespace {
-
-// A recorder whose temporary playlists go to a folder of the test's own.
-class FolderRecorder : public TVMOVLCRecorder {
-public:
-    explicit FolderRecorder(std::string folder) : TVMOVLCRecorder(nullptr), folder_(std::move(folder)) {}
-
-protected:
-    std::string PlaylistFolder() const override { return folder_; }
-
-private:
-    std::string folder_;
-};
 
 const char kAddress[] = "dshow://cha\xEEne";
 const char kAddressUtf8[] = "dshow://cha\xC3\xAEne";

@@ -1,0 +1,19 @@
+// A recorder whose temporary playlists go to a folder of the test's own, so
+// that tests never share the "Listes" folder beside the test program.
+#pragma once
+
+#include <string>
+#include <utility>
+
+#include "recorder/uVMOVLCRecorder.h"
+
+class FolderRecorder : public TVMOVLCRecorder {
+public:
+    explicit FolderRecorder(std::string folder) : TVMOVLCRecorder(nullptr), folder_(std::move(folder)) {}
+
+protected:
+    std::string PlaylistFolder() const override { return folder_; }
+
+private:
+    std::string folder_;
+};
