@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "FolderRecorder.h"
+#include "ForgetEngine.h"
 #include "recorder/ModernVLCEngine.h"
 #include "recorder/VLCLib.h"
 #include "recorder/uVMOVLCRecorder.h"
@@ -132,15 +133,7 @@ protected:
     }
     ~ModernVLCEngineTest() override {
         fs::remove_all(root_);
-        VLCLoaded = false;
-        VLC_Create = nullptr;
-        VLC_Init = nullptr;
-        VLC_VariableSet = nullptr;
-        VLC_PlaylistClear = nullptr;
-        VLC_AddTarget = nullptr;
-        VLC_Play = nullptr;
-        VLC_CleanUp = nullptr;
-        VLC_Stop = nullptr;
+        ForgetEngine();
         Engine = {};
         world = nullptr;
     }

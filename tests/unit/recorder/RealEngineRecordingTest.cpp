@@ -13,6 +13,7 @@
 
 #include "RealEngineTools.h"
 #include "FolderRecorder.h"
+#include "ForgetEngine.h"
 #include "recorder/ModernVLCEngine.h"
 #include "recorder/OptionText.h"
 #include "recorder/VLCLib.h"
@@ -63,15 +64,7 @@ protected:
     }
     void TearDown() override {
         recorder_.reset();
-        VLCLoaded = false;
-        VLC_Create = nullptr;
-        VLC_Init = nullptr;
-        VLC_VariableSet = nullptr;
-        VLC_PlaylistClear = nullptr;
-        VLC_AddTarget = nullptr;
-        VLC_Play = nullptr;
-        VLC_CleanUp = nullptr;
-        VLC_Stop = nullptr;
+        ForgetEngine();
     }
 
     static std::string ListesFolder() { return (*root_ / "Listes").string() + "/"; }

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "ForgetEngine.h"
 #include "recorder/VLCLib.h"
 
 namespace vlc_test {
@@ -119,16 +120,8 @@ public:
         VLC_Stop = StopPlaying;
     }
     ~RecordingEngine() {
-        VLCLoaded = false;
+        ForgetEngine();
         VLCDir.clear();
-        VLC_Create = nullptr;
-        VLC_Init = nullptr;
-        VLC_VariableSet = nullptr;
-        VLC_PlaylistClear = nullptr;
-        VLC_AddTarget = nullptr;
-        VLC_Play = nullptr;
-        VLC_CleanUp = nullptr;
-        VLC_Stop = nullptr;
         OnPlay() = nullptr;
         OnCleanUp() = nullptr;
     }
