@@ -15,24 +15,9 @@ bool StartsWith(std::string_view text, size_t at, std::string_view prefix) {
 
 bool IsNameChar(char c) { return !IsBlank(c) && c != '=' && c != '/' && c != '>' && c != '<' && c != '"' && c != '\''; }
 
-// End of a tag body: the first ">" outside quotes, or npos.
-size_t FindTagEnd(std::string_view text, size_t from) {
-    char quote = 0;
-    for (size_t i = from; i < text.size(); ++i) {
-        char c = text[i];
-        if (quote) {
-            if (c == quote) quote = 0;
-        } else if (c == '"' || c == '\'') {
-            quote = c;
-        } else if (c == '>') {
-            return i;
-        }
-    }
-    return std::string_view::npos;
-}
-
-// End of a document type declaration, past its internal subset in brackets.
-size_t FindDocTypeEnd(std::string_view text, size_t from) {
+// End of a markup body: the first ">" outside quotes, and, for a document type
+// declaration, outside its internal subset in brackets; npos when there is none.
+size_t FindMarkupEnd(std::string_view text, size_t from, bool bracketsNest) {
     int depth = 0;
     char quote = 0;
     for (size_t i = from; i < text.size(); ++i) {
@@ -41,9 +26,9 @@ size_t FindDocTypeEnd(std::string_view text, size_t from) {
             if (c == quote) quote = 0;
         } else if (c == '"' || c == '\'') {
             quote = c;
-        } else if (c == '[') {
+        } else if (bracketsNest && c == '[') {
             ++depth;
-        } else if (c == ']') {
+        } else if (bracketsNest && c == ']') {
             if (depth > 0) --depth;
         } else if (c == '>' && depth == 0) {
             return i;
@@ -78,7 +63,7 @@ bool Scanner::ScanMarkup(Part& part) {
     if (StartsWith(text_, start, "<!--")) return closeWith("-->", start + 4, PartKind::Comment);
     if (StartsWith(text_, start, "<![CDATA[")) return closeWith("]]>", start + 9, PartKind::CData);
     if (StartsWith(text_, start, "<!")) {
-        size_t end = FindDocTypeEnd(text_, start + 2);
+        size_t end = FindMarkupEnd(text_, start + 2, true);
         size_t bodyEnd = end == std::string_view::npos ? text_.size() : end;
         part = {PartKind::DocType, {}, {}, text_.substr(start + 2, bodyEnd - start - 2)};
         position_ = end == std::string_view::npos ? text_.size() : end + 1;
@@ -102,7 +87,7 @@ bool Scanner::ScanMarkup(Part& part) {
     while (nameEnd < text_.size() && IsNameChar(text_[nameEnd])) ++nameEnd;
     if (nameEnd == nameStart) return false;
 
-    size_t end = FindTagEnd(text_, nameEnd);
+    size_t end = FindMarkupEnd(text_, nameEnd, false);
     size_t bodyEnd = end == std::string_view::npos ? text_.size() : end;
     std::string_view body = text_.substr(nameEnd, bodyEnd - nameEnd);
     bool empty = !endTag && !body.empty() && body.back() == '/';

@@ -53,21 +53,6 @@ void Log(const std::string& line) {
     AppendToFile(LogPath(), text.data(), text.size());
 }
 
-// Printable ASCII as it is; quotes, backslashes and every other byte as \xHH.
-std::string Escaped(const std::string& bytes) {
-    std::string out;
-    for (unsigned char c : bytes) {
-        if (c >= 0x20 && c < 0x7F && c != '"' && c != '\\') {
-            out += static_cast<char>(c);
-        } else {
-            char code[5];
-            std::snprintf(code, sizeof code, "\\x%02X", c);
-            out += code;
-        }
-    }
-    return out;
-}
-
 std::string Quoted(const char* text) {
     if (!text) return "null";
     std::string quoted(1, '"');

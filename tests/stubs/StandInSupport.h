@@ -11,6 +11,8 @@
 
 #include <optional>
 #include <string>
+
+#include "LogEscaping.h"
 #include <vector>
 
 namespace stand_in {
@@ -20,8 +22,6 @@ void SetModule(HMODULE module);
 
 // Appends one line to the log.
 void Log(const std::string& line);
-// Printable ASCII as it is; quotes, backslashes and every other byte as \xHH.
-std::string Escaped(const std::string& bytes);
 // The text escaped between double quotes; null for none.
 std::string Quoted(const char* text);
 std::string Number(long long value);

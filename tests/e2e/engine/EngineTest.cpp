@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "common/Orders.h"
+#include "stubs/LogEscaping.h"
 #include "common/WineTest.h"
 
 namespace {
@@ -30,21 +31,6 @@ std::string WithoutRootwrap() { return StandIn("without-rootwrap"); }
 
 std::string PlayStep(const std::string& address, const std::string& options) {
     return "play:" + Hex(address) + ":" + Hex(options);
-}
-
-// The stand-in's way of writing bytes into its log.
-std::string Escaped(const std::string& bytes) {
-    std::string out;
-    for (unsigned char c : bytes) {
-        if (c >= 0x20 && c < 0x7F && c != '"' && c != '\\') {
-            out += static_cast<char>(c);
-        } else {
-            char code[5];
-            wsprintfA(code, "\\x%02X", c);
-            out += code;
-        }
-    }
-    return out;
 }
 
 // The registry value the binding reads, set for one test and removed after it.
