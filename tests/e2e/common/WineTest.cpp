@@ -1,6 +1,7 @@
 #include "common/WineTest.h"
 
 #include <cstdlib>
+#include <functional>
 #include <fstream>
 #include <sstream>
 
@@ -118,9 +119,8 @@ bool Process::Running() const {
 namespace {
 
 struct WindowSearch {
-    const char* className;
-    const char* text;
     DWORD processId;
+    const std::function<bool(HWND)>* matches;
     HWND found;
 };
 
@@ -128,28 +128,41 @@ BOOL CALLBACK MatchWindow(HWND window, LPARAM lParam) {
     auto* search = reinterpret_cast<WindowSearch*>(lParam);
     DWORD owner = 0;
     GetWindowThreadProcessId(window, &owner);
-    if (search->processId && owner != search->processId) return TRUE;
-    char buffer[512];
-    if (search->className) {
-        GetClassNameA(window, buffer, sizeof buffer);
-        if (std::string(buffer) != search->className) return TRUE;
-    }
-    if (search->text && WindowText(window) != search->text) return TRUE;
+    if (owner != search->processId || !(*search->matches)(window)) return TRUE;
     search->found = window;
     return FALSE;
 }
 
+std::string ClassName(HWND window) {
+    char buffer[256];
+    int n = GetClassNameA(window, buffer, sizeof buffer);
+    return std::string(buffer, n > 0 ? n : 0);
+}
+
 }  // namespace
 
-HWND WaitForWindow(const char* className, const char* text, DWORD processId, DWORD milliseconds) {
+HWND FindWindowOf(DWORD processId, const std::function<bool(HWND)>& matches) {
+    WindowSearch search{processId, &matches, nullptr};
+    EnumWindows(MatchWindow, reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+HWND WaitForWindowOf(DWORD processId, const std::function<bool(HWND)>& matches, DWORD milliseconds) {
     DWORD start = GetTickCount();
     do {
-        WindowSearch search{className, text, processId, nullptr};
-        EnumWindows(MatchWindow, reinterpret_cast<LPARAM>(&search));
-        if (search.found) return search.found;
+        if (HWND found = FindWindowOf(processId, matches)) return found;
         Sleep(100);
     } while (GetTickCount() - start < milliseconds);
     return nullptr;
+}
+
+HWND WaitForWindow(const char* className, const char* text, DWORD processId, DWORD milliseconds) {
+    return WaitForWindowOf(
+        processId,
+        [&](HWND window) {
+            return (!className || ClassName(window) == className) && (!text || WindowText(window) == text);
+        },
+        milliseconds);
 }
 
 std::string WindowText(HWND window) {

@@ -3,6 +3,7 @@
 
 #include <windows.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -51,6 +52,10 @@ private:
     PROCESS_INFORMATION info_ = {};
 };
 
+// The first top-level window of the process that `matches`, or nullptr.
+HWND FindWindowOf(DWORD processId, const std::function<bool(HWND)>& matches);
+// Polls for such a window; nullptr after the time-out.
+HWND WaitForWindowOf(DWORD processId, const std::function<bool(HWND)>& matches, DWORD milliseconds);
 // Polls for a top-level window of the class and text (either may be null)
 // that belongs to the process; nullptr after the time-out.
 HWND WaitForWindow(const char* className, const char* text, DWORD processId, DWORD milliseconds);

@@ -77,7 +77,9 @@ public:
 
     // Runs the probe with its steps; answers what it wrote, key by key.
     std::map<std::string, std::string> Run(const std::vector<std::string>& steps = {}) const {
-        std::string arguments = "\"" + (folder_ / "probe.txt") + "\"";
+        std::string arguments = "\"";
+        arguments += folder_ / "probe.txt";
+        arguments += "\"";
         for (const std::string& step : steps) arguments += " " + step;
         e2e::Process probe(Program(), arguments, folder_.Path(), {{"VELMORA_STUB_LOG", LogPath()}});
         EXPECT_TRUE(probe.Started());

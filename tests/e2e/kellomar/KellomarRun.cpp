@@ -4,25 +4,6 @@ namespace {
 
 constexpr UINT kCodePage = 1252;
 
-struct BoxSearch {
-    DWORD processId;
-    HWND except;
-    HWND found;
-};
-
-BOOL CALLBACK MatchBox(HWND window, LPARAM lParam) {
-    auto* search = reinterpret_cast<BoxSearch*>(lParam);
-    DWORD owner = 0;
-    GetWindowThreadProcessId(window, &owner);
-    char className[64];
-    GetClassNameA(window, className, sizeof className);
-    if (owner != search->processId || window == search->except || !IsWindowVisible(window) ||
-        std::string(className) != "#32770")
-        return TRUE;
-    search->found = window;
-    return FALSE;
-}
-
 }  // namespace
 
 std::wstring Widen(const std::string& text) {
@@ -135,14 +116,15 @@ void KellomarRun::Settle() {
 }
 
 HWND KellomarRun::WaitForBox(DWORD milliseconds) {
-    DWORD start = GetTickCount();
-    do {
-        BoxSearch search{process_->Id(), dialog_, nullptr};
-        EnumWindows(MatchBox, reinterpret_cast<LPARAM>(&search));
-        if (search.found) return search.found;
-        Sleep(100);
-    } while (GetTickCount() - start < milliseconds);
-    return nullptr;
+    // A visible dialog of the program other than the main one: a message box.
+    return e2e::WaitForWindowOf(
+        process_->Id(),
+        [this](HWND window) {
+            char className[64];
+            GetClassNameA(window, className, sizeof className);
+            return window != dialog_ && IsWindowVisible(window) && std::string(className) == "#32770";
+        },
+        milliseconds);
 }
 
 void KellomarRun::CloseBox(HWND box) {

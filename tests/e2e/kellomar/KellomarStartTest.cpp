@@ -6,23 +6,8 @@
 
 namespace {
 
-struct VisibleWindowSearch {
-    DWORD processId;
-    bool found;
-};
-
-BOOL CALLBACK MatchVisibleWindow(HWND window, LPARAM lParam) {
-    auto* search = reinterpret_cast<VisibleWindowSearch*>(lParam);
-    DWORD owner = 0;
-    GetWindowThreadProcessId(window, &owner);
-    if (owner == search->processId && IsWindowVisible(window)) search->found = true;
-    return !search->found;
-}
-
 bool HasVisibleWindow(DWORD processId) {
-    VisibleWindowSearch search{processId, false};
-    EnumWindows(MatchVisibleWindow, reinterpret_cast<LPARAM>(&search));
-    return search.found;
+    return e2e::FindWindowOf(processId, [](HWND window) { return IsWindowVisible(window) != FALSE; }) != nullptr;
 }
 
 const std::string kTwoPresets = PlaylistText({
