@@ -23,6 +23,7 @@ using e2e::WaitUntil;
 constexpr UINT kTrayMessage = WM_USER + 2;
 constexpr UINT kSetStopMessage = WM_USER + 19;
 const char kApplicationTitle[] = "Enregistreur Velmora";
+const char kRecordingTitle[] = "Enregistreur Velmora - Le journal de 20h";
 
 char LocaleSeparator(LCTYPE kind) {
     char text[8] = {};
@@ -64,7 +65,13 @@ public:
     std::string Path(const std::string& name) const { return folder_ / name; }
     std::string LogPath() const { return folder_ / "libvlc.log"; }
     e2e::Process& Process() { return *process_; }
-    HWND WaitForWindow() { return e2e::WaitForWindow("TForm1", "Form1", process_->Id(), 20000); }
+    // The window once its creation has read the order and the profiles: the form exists
+    // before, and the application takes the recording's title last.
+    HWND WaitForWindow() {
+        HWND window = e2e::WaitForWindow("TForm1", "Form1", process_->Id(), 20000);
+        if (!window || !e2e::WaitForWindow("TApplication", kRecordingTitle, process_->Id(), 20000)) return nullptr;
+        return window;
+    }
     // The standard error box, captioned with the application's title.
     HWND WaitForErrorBox(const std::string& caption = kApplicationTitle) {
         return e2e::WaitForWindow("#32770", caption.c_str(), process_->Id(), 20000);
@@ -85,8 +92,6 @@ std::string GoodOrder(const std::string& start, const std::string& stop, const s
            " ENR_CHANNEL=" + Hex("Cha\xEEne 2") + " ENR_MRL=" + Hex("udp://@239.1.1.1:1234") +
            " ENR_PROFILE=" + Hex("TNT") + " ENR_FILENAME=" + Hex(fileName) + " ENR_MODE=ts";  // the icons "TS_1" and "TS_2", named in any case
 }
-
-const char kRecordingTitle[] = "Enregistreur Velmora - Le journal de 20h";
 
 // The stop-time message for a compact date-time text: year × 100 + month, day × 10000 + hour × 100 + minute.
 void SendStopTime(HWND window, const std::string& compact) {
