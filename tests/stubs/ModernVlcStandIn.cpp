@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "StandInSupport.h"
+#include "platform/Files.h"
 
 using namespace stand_in;
 
@@ -110,7 +111,7 @@ void __cdecl libvlc_media_release(Media* media) { Log("libvlc_media_release " + 
 int __cdecl libvlc_media_parse_with_options(Media* media, int flags, int timeout) {
     std::string line = "libvlc_media_parse_with_options " + Of("media", media->id) + " flags=" + Number(flags) +
                        " timeout=" + Number(timeout);
-    if (std::optional<std::string> text = ReadFileText(media->mrl)) {
+    if (std::optional<std::string> text = platform::ReadSharedFile(media->mrl)) {
         line += " read=\"" + Escaped(*text) + "\"";
         media->entries = PlaylistEntries(*text);
     }

@@ -34,7 +34,4 @@ std::optional<std::string> OutputFile(const std::vector<std::string>& options);
 void StartWriting(const std::string& path);
 void StopWriting();
 
-// Whole content of a file; none when it cannot be opened.
-std::optional<std::string> ReadFileText(const std::string& path);
-
 }  // namespace stand_in

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "StandInSupport.h"
+#include "platform/Files.h"
 
 using namespace stand_in;
 
@@ -124,7 +125,7 @@ int __cdecl VLC_AddTarget(int instance, const char* target, const char** options
 int __cdecl VLC_Play(int instance) {
     Log("VLC_Play instance=" + Number(instance));
     // A playlist target is read now, as the engine does.
-    if (std::optional<std::string> playlist = ReadFileText(g_target))
+    if (std::optional<std::string> playlist = platform::ReadSharedFile(g_target))
         Log("VLC_Play playlist=\"" + Escaped(*playlist) + "\"");
     StopWriting();
     if (std::optional<std::string> output = OutputFile(g_options)) {
