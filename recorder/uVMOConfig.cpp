@@ -1,24 +1,12 @@
 #include "recorder/uVMOConfig.h"
 
+#include "recorder/TextLines.h"
 #include "recorder/uVelmoraUtils.h"
 #include "vcl/rtl/SysUtils.h"
 
 std::unique_ptr<TVMOConfig> Config = std::make_unique<TVMOConfig>();
 
-void TVMOConfig::LoadFromText(std::string_view text) {
-    lines_.clear();
-    text = text.substr(0, text.find('\0'));
-    size_t start = 0;
-    while (start < text.size()) {
-        size_t end = text.find_first_of("\r\n", start);
-        if (end == std::string_view::npos) {
-            lines_.emplace_back(text.substr(start));
-            break;
-        }
-        lines_.emplace_back(text.substr(start, end - start));
-        start = end + ((text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n') ? 2 : 1);
-    }
-}
+void TVMOConfig::LoadFromText(std::string_view text) { lines_ = SplitTextLines(text.substr(0, text.find('\0'))); }
 
 const std::string* TVMOConfig::FindValue(std::string_view name, std::string& value) const {
     for (const std::string& line : lines_) {
