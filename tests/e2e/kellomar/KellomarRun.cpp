@@ -4,6 +4,19 @@ namespace {
 
 constexpr UINT kCodePage = 1252;
 
+// The item texts of a list box or a combo box, asked for wide: across processes
+// Wine answers in UTF-16 even to the ANSI calls.
+std::vector<std::string> ItemTexts(HWND box, UINT countMessage, UINT lengthMessage, UINT textMessage) {
+    std::vector<std::string> items;
+    int count = static_cast<int>(SendMessageW(box, countMessage, 0, 0));
+    for (int i = 0; i < count; ++i) {
+        std::wstring text(SendMessageW(box, lengthMessage, i, 0) + 1, L'\0');
+        text.resize(SendMessageW(box, textMessage, i, reinterpret_cast<LPARAM>(text.data())));
+        items.push_back(Narrow(text));
+    }
+    return items;
+}
+
 }  // namespace
 
 std::wstring Widen(const std::string& text) {
@@ -62,27 +75,11 @@ void KellomarRun::SelectInCombo(int id, int index) { SendMessageW(Item(id), CB_S
 int KellomarRun::ComboSelection(int id) { return static_cast<int>(SendMessageW(Item(id), CB_GETCURSEL, 0, 0)); }
 
 std::vector<std::string> KellomarRun::ComboItems(int id) {
-    HWND box = Item(id);
-    std::vector<std::string> items;
-    int count = static_cast<int>(SendMessageW(box, CB_GETCOUNT, 0, 0));
-    for (int i = 0; i < count; ++i) {
-        std::wstring text(SendMessageW(box, CB_GETLBTEXTLEN, i, 0) + 1, L'\0');
-        text.resize(SendMessageW(box, CB_GETLBTEXT, i, reinterpret_cast<LPARAM>(text.data())));
-        items.push_back(Narrow(text));
-    }
-    return items;
+    return ItemTexts(Item(id), CB_GETCOUNT, CB_GETLBTEXTLEN, CB_GETLBTEXT);
 }
 
 std::vector<std::string> KellomarRun::Presets() {
-    HWND list = Item(kPresets);
-    std::vector<std::string> items;
-    int count = static_cast<int>(SendMessageW(list, LB_GETCOUNT, 0, 0));
-    for (int i = 0; i < count; ++i) {
-        std::wstring text(SendMessageW(list, LB_GETTEXTLEN, i, 0) + 1, L'\0');
-        text.resize(SendMessageW(list, LB_GETTEXT, i, reinterpret_cast<LPARAM>(text.data())));
-        items.push_back(Narrow(text));
-    }
-    return items;
+    return ItemTexts(Item(kPresets), LB_GETCOUNT, LB_GETTEXTLEN, LB_GETTEXT);
 }
 
 int KellomarRun::SelectedPreset() { return static_cast<int>(SendMessageW(Item(kPresets), LB_GETCURSEL, 0, 0)); }
