@@ -18,8 +18,9 @@ namespace {
 constexpr vcl::TColor kHeadingColor = RGB(132, 132, 255);
 constexpr vcl::TColor kGaugeFrameColor = RGB(66, 60, 118);
 constexpr vcl::TColor kTitleColor = RGB(223, 223, 223);
-constexpr DWORD kTrayRecordSize = 88;  // the shell's first form of the record
-static_assert(NOTIFYICONDATAA_V1_SIZE == kTrayRecordSize);
+// The shell's first form of the record: 88 bytes in a 32-bit program, 104 in a 64-bit one.
+constexpr DWORD kTrayRecordSize = NOTIFYICONDATAA_V1_SIZE;
+static_assert(kTrayRecordSize == (sizeof(void*) == 4 ? 88 : 104));
 const char kTrayTip[] = "Velmora - Enregistrement en cours";
 
 vcl::TFontInfo Verdana(int pixelHeight, bool bold, vcl::TColor color) { return {"Verdana", pixelHeight, bold, color}; }

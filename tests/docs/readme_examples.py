@@ -108,14 +108,18 @@ def filled(readme, generated):
     return text
 
 
+# The 32-bit programs' pictures where this machine ran them, else the 64-bit ones.
+SCREENSHOT_FOLDERS = ["build/e2e-output", "build/e2e-output-win64"]
+
+
 def copy_screenshots():
     for taken, kept in SCREENSHOTS.items():
-        source = ROOT / "build/e2e-output" / taken
-        if source.exists():
+        sources = [ROOT / folder / taken for folder in SCREENSHOT_FOLDERS if (ROOT / folder / taken).exists()]
+        if sources:
             # Without the dates ImageMagick writes in, so that the file changes only with the picture.
-            subprocess.run(["convert", str(source), "-strip", str(ROOT / "docs" / kept)], check=True)
+            subprocess.run(["convert", str(sources[0]), "-strip", str(ROOT / "docs" / kept)], check=True)
         else:
-            print(f"readme_examples: no {source}; run ctest --test-dir build/win32 -R package first", file=sys.stderr)
+            print(f"readme_examples: no {taken}; run the package suite (ctest -R package) first", file=sys.stderr)
 
 
 def main(arguments):

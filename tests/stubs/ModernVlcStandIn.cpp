@@ -1,7 +1,8 @@
 // A stand-in for today's libvlc (3.x interface only, none of the 0.8 names)
 // used only by the tests: every entry point appends one line to the log, a
 // local playlist is read when it is parsed, and a playing media appends stream
-// bytes to the file its stream-output option names.
+// bytes to the file its stream-output option names, through the companion
+// libvlccore.dll that it imports from its own folder, as the real one does.
 // Environment: see StandInSupport.h.
 #include <windows.h>
 
@@ -70,6 +71,10 @@ std::vector<Media*> PlaylistEntries(const std::string& text) {
 }  // namespace
 
 extern "C" {
+
+// Imported from the companion libvlccore.dll.
+__declspec(dllimport) void __cdecl vlc_stand_in_start_writing(const char* path);
+__declspec(dllimport) void __cdecl vlc_stand_in_stop_writing();
 
 BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID) {
     if (reason == DLL_PROCESS_ATTACH) SetModule(instance);
@@ -164,13 +169,13 @@ int __cdecl libvlc_media_player_play(Player* player) {
     for (const std::string& option : player->media->options) options.push_back(option.substr(option[0] == ':'));
     if (std::optional<std::string> output = OutputFile(options)) {
         Log("libvlc_media_player_play output=\"" + Escaped(*output) + "\"");
-        StartWriting(*output);
+        vlc_stand_in_start_writing(output->c_str());
     }
     return 0;
 }
 
 void __cdecl libvlc_media_player_stop(Player* player) {
-    StopWriting();
+    vlc_stand_in_stop_writing();
     Log("libvlc_media_player_stop " + Of("player", player->id));
 }
 

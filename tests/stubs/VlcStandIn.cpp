@@ -91,7 +91,9 @@ int __cdecl VLC_VariableSet(int instance, const char* name, uint64_t value) {
     uint32_t high = static_cast<uint32_t>(value >> 32);
     std::string line = "VLC_VariableSet instance=" + Number(instance) + " name=" + Quoted(name) +
                        " int=" + Number(static_cast<int32_t>(low)) + " high=" + Number(high);
-    if (std::optional<std::string> text = ReadableText(low)) line += " text=\"" + Escaped(*text) + "\"";
+    // A text's address fills the value's first four bytes, or all eight in a 64-bit program.
+    if (std::optional<std::string> text = ReadableText(static_cast<uintptr_t>(value)))
+        line += " text=\"" + Escaped(*text) + "\"";
     Log(line);
     return 0;
 }

@@ -53,7 +53,9 @@ int32_t StrToIntDef(std::string_view text, int32_t fallback) {
 }
 
 std::string InvalidIntegerMessage(std::string_view text) {
-    return "'" + std::string(text) + "' n'est pas une valeur enti\xE8re correcte";
+    std::string message = "'";
+    message.append(text).append("' n'est pas une valeur enti\xE8re correcte");
+    return message;
 }
 
 std::string WithFullStop(const std::string& message) {

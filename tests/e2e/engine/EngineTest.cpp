@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <map>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -37,10 +38,13 @@ std::string PlayStep(const std::string& address, const std::string& options) {
 class InstallDirValue {
 public:
     // `bytes` is stored as is, with the size given: a text's NUL must be in it.
-    explicit InstallDirValue(const std::string& bytes) {
+    // `view`: the registry view written, KEY_WOW64_32KEY or KEY_WOW64_64KEY;
+    // by default the one programs of the driver's own kind see.
+    explicit InstallDirValue(const std::string& bytes, REGSAM view = 0) {
         Remove();
         HKEY key;
-        EXPECT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, kInstallKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
+        EXPECT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, kInstallKey, 0, nullptr, 0, KEY_ALL_ACCESS | view, nullptr, &key,
+                                  nullptr),
                   ERROR_SUCCESS);
         EXPECT_EQ(RegSetValueExA(key, "InstallDir", 0, REG_SZ, reinterpret_cast<const BYTE*>(bytes.data()),
                                  static_cast<DWORD>(bytes.size())),
@@ -51,9 +55,12 @@ public:
     InstallDirValue(const InstallDirValue&) = delete;
     InstallDirValue& operator=(const InstallDirValue&) = delete;
 
+    // From both views; a system of one kind has only one.
     static void Remove() {
-        RegDeleteKeyA(HKEY_LOCAL_MACHINE, kInstallKey);
-        RegDeleteKeyA(HKEY_LOCAL_MACHINE, "Software\\VideoLAN");
+        for (REGSAM view : {KEY_WOW64_32KEY, KEY_WOW64_64KEY}) {
+            RegDeleteKeyExA(HKEY_LOCAL_MACHINE, kInstallKey, view, 0);
+            RegDeleteKeyExA(HKEY_LOCAL_MACHINE, "Software\\VideoLAN", view, 0);
+        }
     }
 };
 
@@ -61,6 +68,15 @@ public:
 void PlaceStandIn(const std::string& standIn, const std::string& folder) {
     e2e::MakeFolder(folder);
     EXPECT_TRUE(e2e::CopyInto(standIn, folder + "libvlc.dll")) << standIn;
+}
+
+// Today's engine as VLC 3 installs it: libvlc.dll and, unless left out, the
+// libvlccore.dll it imports, in `folder` (with its trailing backslash).
+void PlaceTodaysEngine(const std::string& folder, bool withCompanion = true) {
+    PlaceStandIn(StandIn("modern"), folder);
+    if (!withCompanion) return;
+    const std::string companion = e2e::HarnessPath("VELMORA_STUBS") + "\\modern\\libvlccore.dll";
+    EXPECT_TRUE(e2e::CopyInto(companion, folder + "libvlccore.dll"));
 }
 
 // The probe program copied into a fresh folder, with the stand-in log beside it.
@@ -93,14 +109,14 @@ public:
     }
 
     // The stand-in's log, without the address of a value passed as text,
-    // which changes from run to run.
+    // which changes from run to run and fills all eight bytes in a 64-bit program.
     std::vector<std::string> EngineCalls() const {
         std::vector<std::string> calls = Lines(e2e::ReadFileBytes(LogPath()));
         for (std::string& call : calls) {
             size_t text = call.find(" text=");
             size_t number = call.find(" int=");
             if (text != std::string::npos && number != std::string::npos)
-                call.replace(number, call.find(' ', number + 1) - number, " int=*");
+                call.replace(number, text - number, " int=* high=*");
         }
         return calls;
     }
@@ -164,6 +180,66 @@ TEST_F(EngineTest, LibraryFoundBesideTheProgramLeavesTheFolderToBeSearchedLater)
     EXPECT_EQ(answers["getdir"], elsewhere.Path() + "\\");
 }
 
+// The engine records through its companion library: the file grows only when
+// both were loaded from the engine's own folder.
+TEST_F(EngineTest, TodaysEngineIsLoadedWithTheLibraryItImportsFromEveryPlace) {
+    enum class Place { BelowTheProgram, BesideTheProgram, Registry };
+    struct Case {
+        const char* label;
+        Place place;
+        bool companion;
+        const char* result;
+        const char* error;
+    } cases[] = {
+        {"VLC below the program", Place::BelowTheProgram, true, "0", ""},
+        {"beside the program", Place::BesideTheProgram, true, "0", ""},
+        {"registry's install folder", Place::Registry, true, "0", ""},
+        {"VLC below the program, no companion", Place::BelowTheProgram, false, "-1", kNotFound},
+        {"registry's install folder, no companion", Place::Registry, false, "-1", kNotFound},
+    };
+    for (const Case& c : cases) {
+        ProbeFolder probe;
+        e2e::TempFolder installed("Moteur VLC");
+        std::optional<InstallDirValue> value;
+        switch (c.place) {
+            case Place::BelowTheProgram: PlaceTodaysEngine(probe / "VLC\\", c.companion); break;
+            case Place::BesideTheProgram: PlaceTodaysEngine(probe.Path(), c.companion); break;
+            case Place::Registry:
+                PlaceTodaysEngine(installed.Path(), c.companion);
+                value.emplace(installed.Path() + std::string(1, '\0'));
+                break;
+        }
+        const std::string output = probe / "enregistrement.ts";
+        auto answers =
+            probe.Run({PlayStep("udp://@239.1.1.1:1234", "sout=#std{access=file,mux=ts,dst=\"" + output + "\"}"), "stop"});
+        EXPECT_EQ(answers["result"], c.result) << c.label;
+        EXPECT_EQ(answers["error"], c.error) << c.label;
+        EXPECT_EQ(FileSize(output) > 0, c.companion) << c.label;
+    }
+}
+
+TEST_F(EngineTest, TheRegistryIsReadInTheViewOfTheProgramsOwnKind) {
+    if (sizeof(void*) == 4) GTEST_SKIP() << "a 32-bit Windows has one registry view";
+    e2e::TempFolder installed("engine-installed");
+    PlaceTodaysEngine(installed.Path());
+    // A 32-bit VLC registers itself in the 32-bit view; a 64-bit program cannot load it.
+    struct Case {
+        REGSAM view;
+        const char* result;
+        std::string dir;
+    } cases[] = {
+        {KEY_WOW64_64KEY, "0", installed.Path() + "\\"},
+        {KEY_WOW64_32KEY, "-1", ""},
+    };
+    for (const Case& c : cases) {
+        ProbeFolder probe;
+        InstallDirValue value(installed.Path() + std::string(1, '\0'), c.view);
+        auto answers = probe.Run();
+        EXPECT_EQ(answers["result"], c.result) << c.view;
+        EXPECT_EQ(answers["getdir"], c.dir) << c.view;
+    }
+}
+
 TEST_F(EngineTest, RegistryInstallFolderGetsOneBackslashAppended) {
     e2e::TempFolder installed("engine-installed");
     const std::string withoutBackslash = installed.Path().substr(0, installed.Path().size() - 1);
@@ -210,7 +286,7 @@ TEST_F(EngineTest, FirstAndSecondPlayThenStopAndDestruction) {
     const std::string engineFolder = Escaped(probe / "VLC\\");
     const std::vector<std::string> start = {
         "VLC_VariableSet instance=1 name=\"conf::a\" int=5 high=0",
-        "VLC_VariableSet instance=1 name=\"conf::b\" int=* high=0 text=\"-123456\"",
+        "VLC_VariableSet instance=1 name=\"conf::b\" int=* high=* text=\"-123456\"",
         "VLC_PlaylistClear instance=1",
         "VLC_AddTarget instance=1 target=\"dshow://cha\\xC3\\xAEne\" option[0]=\"conf::a=5\" option[1]=\"" +
             Escaped(sout) + "\" option[2]=\"conf::b=-123456\" option[3]=\"file-caching=500\" count=4 mode=1 position=0",

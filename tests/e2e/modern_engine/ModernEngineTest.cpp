@@ -58,7 +58,9 @@ TEST(ModernEngineTest, TheRecorderRecordsRestartsAndStopsThroughTodaysInterface)
     e2e::MakeFolder(folder / "Programmations");
     e2e::MakeFolder(folder / "Listes");
     e2e::MakeFolder(folder / "VLC");
-    ASSERT_TRUE(e2e::CopyInto(e2e::HarnessPath("VELMORA_STUBS") + "\\modern\\libvlc.dll", folder / "VLC\\libvlc.dll"));
+    for (const char* library : {"libvlc.dll", "libvlccore.dll"})
+        ASSERT_TRUE(e2e::CopyInto(e2e::HarnessPath("VELMORA_STUBS") + "\\modern\\" + library,
+                                  folder / (std::string("VLC\\") + library)));
     e2e::WriteFileBytes(folder / "Programmations\\profils.xml",
                         "<profil nom=\"Copie\" enc=\"ts\" zoom=\"1\"></profil>\r\n");
     const std::string log = folder / "libvlc.log";

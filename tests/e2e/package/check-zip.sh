@@ -1,10 +1,14 @@
 #!/usr/bin/env bash
 # The release zip holds exactly what a user installs, with the texts in the
 # forms the programs and Windows' Notepad expect.
-# Usage: check-zip.sh ZIP SOURCE_FOLDER
+# Usage: check-zip.sh ZIP SOURCE_FOLDER KIND   (KIND: win32 or win64)
 set -u
 zip=$1
 source_dir=$2
+case $3 in
+  win32) program_kind="PE32 executable (GUI) Intel 80386" ;;
+  win64) program_kind="PE32+ executable (GUI) x86-64" ;;
+esac
 failed=0
 check() {  # check DESCRIPTION COMMAND...
   if "${@:2}"; then echo "ok   $1"; else failed=1; echo "FAIL $1"; fi
@@ -25,6 +29,6 @@ check "LISEZMOI.txt ends every line with CR LF" [ "$(grep -c $'\r$' "$readme")" 
 check "LISEZMOI.txt is Windows-1252, not UTF-8" \
   bash -c '! iconv -f UTF-8 -t UTF-8 "$1" >/dev/null 2>&1 && iconv -f WINDOWS-1252 -t UTF-8 "$1" | grep -q "Décompressez"' _ "$readme"
 for name in Velmora_Recorder.exe Kellomar.exe; do
-  check "$name is a 32-bit Windows program" bash -c 'unzip -p "$1" "$2" | file - | grep -q "PE32 executable (GUI) Intel 80386"' _ "$zip" "$name"
+  check "$name is a $3 Windows program" bash -c 'unzip -p "$1" "$2" | file - | grep -q "$3"' _ "$zip" "$name" "$program_kind"
 done
 exit $failed
