@@ -217,6 +217,7 @@ void TForm1::FormClose(vcl::TObject*, vcl::TCloseAction&) { TimerIcone->SetEnabl
 void TForm1::FormDestroy(vcl::TObject*) {
     // The record is filled when the icon is added; before that there is nothing to remove.
     if (FTrayData.cbSize) Shell_NotifyIconA(NIM_DELETE, &FTrayData);
+    FTrayData = {};
     if (FRecorder) {
         FRecorder->Stop();
         FRecorder.reset();
@@ -226,6 +227,10 @@ void TForm1::FormDestroy(vcl::TObject*) {
 }
 
 LRESULT TForm1::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == FTaskbarCreated && FTaskbarCreated != 0) {
+        WMTaskbarCreated();
+        return 0;
+    }
     switch (message) {
     case WM_RECORDER_TRAY:
         WMRecorderTray(lParam);
@@ -241,6 +246,11 @@ LRESULT TForm1::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
     default:
         return vcl::TForm::WndProc(message, wParam, lParam);
     }
+}
+
+// The shell lost every icon: the one shown, with its tip, is added again.
+void TForm1::WMTaskbarCreated() {
+    if (FTrayData.cbSize) Shell_NotifyIconA(NIM_ADD, &FTrayData);
 }
 
 void TForm1::WMRecorderTray(LPARAM lParam) {

@@ -64,6 +64,7 @@ private:
     void WMRecorderTray(LPARAM lParam);
     void WMRecorderSetStop(WPARAM wParam, LPARAM lParam);
     LRESULT WMNCHitTest(WPARAM wParam, LPARAM lParam);
+    void WMTaskbarCreated();
 
     bool FHiddenOnce = false;
     HRGN FRegion = nullptr;
@@ -83,6 +84,8 @@ private:
     vcl::TDateTime FLastGrowth = 0;
     std::unique_ptr<TVMOVLCRecorder> FRecorder;
     NOTIFYICONDATAA FTrayData = {};
+    // Sent to every top-level window by a shell that (re)starts with an empty notification area.
+    const UINT FTaskbarCreated = RegisterWindowMessageA("TaskbarCreated");
 
     bool createSucceeded_ = false;
 };

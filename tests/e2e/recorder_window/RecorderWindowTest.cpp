@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <windows.h>
+#include <shellapi.h>
 
 #include <functional>
 #include <memory>
@@ -197,6 +198,41 @@ TEST(RecorderWindowTest, HidesAndComesBackOnlyOnALeftPressOnTheIcon) {
 
     PostMessageA(window, WM_CLOSE, 0, 0);
     EXPECT_EQ(recorder.Process().Wait(10000), 0);
+}
+
+// Whether the notification area holds the window's icon: changing nothing of
+// an icon succeeds only when the icon is there.
+bool HasTrayIcon(HWND window) {
+    NOTIFYICONDATAA icon = {};
+    icon.cbSize = NOTIFYICONDATAA_V1_SIZE;
+    icon.hWnd = window;
+    icon.uID = 0;
+    return Shell_NotifyIconA(NIM_MODIFY, &icon) != FALSE;
+}
+
+// A restarted shell has lost every icon and says so to every top-level window.
+TEST(RecorderWindowTest, TheIconComesBackWhenTheShellRestarts) {
+    Recorder recorder(GoodOrder(CompactInMinutes(0), CompactInMinutes(120)));
+    HWND window = recorder.WaitForWindow();
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(WaitUntil(5000, [&] { return HasTrayIcon(window); }));
+
+    NOTIFYICONDATAA lost = {};
+    lost.cbSize = NOTIFYICONDATAA_V1_SIZE;
+    lost.hWnd = window;
+    ASSERT_TRUE(Shell_NotifyIconA(NIM_DELETE, &lost));
+    // The icon tick only changes the icon it believes is there.
+    Sleep(3500);
+    ASSERT_FALSE(HasTrayIcon(window));
+
+    SendMessageA(window, RegisterWindowMessageA("TaskbarCreated"), 0, 0);
+    EXPECT_TRUE(HasTrayIcon(window));
+    // It goes on swapping the icon, and takes it away at the end.
+    Sleep(3500);
+    EXPECT_TRUE(HasTrayIcon(window));
+    PostMessageA(window, WM_CLOSE, 0, 0);
+    EXPECT_EQ(recorder.Process().Wait(10000), 0);
+    EXPECT_FALSE(HasTrayIcon(window));
 }
 
 TEST(RecorderWindowTest, AMovedStopTimeKeepsOrEndsTheRecording) {
