@@ -21,6 +21,11 @@ public:
         return static_cast<int>(SendMessage(LB_INSERTSTRING, index, reinterpret_cast<LPARAM>(text)));
     }
     int DeleteString(int index) { return static_cast<int>(SendMessage(LB_DELETESTRING, index)); }
+    std::string GetText(int index) const {
+        std::string text(SendMessage(LB_GETTEXTLEN, index), '\0');
+        SendMessage(LB_GETTEXT, index, reinterpret_cast<LPARAM>(text.data()));
+        return text;
+    }
 };
 
 class CComboBox : public CWnd {

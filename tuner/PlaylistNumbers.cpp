@@ -93,12 +93,11 @@ double ParseLeadingReal(std::string_view text) {
     return negative ? -value : value;
 }
 
-float ToFloat(double value) {
+float ToFiniteFloat(double value) {
     // Halfway between the largest float and the next power of two: from there on
     // the nearest float is the infinity, and a plain conversion would be undefined.
     constexpr double kFirstInfinite = 0x1.ffffffp127;
-    if (std::isfinite(value) && std::fabs(value) >= kFirstInfinite)
-        return value > 0 ? std::numeric_limits<float>::infinity() : -std::numeric_limits<float>::infinity();
+    if (!std::isfinite(value) || std::fabs(value) >= kFirstInfinite) return 0.0f;
     return static_cast<float>(value);
 }
 

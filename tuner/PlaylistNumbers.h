@@ -20,7 +20,8 @@ int32_t ParseLeadingInteger(std::string_view text);
 // the longest decimal number (or "inf"/"nan"); nothing convertible gives 0.0.
 // Too large magnitudes give an infinity, too small ones zero.
 double ParseLeadingReal(std::string_view text);
-// The real rounded to the nearest 32-bit float, infinite beyond its range.
-float ToFloat(double value);
+// The real rounded to the nearest 32-bit float; 0 for an infinity, NaN or a
+// value beyond the float's range, which the dialog could not show and take back.
+float ToFiniteFloat(double value);
 
 }  // namespace tuner

@@ -66,7 +66,7 @@ int32_t IntegerAt(std::string_view line, size_t position) {
 
 float RealAt(std::string_view line, size_t position) {
     if (!At(line, position, '=')) return 0.0f;
-    return tuner::ToFloat(tuner::ParseLeadingReal(line.substr(position + 1)));
+    return tuner::ToFiniteFloat(tuner::ParseLeadingReal(line.substr(position + 1)));
 }
 
 // "#EXTVLCOPT:dshow-" is 17 characters long: the option's name begins at 17.

@@ -135,8 +135,10 @@ void CKellomarDlg::ShowPreset(const CapturePreset* preset) {
 }
 
 void CKellomarDlg::StorePreset(CapturePreset* preset) {
-    if (m_strName != preset->szName) {
-        CopyText(preset->szName, m_strName, kNameLength);
+    if (m_strName != preset->szName) CopyText(preset->szName, m_strName, kNameLength);
+    // The item at the current index shows the preset's name. The draft preset,
+    // shown while the list is empty, has no item: none may appear for it.
+    if (m_nCurrent < m_lbPresets.GetCount() && m_lbPresets.GetText(m_nCurrent) != preset->szName) {
         // Replace the item's text in place, keeping its selection.
         bool selected = m_lbPresets.GetCurSel() == m_nCurrent;
         m_lbPresets.InsertString(m_nCurrent, preset->szName);

@@ -155,6 +155,46 @@ TEST(KellomarEdit, UnknownCachingShowsAndKeepsTheOneShownBefore) {
                                             Entry{.name = "C", .caching = "-1"}}));
 }
 
+// A refused "Sauver" on an empty list lists nothing; the preset added next
+// keeps the name and values typed, and the file holds what the list shows.
+TEST(KellomarEdit, ARefusedSauverOnAnEmptyListLeavesListAndFileInAgreement) {
+    KellomarRun run("refuse-empty", kEmpty);
+    ASSERT_NE(run.Dialog(), nullptr);
+    run.SetText(kName, "France 3");
+    run.SetText(kFps, "vingt-cinq");
+    run.Click(IDOK);
+    for (int shown = 0; shown < 2; ++shown) {
+        HWND box = run.WaitForBox();
+        ASSERT_NE(box, nullptr) << shown;
+        run.CloseBox(box);
+    }
+    run.Post(WM_NULL, 0, 0);
+    EXPECT_EQ(run.Presets(), Names{});
+    run.SetText(kFps, "25");
+    run.Click(kAdd);
+    EXPECT_EQ(run.Presets(), Names{"France 3"});
+    EXPECT_EQ(run.Text(kName), "France 3");
+    run.SetText(kTunerChannel, "7");
+    Save(run);
+    EXPECT_EQ(run.Playlist(), PlaylistText({Entry{.name = "France 3", .fps = "25.000000", .channel = 7}}));
+}
+
+// A frame rate the dialog would refuse is read as 0, so that moving through
+// the presets and saving them shows no message.
+TEST(KellomarEdit, FrameRatesTheDialogWouldRefuseAreReadAsZero) {
+    std::string fixture = PlaylistText({Entry{.name = "A", .fps = "inf"}, Entry{.name = "B", .fps = "nan"},
+                                        Entry{.name = "C", .fps = "1e39"}});
+    KellomarRun run("fps-unusable", fixture);
+    ASSERT_NE(run.Dialog(), nullptr);
+    for (int preset = 0; preset < 3; ++preset) {
+        run.SelectPreset(preset);
+        EXPECT_EQ(run.WaitForBox(500), nullptr) << preset;
+        EXPECT_EQ(run.Text(kFps), "0") << preset;
+    }
+    Save(run);
+    EXPECT_EQ(run.Playlist(), PlaylistText({Entry{.name = "A"}, Entry{.name = "B"}, Entry{.name = "C"}}));
+}
+
 struct Refusal {
     const char* label;
     int control;

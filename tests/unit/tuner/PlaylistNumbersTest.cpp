@@ -13,7 +13,7 @@ using tuner::FormatFixed;
 using tuner::FormatInteger;
 using tuner::ParseLeadingInteger;
 using tuner::ParseLeadingReal;
-using tuner::ToFloat;
+using tuner::ToFiniteFloat;
 
 TEST(PlaylistNumbers, IntegersAreReadUpToTheFirstOtherCharacterAndWrapBeyond32Bits) {
     struct Case {
@@ -52,13 +52,17 @@ TEST(PlaylistNumbers, RealsAreReadLikeAtofWithAPoint) {
     EXPECT_EQ(ParseLeadingReal(std::string(400, '9')), infinity);
 }
 
-TEST(PlaylistNumbers, RealsBecomeTheNearestFloatAndInfinityBeyondItsRange) {
-    EXPECT_EQ(ToFloat(29.969999), 29.97f);
-    EXPECT_EQ(ToFloat(FLT_MAX), FLT_MAX);
-    EXPECT_EQ(ToFloat(0x1.fffffefffffffp127), FLT_MAX);
-    EXPECT_EQ(ToFloat(0x1.ffffffp127), std::numeric_limits<float>::infinity());
-    EXPECT_EQ(ToFloat(-1e300), -std::numeric_limits<float>::infinity());
-    EXPECT_EQ(ToFloat(1e-300), 0.0f);
+TEST(PlaylistNumbers, RealsBecomeTheNearestFloatAndZeroWhereNoFloatIsFinite) {
+    const double infinity = std::numeric_limits<double>::infinity();
+    EXPECT_EQ(ToFiniteFloat(29.969999), 29.97f);
+    EXPECT_EQ(ToFiniteFloat(FLT_MAX), FLT_MAX);
+    EXPECT_EQ(ToFiniteFloat(0x1.fffffefffffffp127), FLT_MAX);
+    EXPECT_EQ(ToFiniteFloat(0x1.ffffffp127), 0.0f);
+    EXPECT_EQ(ToFiniteFloat(-1e300), 0.0f);
+    EXPECT_EQ(ToFiniteFloat(infinity), 0.0f);
+    EXPECT_EQ(ToFiniteFloat(-infinity), 0.0f);
+    EXPECT_EQ(ToFiniteFloat(std::nan("")), 0.0f);
+    EXPECT_EQ(ToFiniteFloat(1e-300), 0.0f);
 }
 
 TEST(PlaylistNumbers, RealsAreWrittenWithSixDecimals) {
@@ -74,7 +78,7 @@ TEST(PlaylistNumbers, RealsAreWrittenWithSixDecimals) {
 TEST(PlaylistNumbers, FrameRatesWithTwoDecimalsSurviveWritingAndReading) {
     for (int hundredths = -100000; hundredths <= 100000; hundredths += 37) {
         float fps = static_cast<float>(hundredths) / 100.0f;
-        EXPECT_EQ(ToFloat(ParseLeadingReal(FormatFixed(fps))), fps) << FormatFixed(fps);
+        EXPECT_EQ(ToFiniteFloat(ParseLeadingReal(FormatFixed(fps))), fps) << FormatFixed(fps);
     }
 }
 

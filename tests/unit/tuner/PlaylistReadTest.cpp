@@ -41,7 +41,6 @@ struct OptionCase {
 const std::string kLong = "0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789abcdefghijklmnopqrstuvwxyz";
 
 TEST(PlaylistRead, EachOptionLineSetsItsOwnField) {
-    const float infinity = std::numeric_limits<float>::infinity();
     const OptionCase cases[] = {
         {"#EXTINF:0,000 - Nouveau", [](CapturePreset&) {}},
         {"#EXTINF:123,Titre, avec virgule", [](CapturePreset& p) { std::strcpy(p.szName, "123,Titre, avec virgule"); }},
@@ -87,7 +86,13 @@ TEST(PlaylistRead, EachOptionLineSetsItsOwnField) {
         {"#EXTVLCOPT:dshow-fps=-.5", [](CapturePreset& p) { p.fFps = -0.5f; }},
         {"#EXTVLCOPT:dshow-fps=25,5", [](CapturePreset& p) { p.fFps = 25.0f; }},
         {"#EXTVLCOPT:dshow-fps=abc", [](CapturePreset&) {}},
-        {"#EXTVLCOPT:dshow-fps=1e39", [infinity](CapturePreset& p) { p.fFps = infinity; }},
+        // What the dialog would refuse to take back reads as nothing convertible does.
+        {"#EXTVLCOPT:dshow-fps=1e39", [](CapturePreset&) {}},
+        {"#EXTVLCOPT:dshow-fps=-3.5e38", [](CapturePreset&) {}},
+        {"#EXTVLCOPT:dshow-fps=inf", [](CapturePreset&) {}},
+        {"#EXTVLCOPT:dshow-fps=-infinity", [](CapturePreset&) {}},
+        {"#EXTVLCOPT:dshow-fps=nan", [](CapturePreset&) {}},
+        {"#EXTVLCOPT:dshow-fps=3.4e38", [](CapturePreset& p) { p.fFps = 3.4e38f; }},
         {"#EXTVLCOPT:dshow-fps=25\r\n#EXTVLCOPT:dshow-fps", [](CapturePreset&) {}},
         {"#EXTVLCOPT:dshow-fps=25\r\n#EXTVLCOPT:dshow-fps:30", [](CapturePreset&) {}},
         {"#EXTVLCOPT:dshow-tuner-channel=6", [](CapturePreset& p) { p.nTunerChannel = 6; }},
