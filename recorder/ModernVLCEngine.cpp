@@ -132,6 +132,8 @@ void Install() {
     VLC_Stop = Stop;
 }
 
+bool Installed() { return VLC_AddTarget == AddTarget; }
+
 int VLC_CDECL Create() {
     Slots().emplace_back();
     return static_cast<int>(Slots().size());

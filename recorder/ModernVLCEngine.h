@@ -13,7 +13,8 @@
 //   VLC_AddTarget      libvlc_media_new_location for an address with "://",
 //                      else libvlc_media_new_path; a local file is parsed
 //                      (a playlist is read now) and its first sub-item taken;
-//                      libvlc_media_add_option per option line
+//                      libvlc_media_add_option per option line, in UTF-8
+//                      (the recorder gives the target in UTF-8 too)
 //   VLC_Play           libvlc_media_player_new_from_media and
 //                      libvlc_media_player_play; the media is released
 //   VLC_CleanUp        libvlc_media_player_stop and _release, which closes
@@ -67,6 +68,8 @@ extern Interface Engine;
 bool Bind(platform::LibraryHandle library);
 // Points the recorder's eight procedure variables at the adapter.
 void Install();
+// Whether the adapter stands behind the recorder's calls.
+bool Installed();
 
 // The adapter, with the signatures of the calls it stands for.
 int VLC_CDECL Create();

@@ -229,6 +229,29 @@ TEST_F(ModernVLCEngineTest, ALocalFileWithoutEntriesIsRecordedItself) {
                             }));
 }
 
+// The recorder's texts are Windows-1252; today's engine reads every text as UTF-8.
+TEST_F(ModernVLCEngineTest, TheTargetAndEveryOptionReachTheEngineInUtf8) {
+    struct Case {
+        const char* options;
+        std::vector<std::string> calls;
+    } cases[] = {
+        {"sout=#std{access=file,mux=ts,dst=\"\xE9mission \x80.ts\"}\rmeta-title=\xE9t\xE9",
+         {"media_new_path I1 \"/vid\xC3\xA9os/\xC3\xA9t\xC3\xA9.ts\" -> M1",
+          "add_option M1 \":sout=#std{access=file,mux=ts,dst=\"\xC3\xA9mission \xE2\x82\xAC.ts\"}\"",
+          "add_option M1 \":meta-title=\xC3\xA9t\xC3\xA9\""}},
+        {"", {"media_new_path I1 \"/vid\xC3\xA9os/\xC3\xA9t\xC3\xA9.ts\" -> M1"}},
+    };
+    for (const Case& c : cases) {
+        world_ = FakeWorld{};
+        FolderRecorder recorder(Folder());
+        recorder.Play("/vid\xE9os/\xE9t\xE9.ts", c.options, 0);
+        std::vector<std::string> engineTexts;
+        for (const std::string& call : world_.calls)
+            if (call.starts_with("media_new") || call.starts_with("add_option")) engineTexts.push_back(call);
+        EXPECT_EQ(engineTexts, c.calls) << c.options;
+    }
+}
+
 TEST_F(ModernVLCEngineTest, ATargetReplacedOrClearedBeforePlayIsReleased) {
     int instance = Create();
     Init(instance, 0, nullptr);
