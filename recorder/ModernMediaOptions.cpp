@@ -53,7 +53,7 @@ std::string QuotedValuesEscaped(const std::string& chain) {
         if (close != std::string::npos) {
             std::string value = chain.substr(at + 1, close - at - 1);
             for (int level = 0; level < depth; ++level) value = Escaped(value);
-            out += '"' + value + '"';
+            out.append(1, '"').append(value).append(1, '"');
             at = close;
             continue;
         }
@@ -71,12 +71,14 @@ std::vector<std::string> ModernMediaOptions(const std::vector<std::string>& opti
     std::vector<std::string> options;
     for (const std::string& codePageLine : optionLines) {
         const std::string line = platform::AnsiToUtf8(codePageLine);
+        std::string option = ":";
         if (line.starts_with(kSettingPrefix))
-            options.push_back(":" + line.substr(sizeof kSettingPrefix - 1));
+            option += line.substr(sizeof kSettingPrefix - 1);
         else if (line.starts_with(kChainPrefix))
-            options.push_back(":" + QuotedValuesEscaped(appending ? AppendingChain(line) : line));
+            option += QuotedValuesEscaped(appending ? AppendingChain(line) : line);
         else
-            options.push_back(":" + line);
+            option += line;
+        options.push_back(std::move(option));
     }
     return options;
 }
