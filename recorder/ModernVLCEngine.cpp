@@ -157,7 +157,8 @@ int VLC_CDECL Init(int instance, int, char**) {
     }
     std::vector<const char*> arguments;
     for (const std::string& argument : EngineArguments()) arguments.push_back(argument.c_str());
-    slot->engine = Engine.libvlc_new(static_cast<int>(arguments.size()), arguments.empty() ? nullptr : arguments.data());
+    slot->engine =
+        Engine.libvlc_new(static_cast<int>(arguments.size()), arguments.empty() ? nullptr : arguments.data());
     if (!slot->engine) return kFailed;
     if (HasErrorListener() && Engine.libvlc_log_set) Engine.libvlc_log_set(slot->engine, ForwardEngineLog, nullptr);
     return kSucceeded;

@@ -57,7 +57,8 @@ int CreateTemporaryBeside(const std::string& target, std::string& temporary) {
 // Only a privileged process may give the new file to the old one's owner;
 // else it keeps at least the old group where this process belongs to it.
 void TryToKeepOwner(int fd, const struct stat& old) {
-    if (fchown(fd, old.st_uid, old.st_gid) != 0) static_cast<void>(fchown(fd, static_cast<uid_t>(-1), old.st_gid) == 0);
+    if (fchown(fd, old.st_uid, old.st_gid) != 0)
+        static_cast<void>(fchown(fd, static_cast<uid_t>(-1), old.st_gid) == 0);
 }
 
 // The owner first, since giving a file away clears its set-id bits.

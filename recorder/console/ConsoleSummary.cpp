@@ -22,7 +22,8 @@ std::string Size(const RecordingResult& result) {
 
 // French counts zero and one in the singular.
 std::string Restarts(int count) {
-    return std::to_string(count) + (count > 1 ? " red\xC3\xA9marrages" : " red\xC3\xA9marrage") + " de l'entr\xC3\xA9" "e";
+    return std::to_string(count) + (count > 1 ? " red\xC3\xA9marrages" : " red\xC3\xA9marrage") +
+           " de l'entr\xC3\xA9" "e";
 }
 
 }  // namespace

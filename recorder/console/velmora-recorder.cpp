@@ -43,8 +43,8 @@ int main(int argc, char** argv) {
     }
     const std::string options = ComposeRecordingOptions(platform::ProgramFolder() + "Programmations/", order);
     if (!order.ProfileName.empty() && !ListeProfils->FindProfil(order.ProfileName))
-        std::cerr << "Profil \xC2\xAB " << platform::AnsiToUtf8(order.ProfileName)
-                  << " \xC2\xBB introuvable : la cha\xC3\xAEne par d\xC3\xA9" "faut est utilis\xC3\xA9" "e." << std::endl;
+        std::cerr << "Profil \xC2\xAB " << platform::AnsiToUtf8(order.ProfileName) << " \xC2\xBB introuvable : "
+                  << "la cha\xC3\xAEne par d\xC3\xA9" "faut est utilis\xC3\xA9" "e." << std::endl;
     application.SetTitle(application.Title() + " - " + order.Title);
 
     // Ctrl-C, SIGTERM and a closed terminal end the program as closing the window does.
