@@ -4,6 +4,7 @@
 
 #include "platform/CodePage.h"
 #include "recorder/RecordingMonitor.h"
+#include "recorder/console/ConsoleRecorder.h"
 #include "recorder/uVelmoraUtils.h"
 #include "vcl/Forms.h"
 
@@ -39,7 +40,7 @@ void ConsoleRecording::Start() {
     // The stream-output chain says where and how the broadcast is written.
     out_ << platform::Windows1252ToUtf8(options_.substr(0, options_.find('\r'))) << "\n";
     Show();
-    recorder_ = std::make_unique<TVMOVLCRecorder>(nullptr);
+    recorder_ = std::make_unique<ConsoleRecorder>();
     if (!recorder_->ErrorText().empty())
         out_ << platform::Windows1252ToUtf8(recorder_->ErrorText()) << "\n";
     monitorTimer_.SetEnabled(true);
@@ -54,7 +55,7 @@ void ConsoleRecording::Tick() {
     input.lastSizeKB = lastSizeKB_;
     input.lastGrowth = lastGrowth_;
     input.now = vcl::Now();
-    input.fileSizeBytes = SizeOfFile(order_.FileName);
+    input.fileSizeBytes = SizeOfFile(platform::AnsiToUtf8(order_.FileName));  // the name the engine wrote
     const MonitorTickDecision decision = DecideMonitorTick(input);
 
     status_.GaugeWidth = decision.gaugeWidth;
