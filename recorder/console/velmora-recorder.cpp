@@ -1,15 +1,16 @@
-// velmora-recorder: records one broadcast, ordered on the command line with the
-// same launch parameters as Velmora_Recorder.exe, and shows its progress as text.
+// velmora-recorder: records one broadcast, ordered on the command line with
+// options or with the same launch parameters as Velmora_Recorder.exe, and shows
+// its progress as text.
 #include <unistd.h>
 
 #include <csignal>
+#include <cstdlib>
 #include <iostream>
 
 #include "platform/CodePage.h"
 #include "platform/Files.h"
-#include "recorder/RecordingOrder.h"
 #include "recorder/console/ConsoleRecording.h"
-#include "recorder/uVMOConfig.h"
+#include "recorder/console/ConsoleStart.h"
 #include "recorder/uVelmoraProfils.h"
 #include "vcl/Forms.h"
 #include "vcl/Timer.h"
@@ -31,20 +32,22 @@ int main(int argc, char** argv) {
     vcl::TApplication application;
     application.SetTitle("Enregistreur Velmora");
 
-    Config->LoadFromText(JoinParams({argv + 1, argv + argc}));
-    RecordingOrder order;
+    ConsoleStart start;
     try {
-        order = ReadRecordingOrder(*Config);
+        start = StartFromCommandLine({argv + 1, argv + argc}, platform::ProgramFolder(), std::getenv, std::cout);
     } catch (const std::exception& error) {
         ShowError(error);
         return 2;
     }
-    const std::string options = ComposeRecordingOptions(platform::ProgramFolder() + "Programmations/", order);
+    if (start.Answered) return 0;
+    const RecordingOrder& order = start.Order;
+    const std::string& options = start.Options;
     application.SetTitle(application.Title() + " - " + order.Title);
 
-    // Ctrl-C and SIGTERM end the program as closing the window does.
+    // Ctrl-C, SIGTERM and a closed terminal end the program as closing the window does.
     std::signal(SIGINT, RequestStop);
     std::signal(SIGTERM, RequestStop);
+    std::signal(SIGHUP, RequestStop);
     vcl::TTimer stopWatch;
     stopWatch.SetInterval(100);
     stopWatch.OnTimer = [&application](vcl::TObject*) {
