@@ -117,6 +117,17 @@ std::string OrderText(const std::string& option, const std::string& value) {
     Refuse(option + " : le caract\xC3\xA8re " + codePoint + " n'existe pas en Windows-1252, le jeu des textes de l'enregistreur");
 }
 
+// The order's texts end their lines with CR LF, as on Windows: the recorder
+// knows a media address of several lines by its CR.
+std::string WindowsLineEnds(const std::string& text) {
+    std::string lines;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\n' && (i == 0 || text[i - 1] != '\r')) lines += '\r';
+        lines += text[i];
+    }
+    return lines;
+}
+
 vcl::TDateTime When(const std::string& option, const std::string& text, vcl::TDateTime now) {
     if (const std::optional<vcl::TDateTime> when = ReadWhen(text, now)) return *when;
     Refuse(option + " : " + Quoted(text) +
@@ -142,7 +153,7 @@ RecordingOrder Recording(const CLI::App& app, const OptionValues& values, vcl::T
     for (auto [name, value] : {std::pair{"--mrl", &values.mrl}, {"--file", &values.file}})
         if (value->empty()) Refuse(std::string(name) + " : option obligatoire");
     RecordingOrder order;
-    order.Mrl = OrderText("--mrl", values.mrl);
+    order.Mrl = WindowsLineEnds(OrderText("--mrl", values.mrl));
     order.FileName = OrderText("--file", values.file);
     order.ProfileName = OrderText("--profile", values.profile);
     order.Title = OrderText("--title", values.title);

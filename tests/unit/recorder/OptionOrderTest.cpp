@@ -43,6 +43,19 @@ TEST(OptionOrder, TextsBecomeWindows1252AndTimesKeepTheirSeconds) {
     EXPECT_EQ(order.ProfilesFile, "/srv/profils.xml");
 }
 
+TEST(OptionOrder, AMediaAddressOfSeveralLinesEndsThemWithCrLf) {
+    struct Case {
+        const char* mrl;
+        const char* read;
+    } cases[] = {
+        {"dshow://\n#EXTVLCOPT:dshow-vdev=Carte TV\n", "dshow://\r\n#EXTVLCOPT:dshow-vdev=Carte TV\r\n"},
+        {"dshow://\r\n#EXTVLCOPT:no-video", "dshow://\r\n#EXTVLCOPT:no-video"},
+        {"\nudp://@239.0.0.1:1234", "\r\nudp://@239.0.0.1:1234"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ReadOptionOrder({"--mrl", c.mrl, "--file", "y"}, Moment()).Recording.Mrl, c.read) << c.mrl;
+}
+
 TEST(OptionOrder, TheEndComesFromStopOrDurationElseOneMinuteFromNow) {
     struct Case {
         Arguments more;
