@@ -66,7 +66,18 @@ void Declare(CLI::App& app, OptionValues& values) {
         app.add_flag(names, *value)->disable_flag_override();  // "--help=no" is refused, not read
 }
 
-bool IsFlag(const std::string& name) { return name == "-h" || name == "--help" || name == "--version" || name == "--list-profiles"; }
+// A value option given last without its value, or a flag given one.
+[[noreturn]] void RefuseMisused(const CLI::App& app, const CLI::ArgumentMismatch& error) {
+    // CLI11's message begins with the option's name, with or without its dashes.
+    const std::string message = error.what();
+    const std::string word = message.substr(0, message.find_first_of(": "));
+    const std::string bare = word.substr(std::min(word.find_first_not_of('-'), word.size()));
+    const CLI::Option* option = app.get_option_no_throw("--" + bare);
+    if (!option) option = app.get_option_no_throw("-" + bare);
+    if (!option) Refuse(message);
+    const bool flag = option->get_expected_max() == 0;
+    Refuse(option->get_name() + (flag ? " : ne prend pas de valeur" : " : valeur manquante"));
+}
 
 void Parse(CLI::App& app, const std::vector<std::string>& arguments) {
     try {
@@ -74,15 +85,7 @@ void Parse(CLI::App& app, const std::vector<std::string>& arguments) {
     } catch (const CLI::ExcludesError&) {
         Refuse("--stop et --duration s'excluent");
     } catch (const CLI::ArgumentMismatch& error) {
-        // CLI11's message begins with the option's name, with or without its dashes.
-        const std::string message = error.what();
-        const std::string word = message.substr(0, message.find_first_of(": "));
-        const std::string bare = word.substr(std::min(word.find_first_not_of('-'), word.size()));
-        const CLI::Option* option = app.get_option_no_throw("--" + bare);
-        if (!option) option = app.get_option_no_throw("-" + bare);
-        if (!option) Refuse(message);
-        const std::string name = option->get_name();
-        Refuse(name + (IsFlag(name) ? " : ne prend pas de valeur" : " : valeur manquante"));
+        RefuseMisused(app, error);
     } catch (const CLI::ParseError& error) {
         Refuse(error.what());
     }
@@ -90,7 +93,8 @@ void Parse(CLI::App& app, const std::vector<std::string>& arguments) {
 
 bool IsLaunchParameter(const std::string& argument) {
     const std::string name = argument.substr(0, argument.find('='));
-    return argument.find('=') != std::string::npos && name.size() >= 4 && vcl::SameText(name.substr(0, 4), "ENR_");
+    return argument.find('=') != std::string::npos && name.size() >= 4 &&
+           vcl::SameText(name.substr(0, 4), "ENR_");
 }
 
 void RefuseLeftOvers(const CLI::App& app) {
@@ -101,7 +105,8 @@ void RefuseLeftOvers(const CLI::App& app) {
             if (value.starts_with('-') && app.get_option_no_throw(OptionName(value)))
                 Refuse(option->get_name() + " : valeur manquante");
     for (const std::string& extra : app.remaining()) {
-        if (IsLaunchParameter(extra)) Refuse(extra + " : les param\xC3\xA8tres ENR_ ne se m\xC3\xAAlent pas aux options");
+        if (IsLaunchParameter(extra))
+            Refuse(extra + " : les param\xC3\xA8tres ENR_ ne se m\xC3\xAAlent pas aux options");
         if (extra.starts_with('-')) Refuse(OptionName(extra) + " : option inconnue (voir --help)");
         Refuse(Quoted(extra) + " : argument inattendu");
     }
@@ -114,7 +119,8 @@ std::string OrderText(const std::string& option, const std::string& value) {
     if (flaw->CodePoint == 0) Refuse(option + " : ce texte n'est pas de l'UTF-8");
     char codePoint[16];
     std::snprintf(codePoint, sizeof codePoint, "U+%04X", static_cast<unsigned>(flaw->CodePoint));
-    Refuse(option + " : le caract\xC3\xA8re " + codePoint + " n'existe pas en Windows-1252, le jeu des textes de l'enregistreur");
+    Refuse(option + " : le caract\xC3\xA8re " + codePoint +
+           " n'existe pas en Windows-1252, le jeu des textes de l'enregistreur");
 }
 
 // The order's texts end their lines with CR LF, as on Windows: the recorder
@@ -163,7 +169,8 @@ RecordingOrder Recording(const CLI::App& app, const OptionValues& values, vcl::T
 
     // The recording begins at once: a start still to come would make no sense of the progress.
     order.StartTime = values.start.empty() ? now : When("--start", values.start, now);
-    if (order.StartTime > now) Refuse("--start : ce moment est \xC3\xA0 venir ; l'enregistrement commence d\xC3\xA8s le lancement");
+    if (order.StartTime > now)
+        Refuse("--start : ce moment est \xC3\xA0 venir ; l'enregistrement commence d\xC3\xA8s le lancement");
     std::string stopOption = "--stop";
     if (app.count("--stop")) {
         order.StopTime = When(stopOption, values.stop, now);
