@@ -2,10 +2,11 @@
 
 #include <unistd.h>
 
-#include <filesystem>
+#include <cstdlib>
 
 #include "platform/CodePage.h"
 #include "platform/Files.h"
+#include "recorder/console/ProfilesPlaces.h"
 
 ConsoleRecorder::ConsoleRecorder(std::string programFolder)
     : TVMOVLCRecorder(nullptr), programFolder_(std::move(programFolder)) {}
@@ -16,12 +17,11 @@ ConsoleRecorder::~ConsoleRecorder() {
 
 std::string ConsoleRecorder::PlaylistFolder() const {
     if (!ownFolder_.empty()) return ownFolder_;
-    const std::string besideProgram = programFolder_ + "Listes/";
-    if (platform::DirectoryExists(besideProgram)) return besideProgram;
-    std::error_code unknown;
-    std::string pattern = (std::filesystem::temp_directory_path(unknown) / "velmora-XXXXXX").string();
+    const std::string chosen = ::PlaylistFolder(programFolder_, std::getenv);
+    if (chosen == programFolder_ + "Listes/") return chosen;
+    std::string pattern = platform::AnsiToUtf8(chosen) + "velmora-XXXXXX";
     // Without a folder of its own, writing the playlist fails as it would beside the program.
-    if (unknown || !mkdtemp(pattern.data())) return besideProgram;
+    if (!mkdtemp(pattern.data())) return programFolder_ + "Listes/";
     ownFolder_ = platform::Utf8ToWindows1252(pattern) + "/";
     return ownFolder_;
 }

@@ -1,7 +1,7 @@
 // The recorder of the console program. A program folder on Linux seldom has
 // the "Listes" folder beside it, nor may it be writable: without it, the
-// temporary playlists go to a folder of this run's own in the system's
-// temporary folder, which no other user can put a link into.
+// temporary playlists go to a folder of this run's own in the user's runtime
+// or temporary folder, which no other user can put a link into.
 #pragma once
 
 #include <string>

@@ -5,6 +5,7 @@
 #include "platform/CodePage.h"
 #include "platform/Files.h"
 #include "recorder/RecordingMonitor.h"
+#include "recorder/console/ConsoleRecorder.h"
 #include "recorder/uVelmoraUtils.h"
 #include "vcl/Forms.h"
 

@@ -1,18 +1,19 @@
-// velmora-recorder: records one broadcast, ordered on the command line with the
-// same launch parameters as Velmora_Recorder.exe, and shows its progress as text.
+// velmora-recorder: records one broadcast, ordered on the command line with
+// options or with the same launch parameters as Velmora_Recorder.exe, and shows
+// its progress as text.
 #include <unistd.h>
 
 #include <csignal>
+#include <cstdlib>
 #include <iostream>
 
 #include "platform/CodePage.h"
 #include "platform/Files.h"
 #include "recorder/ModernVLCEngine.h"
-#include "recorder/RecordingOrder.h"
 #include "recorder/console/ConsoleRecording.h"
+#include "recorder/console/ConsoleStart.h"
 #include "recorder/console/ConsoleSummary.h"
 #include "recorder/console/EngineErrorLog.h"
-#include "recorder/uVMOConfig.h"
 #include "recorder/uVelmoraProfils.h"
 #include "vcl/Forms.h"
 #include "vcl/Timer.h"
@@ -33,15 +34,16 @@ int main(int argc, char** argv) {
     vcl::TApplication application;
     application.SetTitle("Enregistreur Velmora");
 
-    Config->LoadFromText(JoinParams({argv + 1, argv + argc}));
-    RecordingOrder order;
+    ConsoleStart start;
     try {
-        order = ReadRecordingOrder(*Config);
+        start = StartFromCommandLine({argv + 1, argv + argc}, platform::ProgramFolder(), std::getenv, std::cout);
     } catch (const std::exception& error) {
         application.ShowException(error);
         return kBadOrderStatus;
     }
-    const std::string options = ComposeRecordingOptions(platform::ProgramFolder() + "Programmations/", order);
+    if (start.Answered) return 0;
+    const RecordingOrder& order = start.Order;
+    const std::string& options = start.Options;
     if (!order.ProfileName.empty() && !ListeProfils->FindProfil(order.ProfileName))
         std::cerr << "Profil \xC2\xAB " << platform::AnsiToUtf8(order.ProfileName) << " \xC2\xBB introuvable : "
                   << "la cha\xC3\xAEne par d\xC3\xA9" "faut est utilis\xC3\xA9" "e." << std::endl;

@@ -27,13 +27,16 @@ protected:
         fs::create_directories(root_ / "program");
         fs::create_directories(root_ / "tmp");
         oldTemporary_ = getenv("TMPDIR") ? getenv("TMPDIR") : "";
+        oldRuntime_ = getenv("XDG_RUNTIME_DIR") ? getenv("XDG_RUNTIME_DIR") : "";
         setenv("TMPDIR", (root_ / "tmp").c_str(), 1);
+        unsetenv("XDG_RUNTIME_DIR");
         // The playlist is read while the engine starts.
         vlc_test::OnPlay() = [this] { playlistAtPlay_ = vlc_test::ReadWholeFile(Target()); };
     }
     ~ConsoleRecorderTest() override {
         if (oldTemporary_.empty()) unsetenv("TMPDIR");
         else setenv("TMPDIR", oldTemporary_.c_str(), 1);
+        if (!oldRuntime_.empty()) setenv("XDG_RUNTIME_DIR", oldRuntime_.c_str(), 1);
         fs::remove_all(root_);
     }
 
@@ -48,6 +51,7 @@ protected:
     vlc_test::RecordingEngine engine_;
     fs::path root_;
     std::string oldTemporary_;
+    std::string oldRuntime_;
     std::string playlistAtPlay_;
 };
 
