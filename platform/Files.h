@@ -26,12 +26,21 @@ std::optional<std::string> ReadSharedFile(const std::string& path);
 // its permissions and, where the process may give it, its owner.
 bool ReplaceFileAtomically(const std::string& path, const std::string& content);
 
-enum class ReplaceOutcome { Replaced, FileChanged, Failed };
+// Failed: the new content could not be written out. Refused: it could, but
+// no new file may be made beside the file, or it may not take the file's place.
+enum class ReplaceOutcome { Replaced, FileChanged, Failed, Refused };
 // The same replace, done only when the file still holds `expected`: it is
 // read again once the new file is written, right before the new file takes
 // its place. FileChanged leaves the file as it is.
 ReplaceOutcome ReplaceFileIfUnchanged(const std::string& path, const std::string& expected,
                                       const std::string& content);
+
+// Puts `content` in the file `path` names, in one step as ReplaceFileAtomically
+// does. Where that step is refused but a plain rewrite is not (another program
+// holds the file open, the folder takes no new file), the file is rewritten in
+// place. Either way the file keeps its attributes. None when the content was
+// written; otherwise why not, in the system's words.
+std::optional<std::string> RewriteFile(const std::string& path, const std::string& content);
 
 // Folder of the running program file, with its trailing separator.
 std::string ProgramFolder();

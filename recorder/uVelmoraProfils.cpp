@@ -192,7 +192,8 @@ bool TVMOListeProfils::Save() const {
     switch (platform::ReplaceFileIfUnchanged(FileName, *loadedContent_, written)) {
         case platform::ReplaceOutcome::Replaced: return true;
         case platform::ReplaceOutcome::FileChanged: return false;
-        case platform::ReplaceOutcome::Failed: break;
+        case platform::ReplaceOutcome::Failed:
+        case platform::ReplaceOutcome::Refused: break;
     }
     throw vcl::EFCreateError("Impossible de cr\xE9" "er le fichier " + FileName);
 }

@@ -46,10 +46,10 @@ void AddEntry(std::string& out, const CapturePreset& preset) {
 
 }  // namespace
 
-bool CPresetList::Save(const char* path) const {
+SaveOutcome CPresetList::Save(const char* path) const {
     std::string content;
     AddLine(content, "#EXTM3U");
     for (const CapturePreset* preset = m_pFirst; preset->pNext; preset = preset->pNext)
         AddEntry(content, *preset);
-    return platform::ReplaceFileAtomically(path, content);
+    return {platform::RewriteFile(path, content)};
 }

@@ -2,6 +2,8 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
+#include <string>
 
 // One preset; the fixed text fields keep their sizes (terminating zero included).
 struct CapturePreset {
@@ -22,6 +24,12 @@ struct CapturePreset {
     CapturePreset* pNext;
 };
 
+// How a save ended: true when the file was written; otherwise why not, in the system's words.
+struct SaveOutcome {
+    std::optional<std::string> Failure;
+    explicit operator bool() const { return !Failure; }
+};
+
 // The chain of presets; its last preset is the draft preset, never listed nor written.
 class CPresetList {
 public:
@@ -40,8 +48,9 @@ public:
 
     // True when the file could be opened for reading, whatever its contents.
     bool Load(const char* path);
-    // True when the file could be written; replaces the old file in one step.
-    bool Save(const char* path) const;
+    // Replaces the old file in one step, or rewrites it in place where only that
+    // is allowed; the file keeps its attributes.
+    SaveOutcome Save(const char* path) const;
 
 private:
     CapturePreset* m_pFirst;

@@ -6,6 +6,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <random>
 #include <sstream>
@@ -87,26 +88,37 @@ void SyncFolderOf(const std::string& file) {
     close(fd);
 }
 
+// Removes the new file of a replace that did not happen, keeping the reason in errno.
+void Discard(const std::string& temporary) {
+    const int error = errno;
+    unlink(temporary.c_str());
+    errno = error;
+}
+
 ReplaceOutcome Replace(const std::string& path, const std::optional<std::string>& expected,
                        const std::string& content) {
     const std::string target = ResolvedTarget(NativeName(path));
     std::string temporary;
     const int fd = CreateTemporaryBeside(target, temporary);
-    if (fd < 0) return ReplaceOutcome::Failed;
+    if (fd < 0) return ReplaceOutcome::Refused;
     struct stat old;
     bool ok = stat(target.c_str(), &old) != 0 || TakeOwnerAndMode(fd, old);
     ok = ok && WriteAll(fd, content);
     ok = close(fd) == 0 && ok;
-    if (ok && expected && ReadNative(target) != expected) {
-        unlink(temporary.c_str());
+    if (!ok) {
+        Discard(temporary);
+        return ReplaceOutcome::Failed;
+    }
+    if (expected && ReadNative(target) != expected) {
+        Discard(temporary);
         return ReplaceOutcome::FileChanged;
     }
-    if (ok && rename(temporary.c_str(), target.c_str()) == 0) {
-        SyncFolderOf(target);
-        return ReplaceOutcome::Replaced;
+    if (rename(temporary.c_str(), target.c_str()) != 0) {
+        Discard(temporary);
+        return ReplaceOutcome::Refused;
     }
-    unlink(temporary.c_str());
-    return ReplaceOutcome::Failed;
+    SyncFolderOf(target);
+    return ReplaceOutcome::Replaced;
 }
 
 }  // namespace
@@ -138,6 +150,20 @@ bool ReplaceFileAtomically(const std::string& path, const std::string& content) 
 ReplaceOutcome ReplaceFileIfUnchanged(const std::string& path, const std::string& expected,
                                       const std::string& content) {
     return Replace(path, expected, content);
+}
+
+std::optional<std::string> RewriteFile(const std::string& path, const std::string& content) {
+    const ReplaceOutcome replaced = Replace(path, std::nullopt, content);
+    if (replaced == ReplaceOutcome::Replaced) return std::nullopt;
+    // Content that could not be written out would not fit in place either, and would damage the file.
+    if (replaced == ReplaceOutcome::Failed) return std::string(std::strerror(errno));
+    const int fd = open(NativeName(path).c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+    if (fd < 0) return std::string(std::strerror(errno));
+    const bool written = WriteAll(fd, content);
+    const int error = errno;
+    close(fd);
+    if (!written) return std::string(std::strerror(error));
+    return std::nullopt;
 }
 
 std::string ProgramFolder() {

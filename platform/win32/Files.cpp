@@ -74,19 +74,47 @@ std::string FolderOf(const std::string& file) {
     return separator == std::string::npos ? "." : file.substr(0, separator + 1);
 }
 
+// The system's sentence for an error code, in the user's language, without its line end.
+std::string SystemMessage(DWORD error) {
+    char* text = nullptr;
+    DWORD length = FormatMessageA(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
+                                      FORMAT_MESSAGE_IGNORE_INSERTS,
+                                  nullptr, error, 0, reinterpret_cast<char*>(&text), 0, nullptr);
+    std::string message = length ? std::string(text, length) : "erreur " + std::to_string(error);
+    LocalFree(text);
+    while (!message.empty() && (message.back() == '\n' || message.back() == '\r' || message.back() == ' '))
+        message.pop_back();
+    return message;
+}
+
 // GetTempFileName creates the file under a number no other file of the folder bears.
-bool WriteTemporaryBeside(const std::string& target, const std::string& content, std::string& temporary) {
+bool CreateTemporaryBeside(const std::string& target, std::string& temporary) {
     char name[MAX_PATH];
     if (!GetTempFileNameA(FolderOf(target).c_str(), "vmo", 0, name)) return false;
     temporary = name;
-    HANDLE file = CreateFileA(name, GENERIC_WRITE, 0, nullptr, TRUNCATE_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    return true;
+}
+
+bool WriteTemporary(const std::string& temporary, const std::string& content) {
+    HANDLE file =
+        CreateFileA(temporary.c_str(), GENERIC_WRITE, 0, nullptr, TRUNCATE_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) return false;
     DWORD written = 0;
     bool ok = content.empty() ||
               (WriteFile(file, content.data(), static_cast<DWORD>(content.size()), &written, nullptr) &&
                written == content.size());
-    ok = FlushFileBuffers(file) && ok;
-    return CloseHandle(file) && ok;
+    ok = ok && FlushFileBuffers(file);
+    const DWORD error = GetLastError();
+    ok = CloseHandle(file) && ok;
+    SetLastError(error);
+    return ok;
+}
+
+// Removes the new file of a replace that did not happen, keeping the reason as the last error.
+void Discard(const std::string& temporary) {
+    const DWORD error = GetLastError();
+    DeleteFileA(temporary.c_str());
+    SetLastError(error);
 }
 
 // ReplaceFile gives the new file the attributes, security and creation time of
@@ -104,15 +132,30 @@ bool PutInPlace(const std::string& temporary, const std::string& target) {
 ReplaceOutcome Replace(const std::string& path, const std::optional<std::string>& expected,
                        const std::string& content) {
     const std::string target = ResolvedTarget(path);
+    const DWORD attributes = GetFileAttributesA(target.c_str());
+    const bool exists = attributes != INVALID_FILE_ATTRIBUTES;
+    // Windows writes no read-only file, in place or by replacing it: the user marked it so.
+    if (exists && (attributes & FILE_ATTRIBUTE_READONLY)) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return ReplaceOutcome::Failed;
+    }
     std::string temporary;
-    const bool written = WriteTemporaryBeside(target, content, temporary);
-    if (written && expected && ReadSharedFile(target) != expected) {
-        DeleteFileA(temporary.c_str());
+    if (!CreateTemporaryBeside(target, temporary)) return ReplaceOutcome::Refused;
+    if (!WriteTemporary(temporary, content)) {
+        Discard(temporary);
+        return ReplaceOutcome::Failed;
+    }
+    if (expected && ReadSharedFile(target) != expected) {
+        Discard(temporary);
         return ReplaceOutcome::FileChanged;
     }
-    if (written && PutInPlace(temporary, target)) return ReplaceOutcome::Replaced;
-    if (!temporary.empty()) DeleteFileA(temporary.c_str());
-    return ReplaceOutcome::Failed;
+    if (!PutInPlace(temporary, target)) {
+        Discard(temporary);
+        return ReplaceOutcome::Refused;
+    }
+    // ReplaceFile keeps them where the system implements it whole; elsewhere they are given back.
+    if (exists) SetFileAttributesA(target.c_str(), attributes);
+    return ReplaceOutcome::Replaced;
 }
 
 }  // namespace
@@ -124,6 +167,26 @@ bool ReplaceFileAtomically(const std::string& path, const std::string& content) 
 ReplaceOutcome ReplaceFileIfUnchanged(const std::string& path, const std::string& expected,
                                       const std::string& content) {
     return Replace(path, expected, content);
+}
+
+std::optional<std::string> RewriteFile(const std::string& path, const std::string& content) {
+    const ReplaceOutcome replaced = Replace(path, std::nullopt, content);
+    if (replaced == ReplaceOutcome::Replaced) return std::nullopt;
+    // Content that could not be written out would not fit in place either, and would damage the file.
+    if (replaced == ReplaceOutcome::Failed) return SystemMessage(GetLastError());
+    // Programs that hold the file open while sharing writes let it be rewritten where it stands.
+    HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                              TRUNCATE_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return SystemMessage(GetLastError());
+    DWORD written = 0;
+    bool ok = content.empty() ||
+              (WriteFile(file, content.data(), static_cast<DWORD>(content.size()), &written, nullptr) &&
+               written == content.size());
+    ok = ok && FlushFileBuffers(file);
+    const DWORD error = GetLastError();
+    CloseHandle(file);
+    if (!ok) return SystemMessage(error);
+    return std::nullopt;
 }
 
 std::string ProgramFolder() {

@@ -34,8 +34,8 @@ std::string LogPath() {
     return path.substr(0, path.find_last_of("\\/") + 1) + "libvlc.log";
 }
 
-void AppendToFile(const std::string& path, const void* bytes, size_t size) {
-    HANDLE file = CreateFileA(path.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+void AppendToFile(const std::wstring& path, const void* bytes, size_t size) {
+    HANDLE file = CreateFileW(path.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                               nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) return;
     DWORD written = 0;
@@ -47,10 +47,17 @@ void AppendToFile(const std::string& path, const void* bytes, size_t size) {
 
 void SetModule(HMODULE module) { g_module = module; }
 
+std::wstring Widened(const std::string& text, UINT codePage) {
+    int length = MultiByteToWideChar(codePage, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+    std::wstring wide(static_cast<size_t>(length), L'\0');
+    MultiByteToWideChar(codePage, 0, text.data(), static_cast<int>(text.size()), wide.data(), length);
+    return wide;
+}
+
 void Log(const std::string& line) {
     std::lock_guard<std::mutex> lock(g_logLock);
     std::string text = line + "\r\n";
-    AppendToFile(LogPath(), text.data(), text.size());
+    AppendToFile(Widened(LogPath(), CP_ACP), text.data(), text.size());
 }
 
 std::string Quoted(const char* text) {
@@ -88,7 +95,7 @@ namespace {
 // or until the stall time has passed.
 class Writer {
 public:
-    explicit Writer(std::string path) : path_(std::move(path)) {
+    explicit Writer(std::wstring path) : path_(std::move(path)) {
         thread_ = std::thread([this] { Run(); });
     }
     void Stop() {
@@ -118,7 +125,7 @@ private:
         }
     }
 
-    std::string path_;
+    std::wstring path_;
     std::mutex lock_;
     std::condition_variable wake_;
     bool stopping_ = false;
@@ -130,7 +137,7 @@ Writer* g_writer = nullptr;
 
 }  // namespace
 
-void StartWriting(const std::string& path) {
+void StartWriting(const std::wstring& path) {
     StopWriting();
     g_writer = new Writer(path);
 }

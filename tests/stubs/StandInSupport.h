@@ -29,9 +29,11 @@ std::string Number(long long value);
 // The file named by the option "sout=..." among `options`: its first quoted
 // dst="...", else the first dst= that names no further module.
 std::optional<std::string> OutputFile(const std::vector<std::string>& options);
+// A text of that code page (CP_ACP, CP_UTF8) in UTF-16.
+std::wstring Widened(const std::string& text, UINT codePage);
 // Appends stream bytes to `path` in a thread of its own, in place of an
 // earlier writer, until StopWriting or the stall time.
-void StartWriting(const std::string& path);
+void StartWriting(const std::wstring& path);
 void StopWriting();
 
 }  // namespace stand_in

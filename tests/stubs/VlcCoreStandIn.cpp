@@ -12,7 +12,10 @@ BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID) {
     return TRUE;
 }
 
-void __cdecl vlc_stand_in_start_writing(const char* path) { stand_in::StartWriting(path); }
+// Today's engine takes every text in UTF-8.
+void __cdecl vlc_stand_in_start_writing(const char* path) {
+    stand_in::StartWriting(stand_in::Widened(path, CP_UTF8));
+}
 
 void __cdecl vlc_stand_in_stop_writing() { stand_in::StopWriting(); }
 

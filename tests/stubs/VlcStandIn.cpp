@@ -132,7 +132,8 @@ int __cdecl VLC_Play(int instance) {
     StopWriting();
     if (std::optional<std::string> output = OutputFile(g_options)) {
         Log("VLC_Play output=\"" + Escaped(*output) + "\"");
-        StartWriting(*output);
+        // The old engine takes its options in the system's code page.
+        StartWriting(Widened(*output, CP_ACP));
     }
     return 0;
 }

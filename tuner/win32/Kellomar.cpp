@@ -25,9 +25,9 @@ BOOL CKellomarApp::InitInstance() {
             if (EnumCaptureDevices(&devices) == 0) {
                 WarningBox("\nAucun p\xE9riph\xE9rique de capture trouv\xE9");
             } else {
-                CKellomarDlg dialog(devices, presets);
+                CKellomarDlg dialog(devices, presets, kPlaylistPath);
                 m_pMainWnd = &dialog;
-                if (dialog.DoModal() == IDOK) presets.Save(kPlaylistPath);
+                dialog.DoModal();
                 m_pMainWnd = nullptr;
             }
             FreeCaptureDevices(devices);

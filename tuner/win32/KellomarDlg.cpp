@@ -33,11 +33,12 @@ bool IsCommand(WPARAM wParam, int id, int code) { return LOWORD(wParam) == id &&
 
 }  // namespace
 
-CKellomarDlg::CKellomarDlg(CaptureDevice* devices, CPresetList& presets, CWnd* parent)
+CKellomarDlg::CKellomarDlg(CaptureDevice* devices, CPresetList& presets, const char* playlistPath, CWnd* parent)
     : CDialog(IDD_KELLOMAR_DIALOG, parent),
       m_hIcon(AfxGetApp()->LoadIcon(IDR_MAINFRAME)),
       m_pDevices(devices),
-      m_presets(presets) {}
+      m_presets(presets),
+      m_playlistPath(playlistPath) {}
 
 void CKellomarDlg::DoDataExchange(CDataExchange* dx) {
     CDialog::DoDataExchange(dx);
@@ -192,10 +193,19 @@ void CKellomarDlg::OnDeletePreset() {
     ShowPreset(m_presets.At(m_nCurrent));
 }
 
+// Saves while the dialog is still open: a playlist that cannot be written is
+// reported, and everything typed stays for another try or for "Annuler".
 void CKellomarDlg::OnOK() {
     UpdateData(TRUE);
     StorePreset(m_presets.At(m_nCurrent));
-    CDialog::OnOK();
+    // Every value once more: a refused one has shown its message and keeps the dialog open.
+    if (!UpdateData(TRUE)) return;
+    if (SaveOutcome saved = m_presets.Save(m_playlistPath); !saved) {
+        std::string text = std::string("Impossible d'enregistrer ") + m_playlistPath + " :\n" + *saved.Failure;
+        MessageBoxA(m_hWnd, text.c_str(), "Kellomar", MB_OK | MB_ICONERROR);
+        return;
+    }
+    EndDialog(IDOK);
 }
 
 void CKellomarDlg::OnSysCommand(UINT id, LPARAM) {

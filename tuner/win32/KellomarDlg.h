@@ -13,9 +13,9 @@ class CPresetList;
 
 class CKellomarDlg : public CDialog {
 public:
-    // The devices fill the two device boxes; the presets are edited in place.
-    // Both stay the caller's.
-    CKellomarDlg(CaptureDevice* devices, CPresetList& presets, CWnd* parent = nullptr);
+    // The devices fill the two device boxes; the presets are edited in place
+    // and saved to `playlistPath` on "Sauver". All stay the caller's.
+    CKellomarDlg(CaptureDevice* devices, CPresetList& presets, const char* playlistPath, CWnd* parent = nullptr);
 
 protected:
     void DoDataExchange(CDataExchange* dx) override;
@@ -56,5 +56,6 @@ private:
     HICON m_hIcon;
     CaptureDevice* m_pDevices;
     CPresetList& m_presets;
+    const char* m_playlistPath;
     int m_nCurrent = 0;  // position of the shown preset, that of the selected item
 };

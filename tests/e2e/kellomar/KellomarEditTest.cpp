@@ -195,6 +195,58 @@ TEST(KellomarEdit, FrameRatesTheDialogWouldRefuseAreReadAsZero) {
     EXPECT_EQ(run.Playlist(), PlaylistText({Entry{.name = "A"}, Entry{.name = "B"}, Entry{.name = "C"}}));
 }
 
+// The playlist held open by another program that lets others read and write
+// it, as players do: the one-step replace is refused, the rewrite in place is not.
+TEST(KellomarSave, APlaylistHeldOpenByAnotherProgramIsStillSaved) {
+    KellomarRun run("save-held", PlaylistText({Entry{.name = "A"}}));
+    ASSERT_NE(run.Dialog(), nullptr);
+    HANDLE held = CreateFileA(run.PlaylistPath().c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    run.SetText(kName, "B");
+    run.Click(IDOK);
+    EXPECT_EQ(run.WaitForEnd(), 0);
+    CloseHandle(held);
+    EXPECT_EQ(run.Playlist(), PlaylistText({Entry{.name = "B"}}));
+}
+
+TEST(KellomarSave, AHiddenPlaylistStaysHidden) {
+    KellomarRun run("save-hidden", PlaylistText({Entry{.name = "A"}}));
+    ASSERT_TRUE(SetFileAttributesA(run.PlaylistPath().c_str(), FILE_ATTRIBUTE_HIDDEN));
+    ASSERT_NE(run.Dialog(), nullptr);
+    run.SetText(kName, "B");
+    Save(run);
+    EXPECT_EQ(run.Playlist(), PlaylistText({Entry{.name = "B"}}));
+    EXPECT_TRUE(GetFileAttributesA(run.PlaylistPath().c_str()) & FILE_ATTRIBUTE_HIDDEN);
+}
+
+// A playlist that cannot be written is reported with the system's reason; the
+// dialog stays open with what was typed, the file as it was.
+TEST(KellomarSave, AReadOnlyPlaylistIsReportedAndNothingTypedIsLost) {
+    const std::string fixture = PlaylistText({Entry{.name = "A"}});
+    KellomarRun run("save-read-only", fixture);
+    ASSERT_TRUE(SetFileAttributesA(run.PlaylistPath().c_str(), FILE_ATTRIBUTE_READONLY));
+    ASSERT_NE(run.Dialog(), nullptr);
+    run.SetText(kName, "B");
+    run.SetText(kTunerChannel, "9");
+    run.Click(IDOK);
+    HWND box = run.WaitForBox();
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(e2e::MessageBoxText(box).rfind("Impossible d'enregistrer .\\Listes\\Tuner.m3u :\n", 0), 0u)
+        << e2e::MessageBoxText(box);
+    run.CloseBox(box);
+    run.Post(WM_NULL, 0, 0);
+    EXPECT_TRUE(run.Program().Running());
+    EXPECT_EQ(run.Text(kName), "B");
+    EXPECT_EQ(run.Text(kTunerChannel), "9");
+    EXPECT_EQ(run.Playlist(), fixture);
+
+    // Once the file may be written again, the same "Sauver" saves what was typed.
+    ASSERT_TRUE(SetFileAttributesA(run.PlaylistPath().c_str(), FILE_ATTRIBUTE_NORMAL));
+    Save(run);
+    EXPECT_EQ(run.Playlist(), PlaylistText({Entry{.name = "B", .channel = 9}}));
+}
+
 struct Refusal {
     const char* label;
     int control;

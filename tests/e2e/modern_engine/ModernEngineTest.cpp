@@ -49,12 +49,10 @@ std::vector<std::string> StartCalls() {
             "libvlc_media_player_play"};
 }
 
-// The stand-in writes for 1.5 s after each start, then stalls, so that the
-// recorder restarts its input.
-TEST(ModernEngineTest, TheRecorderRecordsRestartsAndStopsThroughTodaysInterface) {
-    e2e::TempFolder folder("modern-engine");
-    const std::string program = folder / "Velmora_Recorder.exe";
-    ASSERT_TRUE(e2e::CopyInto(e2e::HarnessPath("VELMORA_BIN") + "\\Velmora_Recorder.exe", program));
+// The recorder and today's engine (libvlc.dll with its libvlccore.dll) in
+// a fresh folder, with one profile "Copie" that copies the stream into TS.
+void InstallRecorderWithTodaysEngine(const e2e::TempFolder& folder) {
+    ASSERT_TRUE(e2e::CopyInto(e2e::HarnessPath("VELMORA_BIN") + "\\Velmora_Recorder.exe", folder / "Velmora_Recorder.exe"));
     e2e::MakeFolder(folder / "Programmations");
     e2e::MakeFolder(folder / "Listes");
     e2e::MakeFolder(folder / "VLC");
@@ -63,12 +61,23 @@ TEST(ModernEngineTest, TheRecorderRecordsRestartsAndStopsThroughTodaysInterface)
                                   folder / (std::string("VLC\\") + library)));
     e2e::WriteFileBytes(folder / "Programmations\\profils.xml",
                         "<profil nom=\"Copie\" enc=\"ts\" zoom=\"1\"></profil>\r\n");
+}
+
+std::string Order(const std::string& mrl, const std::string& fileName) {
+    return "ENR_START=" + CompactInMinutes(0) + " ENR_STOP=" + CompactInMinutes(120) + " ENR_TITLE=" +
+           Hex("Journal") + " ENR_CHANNEL=" + Hex("Cha\xEEne 2") + " ENR_MRL=" + Hex(mrl) +
+           " ENR_PROFILE=" + Hex("Copie") + " ENR_FILENAME=" + Hex(fileName) + " ENR_MODE=TS";
+}
+
+// The stand-in writes for 1.5 s after each start, then stalls, so that the
+// recorder restarts its input.
+TEST(ModernEngineTest, TheRecorderRecordsRestartsAndStopsThroughTodaysInterface) {
+    e2e::TempFolder folder("modern-engine");
+    InstallRecorderWithTodaysEngine(folder);
+    const std::string program = folder / "Velmora_Recorder.exe";
     const std::string log = folder / "libvlc.log";
-    const std::string arguments = "ENR_START=" + CompactInMinutes(0) + " ENR_STOP=" + CompactInMinutes(120) +
-                                  " ENR_TITLE=" + Hex("Journal") + " ENR_CHANNEL=" + Hex("Cha\xEEne 2") +
-                                  " ENR_MRL=" + Hex(std::string(kAddress) + "\r\n#EXTVLCOPT:network-caching=300") +
-                                  " ENR_PROFILE=" + Hex("Copie") + " ENR_FILENAME=" + Hex("enregistrement.ts") +
-                                  " ENR_MODE=TS";
+    const std::string arguments =
+        Order(std::string(kAddress) + "\r\n#EXTVLCOPT:network-caching=300", "enregistrement.ts");
     e2e::Process recorder(program, arguments, folder.Path(),
                           std::vector<std::pair<std::string, std::string>>{{"VELMORA_STUB_LOG", log},
                                                                            {"VELMORA_STUB_STALL_AFTER_MS", "1500"}});
@@ -124,6 +133,34 @@ TEST(ModernEngineTest, TheRecorderRecordsRestartsAndStopsThroughTodaysInterface)
     EXPECT_EQ(Count(all, "libvlc_new"), 1);
     EXPECT_EQ(Count(all, "libvlc_release"), 0);
     EXPECT_GT(FileSize(folder / "enregistrement.ts"), 0u);
+}
+
+// Today's engine takes its texts in UTF-8 and writes the file under the name
+// they spell; the recorder measures that very file, so it sees it grow and
+// never restarts an input that records.
+TEST(ModernEngineTest, AnAccentedFileNameReachesTodaysEngineInUtf8AndIsWatched) {
+    e2e::TempFolder folder("modern-engine-utf8");
+    InstallRecorderWithTodaysEngine(folder);
+    const std::string fileName = "\xE9mission sp\xE9" "ciale \x80.ts";  // Windows-1252, as the order carries it
+    const std::string log = folder / "libvlc.log";
+    e2e::Process recorder(folder / "Velmora_Recorder.exe", Order("udp://@239.1.1.1:1234/cha\xEEne", fileName),
+                          folder.Path(), {{"VELMORA_STUB_LOG", log}});
+    ASSERT_TRUE(recorder.Started());
+    HWND window = e2e::WaitForWindow("TForm1", "Form1", recorder.Id(), 20000);
+    ASSERT_NE(window, nullptr);
+    auto calls = [&] { return Lines(e2e::ReadFileBytes(log)); };
+    ASSERT_TRUE(WaitUntil(10000, [&] { return Count(calls(), "libvlc_media_player_play player=1") == 1; }));
+    const std::string text = e2e::ReadFileBytes(log);
+    EXPECT_NE(text.find("mrl=\"udp://@239.1.1.1:1234/cha\\xC3\\xAEne\""), std::string::npos) << text;
+    EXPECT_NE(text.find("dst=\\x22\\xC3\\xA9mission sp\\xC3\\xA9" "ciale \\xE2\\x82\\xAC.ts\\x22"), std::string::npos)
+        << text;
+    EXPECT_TRUE(WaitUntil(3000, [&] { return FileSize(folder / fileName) > 0; }));
+
+    // Past the 25 s without growth after which a stalled input is restarted.
+    Sleep(32000);
+    EXPECT_EQ(Count(calls(), "libvlc_media_player_play player="), 1) << e2e::ReadFileBytes(log);
+    PostMessageA(window, WM_CLOSE, 0, 0);
+    EXPECT_EQ(recorder.Wait(10000), 0);
 }
 
 }  // namespace

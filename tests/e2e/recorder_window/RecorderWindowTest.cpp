@@ -5,6 +5,7 @@
 #include <windows.h>
 #include <shellapi.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -389,7 +390,7 @@ TEST(RecorderWindowTest, ProfilesThatCouldNotBeReadAreNotReplaced) {
 }
 
 struct StartErrorCase {
-    const char* label;
+    const char* label;  // also names the screenshot
     std::string arguments;
     std::string message;
 };
@@ -402,15 +403,22 @@ TEST(RecorderWindowTest, AStartUpErrorIsShownThenTheProgramEnds) {
         {"impossible date", "ENR_START=200713251830",
          std::string("''2007") + ds + "13" + ds + "25 18" + ts + "30" + ts + "0" + dec +
              "0'' ne correspond pas \xE0 une date et une heure correctes."},
+        // Between the chain's quotes, such a name would end the file name and add options of its own.
+        {"quote in the file name", GoodOrder(CompactInMinutes(0), CompactInMinutes(60), "rec\\a\"b}c,d.ts"),
+         "'rec\\a\"b}c,d.ts' n'est pas un nom de fichier correct : le caract\xE8re \" y est interdit."},
     };
     for (const StartErrorCase& c : cases) {
-        Recorder recorder(c.arguments);
+        Recorder recorder(c.arguments, /*withEngine=*/true);
         HWND box = recorder.WaitForErrorBox();
         ASSERT_NE(box, nullptr) << c.label;
         EXPECT_EQ(e2e::MessageBoxText(box), c.message) << c.label;
-        e2e::SaveScreenshot(std::string("recorder_start_error_") + (c.label[0] == 'b' ? "hex" : "date"));
+        std::string screenshot = std::string("recorder_start_error_") + c.label;
+        std::replace(screenshot.begin(), screenshot.end(), ' ', '_');
+        e2e::SaveScreenshot(screenshot);
         PostMessageA(box, WM_COMMAND, IDOK, 0);
         EXPECT_EQ(recorder.Process().Wait(10000), 0) << c.label;
+        // Nothing was recorded: the engine was never called.
+        EXPECT_FALSE(e2e::Exists(recorder.LogPath())) << c.label;
     }
 }
 

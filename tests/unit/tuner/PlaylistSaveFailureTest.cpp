@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <string>
 
@@ -19,13 +21,17 @@ int EntriesIn(const std::filesystem::path& folder) {
     return count;
 }
 
-TEST(PlaylistSaveFailure, AMissingFolderOrAFolderInTheWayGivesFalse) {
+TEST(PlaylistSaveFailure, AMissingFolderOrAFolderInTheWayFailsWithTheSystemsReason) {
     TempFolder folder;
     CPresetList list;
     list.Append();
-    EXPECT_FALSE(list.Save(folder.File("Listes/Tuner.m3u").c_str()));
+    SaveOutcome saved = list.Save(folder.File("Listes/Tuner.m3u").c_str());
+    EXPECT_FALSE(saved);
+    EXPECT_EQ(saved.Failure, std::strerror(ENOENT));
     std::filesystem::create_directory(folder.Path() / "Tuner.m3u");
-    EXPECT_FALSE(list.Save(folder.File("Tuner.m3u").c_str()));
+    saved = list.Save(folder.File("Tuner.m3u").c_str());
+    EXPECT_FALSE(saved);
+    EXPECT_EQ(saved.Failure, std::strerror(EISDIR));
     EXPECT_FALSE(std::filesystem::exists(folder.Path() / "Listes"));
     EXPECT_EQ(EntriesIn(folder.Path()), 1);
 }
@@ -41,7 +47,7 @@ TEST(PlaylistSaveFailure, AWriteThatFailsHalfWayLeavesTheOldPlaylistWhole) {
     {
         FileSizeLimit limit(100);
         ASSERT_TRUE(limit.Set());
-        saved = list.Save(path.c_str());
+        saved = static_cast<bool>(list.Save(path.c_str()));
     }
     EXPECT_FALSE(saved);
     EXPECT_EQ(ReadBytes(path), old);
