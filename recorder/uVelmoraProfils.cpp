@@ -1,6 +1,6 @@
 #include "recorder/uVelmoraProfils.h"
 
-#include <set>
+#include <bitset>
 
 #include "platform/CodePage.h"
 #include "platform/Files.h"
@@ -73,8 +73,11 @@ bool DeclaresUtf8(const std::string& text) {
 
 // The value as the reader keeps it, and whether it keeps every character: one
 // that Windows-1252 lacks would come back as another on the write-back.
-std::string ReadValue(const std::string& raw, bool utf8, bool& exact) {
+std::string ReadValue(std::string_view raw, bool utf8, bool& exact) {
     std::string value = xml::NormalizeAttributeValue(raw, utf8);
+    // Windows-1252 bytes without a reference are each kept as they are.
+    exact = !utf8 && raw.find('&') == std::string::npos;
+    if (exact) return value;
     if (utf8) value = platform::Utf8ToWindows1252(value);
     const std::string meant = xml::NormalizeAttributeValue(utf8 ? raw : platform::Windows1252ToUtf8(raw), true);
     exact = platform::Windows1252ToUtf8(value) == meant;
@@ -86,14 +89,15 @@ std::string ReadValue(const std::string& raw, bool utf8, bool& exact) {
 // counts; attributes of other names are passed over.
 std::unique_ptr<TVMOProfil> ReadProfil(const xml::Part& tag, bool utf8, bool& exact) {
     auto profil = std::make_unique<TVMOProfil>();
-    std::set<std::string_view> taken;
+    std::bitset<std::size(kFields)> taken;
     exact = true;
     for (const xml::Attribute& attribute : tag.attributes) {
         const FieldBinding* binding = FindBinding(attribute.name);
-        if (!binding || !taken.insert(binding->attribute).second) {
+        if (!binding || taken.test(static_cast<size_t>(binding - kFields))) {
             exact = false;
             continue;
         }
+        taken.set(static_cast<size_t>(binding - kFields));
         bool valueExact = false;
         std::string value = ReadValue(attribute.rawValue, utf8, valueExact);
         exact = exact && valueExact;

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-CPresetList::CPresetList() : m_pFirst(new CapturePreset), m_pCurrent(m_pFirst) { InitPreset(m_pFirst); }
+CPresetList::CPresetList() : m_pFirst(new CapturePreset), m_pCurrent(m_pFirst), m_pLast(m_pFirst) { InitPreset(m_pFirst); }
 
 CPresetList::~CPresetList() {
     while (m_pFirst) {
@@ -29,11 +29,7 @@ void CPresetList::InitPreset(CapturePreset* preset) {
     preset->pNext = nullptr;
 }
 
-CapturePreset* CPresetList::Last() const {
-    CapturePreset* preset = m_pFirst;
-    while (preset->pNext) preset = preset->pNext;
-    return preset;
-}
+CapturePreset* CPresetList::Last() const { return m_pLast; }
 
 CapturePreset* CPresetList::At(int position) const {
     CapturePreset* preset = m_pFirst;
@@ -44,7 +40,8 @@ CapturePreset* CPresetList::At(int position) const {
 CapturePreset* CPresetList::Append() {
     CapturePreset* preset = new CapturePreset;
     InitPreset(preset);
-    Last()->pNext = preset;
+    m_pLast->pNext = preset;
+    m_pLast = preset;
     return preset;
 }
 

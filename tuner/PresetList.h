@@ -55,4 +55,6 @@ public:
 private:
     CapturePreset* m_pFirst;
     CapturePreset* m_pCurrent;
+    // The draft preset, which no removal takes away: appending never walks the chain.
+    CapturePreset* m_pLast;
 };

@@ -106,15 +106,15 @@ void Scanner::ScanAttributes(std::string_view body, std::vector<Attribute>& attr
         size_t nameStart = i;
         while (i < body.size() && IsNameChar(body[i])) ++i;
         if (i == nameStart) break;
-        std::string name(body.substr(nameStart, i - nameStart));
+        const std::string_view name = body.substr(nameStart, i - nameStart);
         while (i < body.size() && IsBlank(body[i])) ++i;
         if (i >= body.size() || body[i] != '=') {
-            attributes.push_back({std::move(name), {}});
+            attributes.push_back({name, {}});
             continue;
         }
         ++i;
         while (i < body.size() && IsBlank(body[i])) ++i;
-        std::string value;
+        std::string_view value;
         if (i < body.size() && (body[i] == '"' || body[i] == '\'')) {
             char quote = body[i++];
             size_t close = body.find(quote, i);
@@ -126,7 +126,7 @@ void Scanner::ScanAttributes(std::string_view body, std::vector<Attribute>& attr
             while (i < body.size() && !IsBlank(body[i])) ++i;
             value = body.substr(valueStart, i - valueStart);
         }
-        attributes.push_back({std::move(name), std::move(value)});
+        attributes.push_back({name, value});
     }
 }
 

@@ -12,9 +12,10 @@ namespace xml {
 
 enum class PartKind { StartTag, EmptyTag, EndTag, Text, Comment, ProcessingInstruction, CData, DocType };
 
+// Views into the scanned text, like the parts that hold them.
 struct Attribute {
-    std::string name;
-    std::string rawValue;  // as written between the quotes, references unresolved
+    std::string_view name;
+    std::string_view rawValue;  // as written between the quotes, references unresolved
 };
 
 struct Part {
