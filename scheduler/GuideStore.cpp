@@ -31,6 +31,7 @@ GuideImportCounts ImportGuide(SQLite::Database& database, const std::string& pat
     SQLite::Statement addChannel(database,
                                  "INSERT INTO guide_channels(xmltv_id, display_name) VALUES(?, ?) "
                                  "ON CONFLICT(xmltv_id) DO UPDATE SET display_name = excluded.display_name");
+    SQLite::Statement addUndescribedChannel(database, "INSERT OR IGNORE INTO guide_channels(xmltv_id) VALUES(?)");
     SQLite::Statement channelId(database, "SELECT id FROM guide_channels WHERE xmltv_id = ?");
     SQLite::Statement addProgramme(
         database,
@@ -43,10 +44,9 @@ GuideImportCounts ImportGuide(SQLite::Database& database, const std::string& pat
     auto idOf = [&](const std::string& xmltvId) {
         if (auto found = ids.find(xmltvId); found != ids.end()) return found->second;
         // A programme may name a channel the file does not describe.
-        addChannel.bind(1, xmltvId);
-        addChannel.bind(2, "");
-        addChannel.exec();
-        addChannel.reset();
+        addUndescribedChannel.bind(1, xmltvId);
+        addUndescribedChannel.exec();
+        addUndescribedChannel.reset();
         channelId.bind(1, xmltvId);
         channelId.executeStep();
         const int64_t id = channelId.getColumn(0).getInt64();

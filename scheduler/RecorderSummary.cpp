@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <span>
 #include <string>
 
 namespace schedule {
@@ -42,11 +43,11 @@ struct Unit {
     const char* name;
     double bytes;
 };
-// Longest names first, so that "kio" is not taken for "k" then "io".
-constexpr Unit kUnits[] = {
-    {"bytes", 1},        {"octets", 1},       {"kib", 1024.0},      {"kio", 1024.0},     {"mib", 1048576.0},
-    {"mio", 1048576.0},  {"gib", 1073741824.0}, {"gio", 1073741824.0}, {"kb", 1024.0},   {"ko", 1024.0},
-    {"mb", 1048576.0},   {"mo", 1048576.0},   {"gb", 1073741824.0}, {"go", 1073741824.0}, {"b", 1}, {"o", 1},
+constexpr Unit kByteUnits[] = {{"bytes", 1}, {"octets", 1}, {"b", 1}, {"o", 1}};
+constexpr Unit kMultipleUnits[] = {
+    {"kib", 1024.0}, {"kio", 1024.0}, {"kb", 1024.0}, {"ko", 1024.0},
+    {"mib", 1048576.0}, {"mio", 1048576.0}, {"mb", 1048576.0}, {"mo", 1048576.0},
+    {"gib", 1073741824.0}, {"gio", 1073741824.0}, {"gb", 1073741824.0}, {"go", 1073741824.0},
 };
 
 // "size 1234", "taille : 1234": a number with no unit, in bytes.
@@ -58,8 +59,8 @@ bool LabelledAsSize(const std::string& line, size_t numberStart) {
     return false;
 }
 
-// The first number followed by a size unit, or given after "size"/"taille".
-std::optional<uint64_t> SizeIn(const std::string& line) {
+// The first number followed by a unit of `units`, or given after "size"/"taille".
+std::optional<uint64_t> SizeWithUnits(const std::string& line, std::span<const Unit> units) {
     for (size_t at = 0; at < line.size(); ++at) {
         if (!IsDigit(line[at]) || (at > 0 && (IsDigit(line[at - 1]) || IsDecimalMark(line[at - 1])))) continue;
         size_t end = at;
@@ -69,7 +70,7 @@ std::optional<uint64_t> SizeIn(const std::string& line) {
         std::replace(number.begin(), number.end(), ',', '.');
         const double value = std::stod(number);
         const size_t unitStart = SkipSeparators(line, end);
-        for (const Unit& unit : kUnits) {
+        for (const Unit& unit : units) {
             const std::string_view name = unit.name;
             const size_t unitEnd = unitStart + name.size();
             if (line.compare(unitStart, name.size(), name) == 0 && (unitEnd >= line.size() || !IsLetter(line[unitEnd])))
@@ -78,6 +79,12 @@ std::optional<uint64_t> SizeIn(const std::string& line) {
         if (LabelledAsSize(line, at)) return static_cast<uint64_t>(std::llround(value));
     }
     return std::nullopt;
+}
+
+// A count of bytes is exact, where "1 234 Ko" may be written with blanks between digits.
+std::optional<uint64_t> SizeIn(const std::string& line) {
+    if (auto bytes = SizeWithUnits(line, kByteUnits)) return bytes;
+    return SizeWithUnits(line, kMultipleUnits);
 }
 
 }  // namespace

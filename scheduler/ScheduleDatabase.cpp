@@ -24,9 +24,9 @@ SQLite::Database OpenScheduleDatabase(const std::string& path) {
     if (!folder.empty()) std::filesystem::create_directories(folder);
     try {
         SQLite::Database database(path, SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE, kBusyTimeoutMs);
-        // Reading the header first: a file that is not a database is refused before
-        // anything could be written to it.
-        database.execAndGet("PRAGMA user_version");
+        // Reading first: a file that is not a database, or a database of a newer
+        // program, is refused before anything is written to it.
+        RefuseNewerSchema(database);
         database.execAndGet("PRAGMA journal_mode = WAL");
         database.exec("PRAGMA foreign_keys = ON");
         database.exec("PRAGMA synchronous = NORMAL");

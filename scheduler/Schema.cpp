@@ -81,12 +81,17 @@ constexpr const char* kSteps[] = {
 
 int LatestSchemaVersion() { return static_cast<int>(std::size(kSteps)); }
 
-void UpgradeSchema(SQLite::Database& database, int target) {
+void RefuseNewerSchema(SQLite::Database& database) {
     const int version = database.execAndGet("PRAGMA user_version").getInt();
     if (version > LatestSchemaVersion())
         throw std::runtime_error(database.getFilename() + " was made by a newer velmora-schedule (schema version " +
                                  std::to_string(version) + "); this one knows up to " +
                                  std::to_string(LatestSchemaVersion()));
+}
+
+void UpgradeSchema(SQLite::Database& database, int target) {
+    RefuseNewerSchema(database);
+    const int version = database.execAndGet("PRAGMA user_version").getInt();
     for (int step = version + 1; step <= target; ++step) database.exec(kSteps[step - 1]);
     if (target > version) database.exec("PRAGMA user_version = " + std::to_string(target));
 }
