@@ -10,6 +10,9 @@ namespace schedule {
 
 namespace {
 
+// The recorder's own measure of a recording that worked: the file grew by 1 KiB at least.
+constexpr int64_t kGrownEnough = 1024;
+
 // The summary is among the log's last lines; a long recording's progress lines are skipped.
 std::string LogTail(const std::string& path) {
     constexpr std::streamoff kTail = 64 * 1024;
@@ -47,7 +50,7 @@ Outcome OutcomeOf(const Recording& recording, const std::optional<ChildEnd>& end
         outcome.State = end->ExitCode == 0 ? state::Done : state::Failed;
         outcome.Note = EndNote(*end);
     } else {
-        outcome.State = outcome.Size.value_or(0) > 0 ? state::Done : state::Failed;
+        outcome.State = outcome.Size.value_or(0) >= kGrownEnough ? state::Done : state::Failed;
         outcome.Note = "started by an earlier scheduler run: exit status unknown";
     }
     return outcome;

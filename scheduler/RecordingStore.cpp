@@ -123,7 +123,7 @@ void MarkLaunched(SQLite::Database& database, int64_t id, const ProcessIdentity&
     SQLite::Transaction transaction(database, SQLite::TransactionBehavior::IMMEDIATE);
     SQLite::Statement update(database,
                              "UPDATE recordings SET state = 'running', pid = ?, pid_start_ticks = ?, "
-                             "launches = launches + 1, log = ? WHERE id = ?");
+                             "launches = launches + 1, launched_at = unixepoch(), log = ? WHERE id = ?");
     update.bind(1, static_cast<int64_t>(process.Pid));
     update.bind(2, static_cast<int64_t>(process.StartTicks));
     update.bind(3, log);
@@ -147,7 +147,7 @@ void MarkEnded(SQLite::Database& database, int64_t id, const Outcome& outcome) {
     SQLite::Transaction transaction(database, SQLite::TransactionBehavior::IMMEDIATE);
     SQLite::Statement update(database,
                              "UPDATE recordings SET state = ?, pid = NULL, pid_start_ticks = NULL, exit_status = ?, "
-                             "size = ?, restarts = ?, note = ? WHERE id = ? AND state <> 'cancelled'");
+                             "size = ?, restarts = ?, note = ?, ended_at = unixepoch() WHERE id = ? AND state <> 'cancelled'");
     update.bind(1, outcome.State);
     BindOptional(update, 2, outcome.ExitStatus);
     BindOptional(update, 3, outcome.Size);

@@ -97,6 +97,8 @@ private:
                                   recording.WindowStop()};
         try {
             std::filesystem::create_directories(std::filesystem::path(recording.File).parent_path());
+            std::ofstream(log, std::ios::app) << "velmora-schedule: " << FormatLocal(Now()) << " starts "
+                                              << settings_.Recorder << " for " << Describe(recording) << std::endl;
             const pid_t pid = SpawnWithLog(settings_.Recorder, RecorderArguments(order), log);
             const ProcessIdentity process = IdentifyProcess(pid).value_or(ProcessIdentity{pid, 0});
             MarkLaunched(database_, recording.Id, process, log);

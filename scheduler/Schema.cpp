@@ -52,6 +52,8 @@ constexpr const char* kSteps[] = {
         pid INTEGER,
         pid_start_ticks INTEGER,
         launches INTEGER NOT NULL DEFAULT 0,
+        launched_at INTEGER,
+        ended_at INTEGER,
         exit_status INTEGER,
         size INTEGER,
         restarts INTEGER,

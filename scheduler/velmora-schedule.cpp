@@ -34,7 +34,9 @@ void Run(const std::string& databasePath, SQLite::Database& database, const RunR
     const char* fromEnvironment = std::getenv("VELMORA_RECORDER");
     settings.Recorder = schedule::RecorderProgram(
         !request.Recorder.empty() ? request.Recorder : fromEnvironment ? fromEnvironment : "", platform::ProgramFolder());
-    settings.LogFolder = (std::filesystem::path(databasePath).parent_path() / "logs").string();
+    // Beside the database and named after it, so that two databases never share a log.
+    const std::filesystem::path databaseFile(databasePath);
+    settings.LogFolder = (databaseFile.parent_path() / (databaseFile.stem().string() + "-logs")).string();
     settings.Once = request.Once;
     if (!request.Until.empty()) {
         settings.Until = schedule::ParseWhen(request.Until, schedule::Now());
