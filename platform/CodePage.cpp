@@ -20,6 +20,32 @@ char32_t Windows1252CodePoint(unsigned char byte) {
     return byte;
 }
 
+constexpr char32_t kReplacementCharacter = 0xFFFD;
+
+bool IsHighSurrogate(char32_t unit) { return unit >= 0xD800 && unit < 0xDC00; }
+bool IsLowSurrogate(char32_t unit) { return unit >= 0xDC00 && unit < 0xE000; }
+
+// One character of a UTF-8 text: its code point and length in bytes; a broken
+// sequence counts as one byte.
+struct DecodedChar {
+    char32_t codePoint = 0;
+    size_t length = 1;
+    bool wellFormed = false;
+};
+
+DecodedChar DecodeUtf8(std::string_view text, size_t i) {
+    const unsigned char lead = static_cast<unsigned char>(text[i]);
+    const size_t length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3 : (lead >> 3) == 0x1E ? 4 : 0;
+    if (length == 0 || i + length > text.size()) return {};
+    char32_t cp = length == 1 ? lead : lead & (0x7F >> length);
+    for (size_t k = 1; k < length; ++k) {
+        const unsigned char next = static_cast<unsigned char>(text[i + k]);
+        if ((next & 0xC0) != 0x80) return {};
+        cp = (cp << 6) | (next & 0x3F);
+    }
+    return {cp, length, true};
+}
+
 }  // namespace
 
 void AppendUtf8(std::string& out, char32_t cp) {
@@ -40,6 +66,29 @@ void AppendUtf8(std::string& out, char32_t cp) {
     }
 }
 
+std::optional<std::string> Utf16ToUtf8(std::string_view bytes) {
+    const bool little = bytes.starts_with("\xFF\xFE");
+    if (!little && !bytes.starts_with("\xFE\xFF")) return std::nullopt;
+    auto unitAt = [&](size_t at) -> char32_t {
+        const auto first = static_cast<unsigned char>(bytes[at]), second = static_cast<unsigned char>(bytes[at + 1]);
+        return little ? (second << 8 | first) : (first << 8 | second);
+    };
+    std::string out;
+    size_t at = 2;
+    for (; at + 1 < bytes.size(); at += 2) {
+        char32_t unit = unitAt(at);
+        if (IsHighSurrogate(unit) && at + 3 < bytes.size() && IsLowSurrogate(unitAt(at + 2))) {
+            unit = 0x10000 + ((unit - 0xD800) << 10) + (unitAt(at + 2) - 0xDC00);
+            at += 2;
+        } else if (IsHighSurrogate(unit) || IsLowSurrogate(unit)) {
+            unit = kReplacementCharacter;
+        }
+        AppendUtf8(out, unit);
+    }
+    if (at < bytes.size()) AppendUtf8(out, kReplacementCharacter);
+    return out;
+}
+
 std::string Windows1252ToUtf8(std::string_view text) {
     std::string out;
     out.reserve(text.size());
@@ -57,34 +106,24 @@ char CodePointToWindows1252(char32_t cp, char missing) {
 std::string Utf8ToWindows1252(std::string_view text, char missing) {
     std::string out;
     out.reserve(text.size());
-    size_t i = 0;
-    while (i < text.size()) {
-        unsigned char lead = static_cast<unsigned char>(text[i]);
-        size_t length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3 : (lead >> 3) == 0x1E ? 4 : 0;
-        if (length == 0 || i + length > text.size()) {
-            out += missing;
-            ++i;
-            continue;
-        }
-        char32_t cp = length == 1 ? lead : lead & (0x7F >> length);
-        bool wellFormed = true;
-        for (size_t k = 1; k < length; ++k) {
-            unsigned char next = static_cast<unsigned char>(text[i + k]);
-            if ((next & 0xC0) != 0x80) {
-                wellFormed = false;
-                break;
-            }
-            cp = (cp << 6) | (next & 0x3F);
-        }
-        if (!wellFormed) {
-            out += missing;
-            ++i;
-            continue;
-        }
-        out += CodePointToWindows1252(cp, missing);
-        i += length;
+    for (size_t i = 0; i < text.size();) {
+        const DecodedChar decoded = DecodeUtf8(text, i);
+        out += decoded.wellFormed ? CodePointToWindows1252(decoded.codePoint, missing) : missing;
+        i += decoded.length;
     }
     return out;
+}
+
+std::optional<Utf8Flaw> FindUtf8Flaw(std::string_view text) {
+    for (size_t i = 0; i < text.size();) {
+        const DecodedChar decoded = DecodeUtf8(text, i);
+        if (!decoded.wellFormed) return Utf8Flaw{i, 0};
+        // NUL marks a missing code; U+0000 itself is the one character that converts to it.
+        if (decoded.codePoint != 0 && CodePointToWindows1252(decoded.codePoint, '\0') == '\0')
+            return Utf8Flaw{i, decoded.codePoint};
+        i += decoded.length;
+    }
+    return std::nullopt;
 }
 
 }  // namespace platform

@@ -1,6 +1,7 @@
 // Conversions between the 8-bit ANSI code page the programs work in and UTF-8.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -10,10 +11,21 @@ namespace platform {
 std::string Windows1252ToUtf8(std::string_view text);
 // A character that Windows-1252 lacks (or a broken sequence) becomes `missing`.
 std::string Utf8ToWindows1252(std::string_view text, char missing = '\xBF');
+// Where a UTF-8 text cannot become Windows-1252 without loss.
+struct Utf8Flaw {
+    size_t Offset;       // in bytes, of the first character Windows-1252 lacks or of a broken sequence
+    char32_t CodePoint;  // that character; 0 for a broken sequence
+};
+// The first flaw of a UTF-8 text; none when Utf8ToWindows1252 converts it whole.
+std::optional<Utf8Flaw> FindUtf8Flaw(std::string_view text);
 // One Unicode code point as Windows-1252, `missing` when it has none.
 char CodePointToWindows1252(char32_t codePoint, char missing = '\xBF');
 // Appends the UTF-8 form of one code point.
 void AppendUtf8(std::string& out, char32_t codePoint);
+// Bytes that begin with a UTF-16 byte-order mark, little- or big-endian, as
+// UTF-8 without the mark; an unpaired surrogate or a lone last byte becomes
+// U+FFFD. Nothing for bytes without the mark.
+std::optional<std::string> Utf16ToUtf8(std::string_view bytes);
 
 // The system's ANSI code page (Windows-1252 where there is none).
 std::string AnsiToUtf8(std::string_view text);

@@ -1,4 +1,5 @@
 // The few file operations the programs need, with the platform's own calls.
+// Paths are texts in the programs' code page, like every other text.
 #pragma once
 
 #include <cstdint>
@@ -17,9 +18,21 @@ bool DeleteFileAt(const std::string& path);
 uint64_t FileSize(const std::string& path);
 // Whole content, read while other programs may go on reading and writing the file.
 std::optional<std::string> ReadSharedFile(const std::string& path);
-// Writes `content` to a new file beside `path`, then puts it in the place of `path`
-// in one step, so that a write that fails half way leaves the old file whole.
+
+// Writes `content` to a new file beside the file `path` names (through a
+// symbolic link, the file it points to), under a name that no other run can
+// hold, then puts it in the place of that file in one step, so that a write
+// that fails half way leaves the old file whole. A file that is replaced keeps
+// its permissions and, where the process may give it, its owner.
 bool ReplaceFileAtomically(const std::string& path, const std::string& content);
+
+enum class ReplaceOutcome { Replaced, FileChanged, Failed };
+// The same replace, done only when the file still holds `expected`: it is
+// read again once the new file is written, right before the new file takes
+// its place. FileChanged leaves the file as it is.
+ReplaceOutcome ReplaceFileIfUnchanged(const std::string& path, const std::string& expected,
+                                      const std::string& content);
+
 // Folder of the running program file, with its trailing separator.
 std::string ProgramFolder();
 

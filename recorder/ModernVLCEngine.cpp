@@ -30,6 +30,11 @@ struct Slot {
     Player* player = nullptr;
 };
 
+std::vector<std::string>& EngineArguments() {
+    static std::vector<std::string> arguments;
+    return arguments;
+}
+
 // Instance number N is entry N - 1; instances live until the process ends.
 std::vector<Slot>& Slots() {
     static std::vector<Slot> slots;
@@ -118,6 +123,7 @@ bool Bind(platform::LibraryHandle library) {
     complete &= Resolve(library, "libvlc_media_player_play", Engine.libvlc_media_player_play);
     complete &= Resolve(library, "libvlc_media_player_stop", Engine.libvlc_media_player_stop);
     complete &= Resolve(library, "libvlc_media_player_release", Engine.libvlc_media_player_release);
+    Resolve(library, "libvlc_log_set", Engine.libvlc_log_set);
     return complete;
 }
 
@@ -132,6 +138,10 @@ void Install() {
     VLC_Stop = Stop;
 }
 
+bool Installed() { return VLC_AddTarget == AddTarget; }
+
+void SetEngineArguments(std::vector<std::string> arguments) { EngineArguments() = std::move(arguments); }
+
 int VLC_CDECL Create() {
     Slots().emplace_back();
     return static_cast<int>(Slots().size());
@@ -145,8 +155,13 @@ int VLC_CDECL Init(int instance, int, char**) {
         EndPlayer(*slot);
         Engine.libvlc_release(slot->engine);
     }
-    slot->engine = Engine.libvlc_new(0, nullptr);
-    return slot->engine ? kSucceeded : kFailed;
+    std::vector<const char*> arguments;
+    for (const std::string& argument : EngineArguments()) arguments.push_back(argument.c_str());
+    slot->engine =
+        Engine.libvlc_new(static_cast<int>(arguments.size()), arguments.empty() ? nullptr : arguments.data());
+    if (!slot->engine) return kFailed;
+    if (HasErrorListener() && Engine.libvlc_log_set) Engine.libvlc_log_set(slot->engine, ForwardEngineLog, nullptr);
+    return kSucceeded;
 }
 
 int VLC_CDECL VariableSet(int instance, const char* name, vlc_value_t) {

@@ -3,9 +3,11 @@
 //
 // The eight calls and what they become:
 //   VLC_Create         a new instance number; no engine call
-//   VLC_Init           libvlc_new without arguments (the engine finds its
-//                      modules beside its library; a folder argument would
-//                      be taken for something to play)
+//   VLC_Init           libvlc_new with the arguments set by SetEngineArguments,
+//                      none by default (the engine finds its modules beside
+//                      its library; a folder argument would be taken for
+//                      something to play); libvlc_log_set when someone
+//                      listens to the engine's errors (ModernEngineLog.h)
 //   VLC_VariableSet    no engine call for "conf::" names: the recorder hands
 //                      the same line over with the target, where it becomes
 //                      a media option (see ModernMediaOptions.h)
@@ -13,7 +15,8 @@
 //   VLC_AddTarget      libvlc_media_new_location for an address with "://",
 //                      else libvlc_media_new_path; a local file is parsed
 //                      (a playlist is read now) and its first sub-item taken;
-//                      libvlc_media_add_option per option line
+//                      libvlc_media_add_option per option line, in UTF-8
+//                      (the recorder gives the target in UTF-8 too)
 //   VLC_Play           libvlc_media_player_new_from_media and
 //                      libvlc_media_player_play; the media is released
 //   VLC_CleanUp        libvlc_media_player_stop and _release, which closes
@@ -21,7 +24,11 @@
 //   VLC_Stop           libvlc_media_player_stop
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include "platform/DynamicLibrary.h"
+#include "recorder/ModernEngineLog.h"
 #include "recorder/VLCLib.h"
 
 namespace modern_vlc {
@@ -58,15 +65,22 @@ struct Interface {
     int (VLC_CDECL* libvlc_media_player_play)(Player* player);
     void (VLC_CDECL* libvlc_media_player_stop)(Player* player);
     void (VLC_CDECL* libvlc_media_player_release)(Player* player);
+    // Optional: an engine without it (before 2.1) records all the same.
+    void (VLC_CDECL* libvlc_log_set)(Instance* instance, LogCallback callback, void* data);
 };
 
 // What the adapter calls; filled by Bind, or by the tests.
 extern Interface Engine;
 
-// Resolves every entry point of `Engine` in `library`: true when none is missing.
+// Resolves every entry point of `Engine` in `library`: true when none but the
+// optional ones is missing.
 bool Bind(platform::LibraryHandle library);
 // Points the recorder's eight procedure variables at the adapter.
 void Install();
+// Whether the adapter stands behind the recorder's calls.
+bool Installed();
+// The arguments of every engine started from now on.
+void SetEngineArguments(std::vector<std::string> arguments);
 
 // The adapter, with the signatures of the calls it stands for.
 int VLC_CDECL Create();

@@ -18,7 +18,8 @@ struct RecordingOrder {
 
 // Reads the launch parameters in their order: start (default now), stop
 // (default now plus one minute), the five hexadecimal texts, the port and the
-// mode. Raises EConvertError for an impossible date or a bad hexadecimal pair.
+// mode. Raises EConvertError for an impossible date, a bad hexadecimal pair,
+// or a file name holding a double quote, a closing brace or a control character.
 RecordingOrder ReadRecordingOrder(const TVMOConfig& config);
 
 // Loads "profils.xml" from the profiles folder into ListeProfils when the file

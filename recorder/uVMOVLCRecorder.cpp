@@ -8,6 +8,7 @@
 #include "platform/CodePage.h"
 #include "platform/Files.h"
 #include "recorder/EngineSettings.h"
+#include "recorder/ModernVLCEngine.h"
 #include "recorder/RecorderPlaylist.h"
 #include "recorder/TextLines.h"
 #include "recorder/VLCLib.h"
@@ -98,12 +99,14 @@ void TVMOVLCRecorder::Play(const std::string& mrl, const std::string& options, i
     for (const std::string& line : optionLines) optionArray.push_back(line.c_str());
 
     VLC_PlaylistClear(vlcInstance_);
+    // The 0.8 engine takes its target in UTF-8 only along with options; today's takes every text in UTF-8.
+    const std::string engineTarget =
+        !options.empty() || modern_vlc::Installed() ? platform::AnsiToUtf8(target) : target;
     if (!options.empty()) {
-        const std::string utf8Target = platform::AnsiToUtf8(target);
-        VLC_AddTarget(vlcInstance_, utf8Target.c_str(), optionArray.empty() ? nullptr : optionArray.data(),
+        VLC_AddTarget(vlcInstance_, engineTarget.c_str(), optionArray.empty() ? nullptr : optionArray.data(),
                       static_cast<int>(optionArray.size()), kAddToPlaylist, kFirstPosition);
     } else {
-        VLC_AddTarget(vlcInstance_, target.c_str(), nullptr, 0, kAddToPlaylist, kFirstPosition);
+        VLC_AddTarget(vlcInstance_, engineTarget.c_str(), nullptr, 0, kAddToPlaylist, kFirstPosition);
     }
     VLC_Play(vlcInstance_);
     std::this_thread::sleep_for(kEngineReadTime);

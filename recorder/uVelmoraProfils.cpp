@@ -1,7 +1,10 @@
 #include "recorder/uVelmoraProfils.h"
 
+#include <set>
+
 #include "platform/CodePage.h"
 #include "platform/Files.h"
+#include "recorder/ProfilesFileForm.h"
 #include "vcl/rtl/SysUtils.h"
 #include "xml/XmlScanner.h"
 
@@ -26,6 +29,12 @@ constexpr FieldBinding kFields[] = {
 
 bool IsFreeTextField(std::string TVMOProfil::*field) {
     return field == &TVMOProfil::exfic || field == &TVMOProfil::expar;
+}
+
+const FieldBinding* FindBinding(std::string_view attribute) {
+    for (const FieldBinding& binding : kFields)
+        if (attribute == binding.attribute) return &binding;
+    return nullptr;
 }
 
 // Double quotes become "&quot;" so that a value never ends early. An "&" is
@@ -60,6 +69,38 @@ bool DeclaresUtf8(const std::string& text) {
         return true;
     }
     return false;
+}
+
+// The value as the reader keeps it, and whether it keeps every character: one
+// that Windows-1252 lacks would come back as another on the write-back.
+std::string ReadValue(const std::string& raw, bool utf8, bool& exact) {
+    std::string value = xml::NormalizeAttributeValue(raw, utf8);
+    if (utf8) value = platform::Utf8ToWindows1252(value);
+    const std::string meant = xml::NormalizeAttributeValue(utf8 ? raw : platform::Windows1252ToUtf8(raw), true);
+    exact = platform::Windows1252ToUtf8(value) == meant;
+    return value;
+}
+
+// A profile from the attributes of a "profil" tag; `exact` tells whether each
+// attribute became a field as it was meant. Of repeated attributes the first
+// counts; attributes of other names are passed over.
+std::unique_ptr<TVMOProfil> ReadProfil(const xml::Part& tag, bool utf8, bool& exact) {
+    auto profil = std::make_unique<TVMOProfil>();
+    std::set<std::string_view> taken;
+    exact = true;
+    for (const xml::Attribute& attribute : tag.attributes) {
+        const FieldBinding* binding = FindBinding(attribute.name);
+        if (!binding || !taken.insert(binding->attribute).second) {
+            exact = false;
+            continue;
+        }
+        bool valueExact = false;
+        std::string value = ReadValue(attribute.rawValue, utf8, valueExact);
+        exact = exact && valueExact;
+        if (IsFreeTextField(binding->field)) value = vcl::StringReplaceAll(value, "&quot;", "\"");
+        profil.get()->*binding->field = std::move(value);
+    }
+    return profil;
 }
 
 }  // namespace
@@ -108,25 +149,21 @@ std::string TVMOListeProfils::GetSoutChain(const std::string& name) const {
 
 void TVMOListeProfils::LoadFromText(const std::string& text) {
     Clear();
-    const bool utf8 = DeclaresUtf8(text);
-    xml::Scanner scanner(text);
+    const std::optional<std::string> fromUtf16 = platform::Utf16ToUtf8(text);
+    const std::string& markup = fromUtf16 ? *fromUtf16 : text;
+    const bool utf8 = fromUtf16 || DeclaresUtf8(markup);
+    ProfilesFileForm form;
+    xml::Scanner scanner(markup);
     xml::Part part;
     while (scanner.Next(part)) {
-        if ((part.kind != xml::PartKind::StartTag && part.kind != xml::PartKind::EmptyTag) || part.name != "profil")
-            continue;
-        auto profil = std::make_unique<TVMOProfil>();
-        for (const FieldBinding& binding : kFields) {
-            for (const xml::Attribute& attribute : part.attributes) {
-                if (attribute.name != binding.attribute) continue;
-                std::string value = xml::NormalizeAttributeValue(attribute.rawValue, utf8);
-                if (utf8) value = platform::Utf8ToWindows1252(value);
-                if (IsFreeTextField(binding.field)) value = vcl::StringReplaceAll(value, "&quot;", "\"");
-                profil.get()->*binding.field = std::move(value);
-                break;  // the first of repeated attributes counts
-            }
-        }
-        Profils.push_back(std::move(profil));
+        const bool profileTag =
+            (part.kind == xml::PartKind::StartTag || part.kind == xml::PartKind::EmptyTag) && part.name == "profil";
+        bool exact = false;
+        if (profileTag) Profils.push_back(ReadProfil(part, utf8, exact));
+        form.Meet(part, exact);
     }
+    // Written back, a UTF-16 file would change its encoding under the programs that wrote it.
+    fullyUnderstood_ = !fromUtf16 && form.FullyUnderstood();
 }
 
 void TVMOListeProfils::LoadFromFile(const std::string& path) {
@@ -148,8 +185,14 @@ void TVMOListeProfils::SaveToFile(const std::string& path) const {
 }
 
 bool TVMOListeProfils::Save() const {
-    if (FileName.empty() || !loadedContent_) return false;
-    if (platform::ReadSharedFile(FileName) != loadedContent_) return false;
-    SaveToFile(FileName);
-    return true;
+    if (FileName.empty() || !loadedContent_ || !fullyUnderstood_) return false;
+    const std::string written = WrittenForm();
+    // The same bytes again: no new file, owner, permissions or time stamp.
+    if (written == *loadedContent_) return false;
+    switch (platform::ReplaceFileIfUnchanged(FileName, *loadedContent_, written)) {
+        case platform::ReplaceOutcome::Replaced: return true;
+        case platform::ReplaceOutcome::FileChanged: return false;
+        case platform::ReplaceOutcome::Failed: break;
+    }
+    throw vcl::EFCreateError("Impossible de cr\xE9" "er le fichier " + FileName);
 }

@@ -33,18 +33,25 @@ public:
     // Raises vcl::EFCreateError when the file cannot be written.
     void SaveToFile(const std::string& path) const;
     // Writes the list back to the file it was loaded from, unless that would
-    // lose data: the load could not read the file, or another program changed
-    // it since. Returns whether it wrote; raises EFCreateError when the write fails.
+    // lose data: the load could not read the file or did not understand all of
+    // it, or another program changed it since. Nothing is written either when
+    // the file already holds the written form. Returns whether it wrote;
+    // raises EFCreateError when the write fails.
     bool Save() const;
 
     // The profile lines, each followed by CR LF.
     std::string WrittenForm() const;
-    // Replaces the list by the profiles found in a text by the reading rules.
+    // Replaces the list by the profiles found in a text by the reading rules;
+    // a text in UTF-16 with its byte-order mark is read as UTF-8 would be.
     void LoadFromText(const std::string& text);
+    // Whether the last text read held nothing but what the written form keeps
+    // (see ProfilesFileForm.h).
+    bool FullyUnderstood() const { return fullyUnderstood_; }
 
 private:
     // What the load read, to notice a change by another program; empty when it could not read.
     std::optional<std::string> loadedContent_;
+    bool fullyUnderstood_ = false;
 };
 
 // The process's profile list, written back and freed at program end.

@@ -55,7 +55,7 @@ bool Scanner::ScanMarkup(Part& part) {
     auto closeWith = [&](std::string_view terminator, size_t bodyStart, PartKind kind) {
         size_t end = text_.find(terminator, bodyStart);
         size_t bodyEnd = end == std::string_view::npos ? text_.size() : end;
-        part = {kind, {}, {}, text_.substr(bodyStart, bodyEnd - bodyStart)};
+        part = {kind, {}, {}, text_.substr(bodyStart, bodyEnd - bodyStart), end != std::string_view::npos};
         position_ = end == std::string_view::npos ? text_.size() : end + terminator.size();
         return true;
     };
@@ -65,7 +65,7 @@ bool Scanner::ScanMarkup(Part& part) {
     if (StartsWith(text_, start, "<!")) {
         size_t end = FindMarkupEnd(text_, start + 2, true);
         size_t bodyEnd = end == std::string_view::npos ? text_.size() : end;
-        part = {PartKind::DocType, {}, {}, text_.substr(start + 2, bodyEnd - start - 2)};
+        part = {PartKind::DocType, {}, {}, text_.substr(start + 2, bodyEnd - start - 2), end != std::string_view::npos};
         position_ = end == std::string_view::npos ? text_.size() : end + 1;
         return true;
     }
@@ -75,7 +75,7 @@ bool Scanner::ScanMarkup(Part& part) {
         std::string_view body = text_.substr(start + 2, bodyEnd - start - 2);
         size_t nameEnd = 0;
         while (nameEnd < body.size() && IsNameChar(body[nameEnd]) && body[nameEnd] != '?') ++nameEnd;
-        part = {PartKind::ProcessingInstruction, body.substr(0, nameEnd), {}, body};
+        part = {PartKind::ProcessingInstruction, body.substr(0, nameEnd), {}, body, end != std::string_view::npos};
         ScanAttributes(body.substr(nameEnd), part.attributes);
         position_ = end == std::string_view::npos ? text_.size() : end + 2;
         return true;
@@ -93,7 +93,7 @@ bool Scanner::ScanMarkup(Part& part) {
     bool empty = !endTag && !body.empty() && body.back() == '/';
     if (empty) body.remove_suffix(1);
     part = {endTag ? PartKind::EndTag : empty ? PartKind::EmptyTag : PartKind::StartTag,
-            text_.substr(nameStart, nameEnd - nameStart), {}, body};
+            text_.substr(nameStart, nameEnd - nameStart), {}, body, end != std::string_view::npos};
     if (!endTag) ScanAttributes(body, part.attributes);
     position_ = end == std::string_view::npos ? text_.size() : end + 1;
     return true;

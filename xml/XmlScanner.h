@@ -22,6 +22,7 @@ struct Part {
     std::string_view name;          // element or target name, for tags and instructions
     std::vector<Attribute> attributes;  // tags and instructions
     std::string_view content;       // text, comment, CDATA and declaration body
+    bool closed = true;             // false when the text ends before the part's end
 };
 
 class Scanner {

@@ -2,36 +2,28 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <climits>
+#include <cstdio>
+#include <cstdlib>
 #include <fstream>
+#include <random>
 #include <sstream>
 
+#include "platform/CodePage.h"
 #include "platform/Files.h"
 
 namespace platform {
 
 const char PathSeparator = '/';
 
-bool FileExists(const std::string& path) {
-    struct stat info;
-    return stat(path.c_str(), &info) == 0 && !S_ISDIR(info.st_mode);
-}
+namespace {
 
-bool DirectoryExists(const std::string& path) {
-    struct stat info;
-    return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
-}
+// The programs keep their texts in Windows-1252; file names here are UTF-8.
+std::string NativeName(const std::string& path) { return AnsiToUtf8(path); }
 
-bool DeleteFileAt(const std::string& path) { return unlink(path.c_str()) == 0; }
-
-uint64_t FileSize(const std::string& path) {
-    struct stat info;
-    if (stat(path.c_str(), &info) != 0 || S_ISDIR(info.st_mode)) return 0;
-    return static_cast<uint64_t>(info.st_size);
-}
-
-std::optional<std::string> ReadSharedFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
+std::optional<std::string> ReadNative(const std::string& native) {
+    std::ifstream in(native, std::ios::binary);
     if (!in) return std::nullopt;
     std::ostringstream content;
     content << in.rdbuf();
@@ -39,21 +31,113 @@ std::optional<std::string> ReadSharedFile(const std::string& path) {
     return content.str();
 }
 
-bool ReplaceFileAtomically(const std::string& path, const std::string& content) {
-    std::string temporary = path + ".tmp" + std::to_string(getpid());
-    int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_EXCL, 0644);
-    if (fd < 0) return false;
+// The file a path names through any symbolic links; the path itself while it names nothing.
+std::string ResolvedTarget(const std::string& native) {
+    char* resolved = realpath(native.c_str(), nullptr);
+    if (!resolved) return native;
+    std::string target(resolved);
+    std::free(resolved);
+    return target;
+}
+
+// Created exclusively under a random name beside `target`, drawn again on a
+// clash, so that no other run (nor the leftover of a killed one) is in the way.
+int CreateTemporaryBeside(const std::string& target, std::string& temporary) {
+    std::random_device random;
+    for (int attempt = 0; attempt < 64; ++attempt) {
+        char suffix[32];
+        std::snprintf(suffix, sizeof suffix, ".%08x%08x.tmp", random(), random());
+        temporary = target + suffix;
+        const int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0 || errno != EEXIST) return fd;
+    }
+    return -1;
+}
+
+// Only a privileged process may give the new file to the old one's owner;
+// else it keeps at least the old group where this process belongs to it.
+void TryToKeepOwner(int fd, const struct stat& old) {
+    if (fchown(fd, old.st_uid, old.st_gid) != 0)
+        static_cast<void>(fchown(fd, static_cast<uid_t>(-1), old.st_gid) == 0);
+}
+
+// The owner first, since giving a file away clears its set-id bits.
+bool TakeOwnerAndMode(int fd, const struct stat& old) {
+    TryToKeepOwner(fd, old);
+    return fchmod(fd, old.st_mode & 07777) == 0;
+}
+
+bool WriteAll(int fd, const std::string& content) {
     size_t written = 0;
     while (written < content.size()) {
-        ssize_t n = write(fd, content.data() + written, content.size() - written);
-        if (n <= 0) break;
+        const ssize_t n = write(fd, content.data() + written, content.size() - written);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
         written += static_cast<size_t>(n);
     }
-    bool ok = written == content.size() && fsync(fd) == 0;
+    return fsync(fd) == 0;
+}
+
+// So that the new name survives a power cut as well as the content.
+void SyncFolderOf(const std::string& file) {
+    const std::string folder = file.substr(0, file.rfind('/') + 1);
+    const int fd = open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    fsync(fd);
+    close(fd);
+}
+
+ReplaceOutcome Replace(const std::string& path, const std::optional<std::string>& expected,
+                       const std::string& content) {
+    const std::string target = ResolvedTarget(NativeName(path));
+    std::string temporary;
+    const int fd = CreateTemporaryBeside(target, temporary);
+    if (fd < 0) return ReplaceOutcome::Failed;
+    struct stat old;
+    bool ok = stat(target.c_str(), &old) != 0 || TakeOwnerAndMode(fd, old);
+    ok = ok && WriteAll(fd, content);
     ok = close(fd) == 0 && ok;
-    if (ok && rename(temporary.c_str(), path.c_str()) == 0) return true;
+    if (ok && expected && ReadNative(target) != expected) {
+        unlink(temporary.c_str());
+        return ReplaceOutcome::FileChanged;
+    }
+    if (ok && rename(temporary.c_str(), target.c_str()) == 0) {
+        SyncFolderOf(target);
+        return ReplaceOutcome::Replaced;
+    }
     unlink(temporary.c_str());
-    return false;
+    return ReplaceOutcome::Failed;
+}
+
+}  // namespace
+
+bool FileExists(const std::string& path) {
+    struct stat info;
+    return stat(NativeName(path).c_str(), &info) == 0 && !S_ISDIR(info.st_mode);
+}
+
+bool DirectoryExists(const std::string& path) {
+    struct stat info;
+    return stat(NativeName(path).c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+bool DeleteFileAt(const std::string& path) { return unlink(NativeName(path).c_str()) == 0; }
+
+uint64_t FileSize(const std::string& path) {
+    struct stat info;
+    if (stat(NativeName(path).c_str(), &info) != 0 || S_ISDIR(info.st_mode)) return 0;
+    return static_cast<uint64_t>(info.st_size);
+}
+
+std::optional<std::string> ReadSharedFile(const std::string& path) { return ReadNative(NativeName(path)); }
+
+bool ReplaceFileAtomically(const std::string& path, const std::string& content) {
+    return Replace(path, std::nullopt, content) == ReplaceOutcome::Replaced;
+}
+
+ReplaceOutcome ReplaceFileIfUnchanged(const std::string& path, const std::string& expected,
+                                      const std::string& content) {
+    return Replace(path, expected, content);
 }
 
 std::string ProgramFolder() {
@@ -61,7 +145,7 @@ std::string ProgramFolder() {
     ssize_t n = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
     if (n <= 0) return "./";
     std::string path(buffer, static_cast<size_t>(n));
-    return path.substr(0, path.rfind('/') + 1);
+    return Utf8ToWindows1252(path.substr(0, path.rfind('/') + 1));
 }
 
 }  // namespace platform

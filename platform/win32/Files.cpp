@@ -41,20 +41,89 @@ std::optional<std::string> ReadSharedFile(const std::string& path) {
     return content;
 }
 
-bool ReplaceFileAtomically(const std::string& path, const std::string& content) {
-    std::string temporary = path + ".tmp" + std::to_string(GetCurrentProcessId());
-    HANDLE file = CreateFileA(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+namespace {
+
+// Vista and later resolve a symbolic link for us; older systems have none to resolve.
+using GetFinalPathProcedure = DWORD(WINAPI*)(HANDLE file, LPSTR path, DWORD size, DWORD flags);
+
+GetFinalPathProcedure FinalPathResolver() {
+    HMODULE kernel = GetModuleHandleA("kernel32.dll");
+    FARPROC procedure = kernel ? GetProcAddress(kernel, "GetFinalPathNameByHandleA") : nullptr;
+    return reinterpret_cast<GetFinalPathProcedure>(reinterpret_cast<void*>(procedure));
+}
+
+// The file a path names through any symbolic link; the path itself while it names nothing.
+std::string ResolvedTarget(const std::string& path) {
+    const GetFinalPathProcedure finalPath = FinalPathResolver();
+    if (!finalPath) return path;
+    HANDLE file = CreateFileA(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return path;
+    char buffer[MAX_PATH + 16];
+    const DWORD length = finalPath(file, buffer, sizeof buffer, 0);
+    CloseHandle(file);
+    if (length == 0 || length >= sizeof buffer) return path;
+    const std::string target(buffer, length);
+    if (target.rfind("\\\\?\\UNC\\", 0) == 0) return "\\\\" + target.substr(8);
+    if (target.rfind("\\\\?\\", 0) == 0) return target.substr(4);
+    return target;
+}
+
+std::string FolderOf(const std::string& file) {
+    const size_t separator = file.find_last_of("\\/");
+    return separator == std::string::npos ? "." : file.substr(0, separator + 1);
+}
+
+// GetTempFileName creates the file under a number no other file of the folder bears.
+bool WriteTemporaryBeside(const std::string& target, const std::string& content, std::string& temporary) {
+    char name[MAX_PATH];
+    if (!GetTempFileNameA(FolderOf(target).c_str(), "vmo", 0, name)) return false;
+    temporary = name;
+    HANDLE file = CreateFileA(name, GENERIC_WRITE, 0, nullptr, TRUNCATE_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) return false;
     DWORD written = 0;
     bool ok = content.empty() ||
               (WriteFile(file, content.data(), static_cast<DWORD>(content.size()), &written, nullptr) &&
                written == content.size());
     ok = FlushFileBuffers(file) && ok;
-    ok = CloseHandle(file) && ok;
-    if (ok && MoveFileExA(temporary.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-        return true;
-    DeleteFileA(temporary.c_str());
-    return false;
+    return CloseHandle(file) && ok;
+}
+
+// ReplaceFile gives the new file the attributes, security and creation time of
+// the old one. When it fails after the old file has gone, the new one is moved in.
+bool PutInPlace(const std::string& temporary, const std::string& target) {
+    if (GetFileAttributesA(target.c_str()) != INVALID_FILE_ATTRIBUTES) {
+        if (ReplaceFileA(target.c_str(), temporary.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr,
+                         nullptr))
+            return true;
+        if (GetLastError() != ERROR_UNABLE_TO_MOVE_REPLACEMENT) return false;
+    }
+    return MoveFileExA(temporary.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+}
+
+ReplaceOutcome Replace(const std::string& path, const std::optional<std::string>& expected,
+                       const std::string& content) {
+    const std::string target = ResolvedTarget(path);
+    std::string temporary;
+    const bool written = WriteTemporaryBeside(target, content, temporary);
+    if (written && expected && ReadSharedFile(target) != expected) {
+        DeleteFileA(temporary.c_str());
+        return ReplaceOutcome::FileChanged;
+    }
+    if (written && PutInPlace(temporary, target)) return ReplaceOutcome::Replaced;
+    if (!temporary.empty()) DeleteFileA(temporary.c_str());
+    return ReplaceOutcome::Failed;
+}
+
+}  // namespace
+
+bool ReplaceFileAtomically(const std::string& path, const std::string& content) {
+    return Replace(path, std::nullopt, content) == ReplaceOutcome::Replaced;
+}
+
+ReplaceOutcome ReplaceFileIfUnchanged(const std::string& path, const std::string& expected,
+                                      const std::string& content) {
+    return Replace(path, expected, content);
 }
 
 std::string ProgramFolder() {

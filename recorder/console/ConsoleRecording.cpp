@@ -3,7 +3,9 @@
 #include <cstdio>
 
 #include "platform/CodePage.h"
+#include "platform/Files.h"
 #include "recorder/RecordingMonitor.h"
+#include "recorder/console/ConsoleRecorder.h"
 #include "recorder/uVelmoraUtils.h"
 #include "vcl/Forms.h"
 
@@ -39,7 +41,9 @@ void ConsoleRecording::Start() {
     // The stream-output chain says where and how the broadcast is written.
     out_ << platform::Windows1252ToUtf8(options_.substr(0, options_.find('\r'))) << "\n";
     Show();
-    recorder_ = std::make_unique<TVMOVLCRecorder>(nullptr);
+    sizeBefore_ = SizeOfFile(order_.FileName);
+    startedAt_ = std::chrono::steady_clock::now();
+    recorder_ = std::make_unique<ConsoleRecorder>(platform::ProgramFolder());
     if (!recorder_->ErrorText().empty())
         out_ << platform::Windows1252ToUtf8(recorder_->ErrorText()) << "\n";
     monitorTimer_.SetEnabled(true);
@@ -69,6 +73,7 @@ void ConsoleRecording::Tick() {
         lastGrowth_ = input.now;
         out_ << ClockText(input.now) << " Aucune donn\xC3\xA9" "e depuis plus de 25 s : red\xC3\xA9marrage de l'entr\xC3\xA9" "e" << std::endl;
         shownOnce_ = false;  // the message stands below the block; draw a new one
+        ++restarts_;
         if (recorder_) recorder_->Play(order_.Mrl, options_, 0);
     }
 }
@@ -78,6 +83,20 @@ void ConsoleRecording::Finish() {
     if (!recorder_) return;
     recorder_->Stop();
     recorder_.reset();
+    finishedAt_ = std::chrono::steady_clock::now();
+}
+
+RecordingResult ConsoleRecording::Result() const {
+    RecordingResult result;
+    result.FileName = order_.FileName;
+    result.FileExists = platform::FileExists(order_.FileName);
+    result.SizeBefore = sizeBefore_;
+    result.SizeAfter = SizeOfFile(order_.FileName);
+    const auto end = recorder_ ? std::chrono::steady_clock::now() : finishedAt_;
+    result.DurationMs = static_cast<uint64_t>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(end - startedAt_).count());
+    result.Restarts = restarts_;
+    return result;
 }
 
 void ConsoleRecording::Show() {

@@ -2,13 +2,15 @@
 // monitor decisions as the window, shown as text.
 #pragma once
 
+#include <chrono>
 #include <memory>
 #include <ostream>
 #include <string>
 
 #include "recorder/RecordingOrder.h"
+#include "recorder/console/ConsoleRecorder.h"
 #include "recorder/console/ConsoleStatus.h"
-#include "recorder/uVMOVLCRecorder.h"
+#include "recorder/console/ConsoleSummary.h"
 #include "vcl/Timer.h"
 
 class ConsoleRecording {
@@ -25,6 +27,8 @@ public:
     void Tick();
     // Stops the recording and frees the recorder.
     void Finish();
+    // What the recording came to; after Finish, the file is complete.
+    RecordingResult Result() const;
 
 private:
     void Show();
@@ -37,6 +41,10 @@ private:
     ConsoleStatus status_;
     int32_t lastSizeKB_ = 0;
     vcl::TDateTime lastGrowth_ = 0;
-    std::unique_ptr<TVMOVLCRecorder> recorder_;
+    uint64_t sizeBefore_ = 0;
+    int restarts_ = 0;
+    std::chrono::steady_clock::time_point startedAt_ = std::chrono::steady_clock::now();
+    std::chrono::steady_clock::time_point finishedAt_ = startedAt_;
+    std::unique_ptr<ConsoleRecorder> recorder_;
     vcl::TTimer monitorTimer_;
 };

@@ -1,19 +1,22 @@
-// velmora-recorder: records one broadcast, ordered on the command line with the
-// same launch parameters as Velmora_Recorder.exe, and shows its progress as text.
+// velmora-recorder: records one broadcast, ordered on the command line with
+// options or with the same launch parameters as Velmora_Recorder.exe, and shows
+// its progress as text.
 #include <unistd.h>
 
 #include <csignal>
+#include <cstdlib>
 #include <iostream>
 
 #include "platform/CodePage.h"
 #include "platform/Files.h"
-#include "recorder/RecordingOrder.h"
+#include "recorder/ModernVLCEngine.h"
 #include "recorder/console/ConsoleRecording.h"
-#include "recorder/uVMOConfig.h"
+#include "recorder/console/ConsoleStart.h"
+#include "recorder/console/ConsoleSummary.h"
+#include "recorder/console/EngineErrorLog.h"
 #include "recorder/uVelmoraProfils.h"
 #include "vcl/Forms.h"
 #include "vcl/Timer.h"
-#include "vcl/rtl/SysUtils.h"
 
 namespace {
 
@@ -21,9 +24,9 @@ volatile std::sig_atomic_t stopRequested = 0;
 
 void RequestStop(int) { stopRequested = 1; }
 
-void ShowError(const std::exception& error) {
-    std::cerr << platform::Windows1252ToUtf8(vcl::WithFullStop(error.what())) << std::endl;
-}
+// The recorder plays nothing: no sound or picture output, and so no
+// complaint from a sound server that is not there.
+const char* const kEngineArguments[] = {"--aout=dummy", "--vout=dummy"};
 
 }  // namespace
 
@@ -31,44 +34,60 @@ int main(int argc, char** argv) {
     vcl::TApplication application;
     application.SetTitle("Enregistreur Velmora");
 
-    Config->LoadFromText(JoinParams({argv + 1, argv + argc}));
-    RecordingOrder order;
+    ConsoleStart start;
     try {
-        order = ReadRecordingOrder(*Config);
+        start = StartFromCommandLine({argv + 1, argv + argc}, platform::ProgramFolder(), std::getenv, std::cout);
     } catch (const std::exception& error) {
-        ShowError(error);
-        return 2;
+        application.ShowException(error);
+        return kBadOrderStatus;
     }
-    const std::string options = ComposeRecordingOptions(platform::ProgramFolder() + "Programmations/", order);
+    if (start.Answered) return 0;
+    const RecordingOrder& order = start.Order;
+    const std::string& options = start.Options;
+    if (!order.ProfileName.empty() && !ListeProfils->FindProfil(order.ProfileName))
+        std::cerr << "Profil \xC2\xAB " << platform::AnsiToUtf8(order.ProfileName) << " \xC2\xBB introuvable : "
+                  << "la cha\xC3\xAEne par d\xC3\xA9" "faut est utilis\xC3\xA9" "e." << std::endl;
     application.SetTitle(application.Title() + " - " + order.Title);
 
-    // Ctrl-C and SIGTERM end the program as closing the window does.
+    // Ctrl-C, SIGTERM and a closed terminal end the program as closing the window does.
     std::signal(SIGINT, RequestStop);
     std::signal(SIGTERM, RequestStop);
+    std::signal(SIGHUP, RequestStop);
+    // A reader of the output that goes away must not end the recording.
+    std::signal(SIGPIPE, SIG_IGN);
     vcl::TTimer stopWatch;
     stopWatch.SetInterval(100);
     stopWatch.OnTimer = [&application](vcl::TObject*) {
         if (stopRequested) application.Terminate();
     };
 
+    EngineErrorLog engineErrors(std::cerr);
+    modern_vlc::SetEngineArguments({std::begin(kEngineArguments), std::end(kEngineArguments)});
+    modern_vlc::SetErrorListener([&engineErrors](const std::string& message) { engineErrors.Report(message); });
+    RecordingResult result;
     {
         ConsoleRecording recording(order, options, std::cout, isatty(STDOUT_FILENO));
         try {
             recording.Start();
         } catch (const std::exception& error) {
             // Not recording yet: the monitor restarts the input once it counts as stalled.
-            ShowError(error);
+            application.ShowException(error);
         }
         application.Run();
+        recording.Finish();
+        result = recording.Result();
     }
+    modern_vlc::SetErrorListener(nullptr);
+    std::cout << SummaryLine(result) << std::endl;
+    if (!result.Recorded()) std::cerr << "Rien n'a \xC3\xA9t\xC3\xA9 enregistr\xC3\xA9." << std::endl;
 
-    int status = 0;
+    bool writeBackFailed = false;
     try {
         ListeProfils->Save();
     } catch (const std::exception& error) {
-        ShowError(error);
-        status = 1;
+        application.ShowException(error);
+        writeBackFailed = true;
     }
     ListeProfils.reset();
-    return status;
+    return ExitStatus(result, writeBackFailed);
 }

@@ -2,10 +2,10 @@
 """Makes the README's examples again from the programs' own units and scripts.
 
 Every example lies between "<!-- begin: NAME -->" and "<!-- end: NAME -->".
-  readme_examples.py --check [DOCS_EXAMPLES]   fails, showing the difference, when the README differs
-  readme_examples.py --write [DOCS_EXAMPLES]   rewrites the examples in the README, and copies the
-                                               screenshots of the last package_e2e run into docs/
-DOCS_EXAMPLES defaults to build/native/tests/docs/docs_examples.
+  readme_examples.py --check [DOCS_EXAMPLES [RECORDER]]   fails, showing the difference, when the README differs
+  readme_examples.py --write [DOCS_EXAMPLES [RECORDER]]   rewrites the examples in the README, and copies
+                                                          the screenshots of the last package_e2e run into docs/
+DOCS_EXAMPLES defaults to build/native/tests/docs/docs_examples, RECORDER to build/native/bin/velmora-recorder.
 """
 import difflib
 import os
@@ -36,8 +36,8 @@ LINUX_ORDER = [
     ("--mrl", "http://192.168.1.20:8080/live.ts"),
     ("--file", "/srv/enregistrements/journal.ts"),
     ("--profile", "Copie TS"),
-    ("--start", "2026-12-25 20:00"),
-    ("--stop", "2026-12-25 20:45"),
+    ("--start", "now"),
+    ("--stop", "now+45"),
     ("--posix", None),
 ]
 
@@ -74,7 +74,7 @@ def order_example(docs_examples):
     }
 
 
-def sections(docs_examples):
+def sections(docs_examples, recorder):
     chains = run(docs_examples, "chains", "samples/Programmations/profils.xml")
     chain_rows = []
     for entry in chains.splitlines():
@@ -83,6 +83,7 @@ def sections(docs_examples):
         chain_rows.append(f"| {label} | `{chain}` |")
     result = {
         "order-help": fenced("text", "$ scripts/order --help\n" + run("scripts/order", "--help")),
+        "recorder-help": fenced("text", "$ velmora-recorder --help\n" + run(recorder, "--help")),
         "linux-order": fenced("text", shown_command(LINUX_ORDER) + "\n" + run("scripts/order", *order_arguments(LINUX_ORDER))),
         "message-example": fenced("c", (ROOT / "docs/examples/recorder-control.c").read_text()),
         "chains": "| Profile | Stream-output chain |\n|---|---|\n" + "\n".join(chain_rows),
@@ -123,12 +124,13 @@ def copy_screenshots():
 
 
 def main(arguments):
-    if not arguments or arguments[0] not in ("--check", "--write") or len(arguments) > 2:
+    if not arguments or arguments[0] not in ("--check", "--write") or len(arguments) > 3:
         sys.exit(__doc__)
-    docs_examples = str(Path(arguments[1]).resolve()) if len(arguments) == 2 else \
-        str(ROOT / "build/native/tests/docs/docs_examples")
+    programs = [str(Path(program).resolve()) for program in arguments[1:]]
+    programs += [str(ROOT / "build/native/tests/docs/docs_examples"),
+                 str(ROOT / "build/native/bin/velmora-recorder")][len(programs):]
     readme = README.read_text(encoding="utf-8")
-    expected = filled(readme, sections(docs_examples))
+    expected = filled(readme, sections(*programs))
     if arguments[0] == "--write":
         README.write_text(expected, encoding="utf-8")
         copy_screenshots()

@@ -7,7 +7,11 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/win32/ScopedWin.h"
+
 namespace {
+
+using platform::win32::ComPtr;
 
 // The name in the ANSI code page, cut to the field when it needs more room:
 // a name too long for the field is still worth listing.
@@ -33,46 +37,35 @@ void CopyFriendlyName(BSTR name, char (&field)[80]) {
 
 // Reads the friendly name behind one moniker into a new head node; false when unreadable.
 bool AddDevice(IMoniker* moniker, int32_t kind, CaptureDevice** head) {
-    IPropertyBag* bag = nullptr;
-    if (FAILED(moniker->BindToStorage(nullptr, nullptr, IID_IPropertyBag, reinterpret_cast<void**>(&bag))))
+    ComPtr<IPropertyBag> bag;
+    if (FAILED(moniker->BindToStorage(nullptr, nullptr, IID_IPropertyBag, reinterpret_cast<void**>(bag.GetAddressOf()))))
         return false;
-    VARIANT name;
-    VariantInit(&name);
-    name.vt = VT_BSTR;
-    bool added = false;
-    if (bag->Read(L"FriendlyName", &name, nullptr) == S_OK) {
-        auto* node = new CaptureDevice{};
-        CopyFriendlyName(name.bstrVal, node->szName);
-        SysFreeString(name.bstrVal);
-        node->nKind = kind;
-        node->pNext = *head;
-        *head = node;
-        added = true;
-    }
-    bag->Release();
-    return added;
+    platform::win32::ScopedVariant name;
+    name.Get()->vt = VT_BSTR;
+    if (bag->Read(L"FriendlyName", name.Get(), nullptr) != S_OK) return false;
+    auto* node = new CaptureDevice{};
+    CopyFriendlyName(name.Get()->bstrVal, node->szName);
+    node->nKind = kind;
+    node->pNext = *head;
+    *head = node;
+    return true;
 }
 
 int EnumCategory(REFCLSID category, int32_t kind, CaptureDevice** head) {
-    ICreateDevEnum* devices = nullptr;
+    ComPtr<ICreateDevEnum> devices;
     if (FAILED(CoCreateInstance(CLSID_SystemDeviceEnum, nullptr, CLSCTX_INPROC_SERVER, IID_ICreateDevEnum,
-                                reinterpret_cast<void**>(&devices))))
+                                reinterpret_cast<void**>(devices.GetAddressOf()))))
         return 0;
-    IEnumMoniker* monikers = nullptr;
-    HRESULT found = devices->CreateClassEnumerator(category, &monikers, 0);
-    devices->Release();
+    ComPtr<IEnumMoniker> monikers;
     // S_FALSE means an empty category and gives no enumerator.
-    if (found != S_OK) return 0;
+    if (devices->CreateClassEnumerator(category, monikers.GetAddressOf(), 0) != S_OK) return 0;
 
     int count = 0;
     monikers->Reset();
-    IMoniker* moniker = nullptr;
+    ComPtr<IMoniker> moniker;
     ULONG fetched = 0;
-    while (monikers->Next(1, &moniker, &fetched) == S_OK) {
-        if (AddDevice(moniker, kind, head)) ++count;
-        moniker->Release();
-    }
-    monikers->Release();
+    while (monikers->Next(1, moniker.ReleaseAndGetAddressOf(), &fetched) == S_OK)
+        if (AddDevice(moniker.Get(), kind, head)) ++count;
     return count;
 }
 

@@ -5,7 +5,7 @@
 #include "tuner/win32/KellomarDlg.h"
 #include "tuner/win32/WarningBox.h"
 
-#include <objbase.h>
+#include "platform/win32/ScopedWin.h"
 
 namespace {
 
@@ -17,8 +17,8 @@ CKellomarApp theApp;
 
 BOOL CKellomarApp::InitInstance() {
     Enable3dControls();
-    CoInitialize(nullptr);
     {
+        platform::win32::ScopedCoInitialize com;
         CPresetList presets;
         if (presets.Load(kPlaylistPath)) {
             CaptureDevice* devices = nullptr;
@@ -32,7 +32,6 @@ BOOL CKellomarApp::InitInstance() {
             }
             FreeCaptureDevices(devices);
         }
-        CoUninitialize();
     }
     return FALSE;
 }

@@ -3,6 +3,7 @@
 #include <iostream>
 #include <thread>
 
+#include "platform/CodePage.h"
 #include "vcl/Forms.h"
 #include "vcl/posix/TimerService.h"
 #include "vcl/rtl/SysUtils.h"
@@ -29,7 +30,15 @@ uintptr_t TApplication::Handle() const { return static_cast<uintptr_t>(getpid())
 void TApplication::Run() {
     // Short naps, so that a termination asked for by a signal handler is seen quickly.
     while (!terminated_) {
-        auto next = timer_service::FireDue(timer_service::Clock::now());
+        timer_service::Clock::time_point next;
+        try {
+            next = timer_service::FireDue(timer_service::Clock::now());
+        } catch (const std::exception& error) {
+            // As the window's loop does: the error is shown and the program goes on;
+            // timers still due fire at the next turn.
+            ShowException(error);
+            continue;
+        }
         if (terminated_) break;
         std::this_thread::sleep_until(std::min(next, timer_service::Clock::now() + std::chrono::milliseconds(100)));
     }
@@ -37,8 +46,11 @@ void TApplication::Run() {
 
 void TApplication::Terminate() { terminated_ = true; }
 
-void TApplication::ShowException(const std::exception& error) { std::cerr << WithFullStop(error.what()) << std::endl; }
+// The texts are Windows-1252; the terminal reads UTF-8.
+void TApplication::ShowException(const std::exception& error) {
+    std::cerr << platform::AnsiToUtf8(WithFullStop(error.what())) << std::endl;
+}
 
-void ShowMessage(const std::string& text) { std::cerr << text << std::endl; }
+void ShowMessage(const std::string& text) { std::cerr << platform::AnsiToUtf8(text) << std::endl; }
 
 }  // namespace vcl

@@ -8,33 +8,21 @@ namespace vcl {
 
 namespace {
 
-// Selects a GDI object into a device context for the life of the guard.
-class Selected {
-public:
-    Selected(HDC dc, HGDIOBJ object) : dc_(dc), old_(SelectObject(dc, object)) {}
-    ~Selected() { SelectObject(dc_, old_); }
-    Selected(const Selected&) = delete;
-    Selected& operator=(const Selected&) = delete;
-
-private:
-    HDC dc_;
-    HGDIOBJ old_;
-};
+using platform::win32::ScopedGdiObject;
+using platform::win32::ScopedMemoryDC;
+using platform::win32::ScopedSelection;
 
 // Copies the top-left part of a picture, leaving its transparent colour out when asked.
 void DrawPicture(HDC dc, int x, int y, int width, int height, const TBitmap& picture, bool transparent) {
     width = std::min(width, picture.Width());
     height = std::min(height, picture.Height());
     if (picture.Empty() || width <= 0 || height <= 0) return;
-    HDC memory = CreateCompatibleDC(dc);
-    {
-        Selected bitmap(memory, picture.Handle());
-        if (transparent)
-            TransparentBlt(dc, x, y, width, height, memory, 0, 0, width, height, picture.TransparentColor());
-        else
-            BitBlt(dc, x, y, width, height, memory, 0, 0, SRCCOPY);
-    }
-    DeleteDC(memory);
+    ScopedMemoryDC memory(CreateCompatibleDC(dc));
+    ScopedSelection bitmap(memory.get(), picture.Handle());
+    if (transparent)
+        TransparentBlt(dc, x, y, width, height, memory.get(), 0, 0, width, height, picture.TransparentColor());
+    else
+        BitBlt(dc, x, y, width, height, memory.get(), 0, 0, SRCCOPY);
 }
 
 }  // namespace
@@ -76,12 +64,11 @@ void TLabel::SetCaption(const std::string& caption) {
 void TLabel::Paint(HDC dc, const RECT& bounds) {
     RECT r = bounds;
     if (!Transparent) {
-        HBRUSH brush = CreateSolidBrush(Color);
-        FillRect(dc, &r, brush);
-        DeleteObject(brush);
+        ScopedGdiObject<HBRUSH> brush(CreateSolidBrush(Color));
+        FillRect(dc, &r, brush.get());
     }
     TFontHandle font(Font);
-    Selected selected(dc, font.Handle());
+    ScopedSelection selected(dc, font.Handle());
     SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, Font.Color);
     UINT align = Alignment == taCenter ? DT_CENTER : Alignment == taRightJustify ? DT_RIGHT : DT_LEFT;
@@ -96,13 +83,10 @@ void TImage::Paint(HDC dc, const RECT& bounds) {
 }
 
 void TShape::Paint(HDC dc, const RECT& bounds) {
-    HPEN pen = CreatePen(PS_SOLID, 1, PenColor);
-    {
-        Selected selectedPen(dc, pen);
-        Selected selectedBrush(dc, GetStockObject(NULL_BRUSH));
-        Rectangle(dc, bounds.left, bounds.top, bounds.right, bounds.bottom);
-    }
-    DeleteObject(pen);
+    ScopedGdiObject<HPEN> pen(CreatePen(PS_SOLID, 1, PenColor));
+    ScopedSelection selectedPen(dc, pen.get());
+    ScopedSelection selectedBrush(dc, GetStockObject(NULL_BRUSH));
+    Rectangle(dc, bounds.left, bounds.top, bounds.right, bounds.bottom);
 }
 
 void TSpeedButton::Paint(HDC dc, const RECT& bounds) {
@@ -114,7 +98,7 @@ void TSpeedButton::Paint(HDC dc, const RECT& bounds) {
 
     constexpr int kSpacing = 4;  // between caption and glyph
     TFontHandle font(Font);
-    Selected selected(dc, font.Handle());
+    ScopedSelection selected(dc, font.Handle());
     SIZE text = {0, 0};
     GetTextExtentPoint32A(dc, Caption.c_str(), static_cast<int>(Caption.size()), &text);
     int glyphWidth = Glyph.Empty() ? 0 : Glyph.Width();

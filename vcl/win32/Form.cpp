@@ -1,5 +1,7 @@
 #include "vcl/win32/Form.h"
 
+#include "platform/win32/ScopedWin.h"
+
 #include <commctrl.h>
 
 #include <algorithm>
@@ -182,30 +184,27 @@ void TForm::InvalidateArea(const RECT& area) {
 }
 
 void TForm::Paint() {
-    PAINTSTRUCT ps;
-    HDC dc = BeginPaint(handle_, &ps);
+    using namespace platform::win32;
+    ScopedPaint paint(handle_);
     RECT client;
     GetClientRect(handle_, &client);
     // Drawn off screen first, so that the controls stacked on each other do not flicker.
-    HDC memory = CreateCompatibleDC(dc);
-    HBITMAP buffer = CreateCompatibleBitmap(dc, client.right, client.bottom);
-    HGDIOBJ old = SelectObject(memory, buffer);
-    HBRUSH background = CreateSolidBrush(color_);
-    FillRect(memory, &client, background);
-    DeleteObject(background);
+    ScopedMemoryDC memory(CreateCompatibleDC(paint.DC()));
+    ScopedGdiObject<HBITMAP> buffer(CreateCompatibleBitmap(paint.DC(), client.right, client.bottom));
+    ScopedSelection drawingOnBuffer(memory.get(), buffer.get());
+    {
+        ScopedGdiObject<HBRUSH> background(CreateSolidBrush(color_));
+        FillRect(memory.get(), &client, background.get());
+    }
     for (TGraphicControl* control : controls_) {
         if (!control->Visible()) continue;
         RECT bounds = control->BoundsRect();
-        int saved = SaveDC(memory);
-        IntersectClipRect(memory, bounds.left, bounds.top, bounds.right, bounds.bottom);
-        control->Paint(memory, bounds);
-        RestoreDC(memory, saved);
+        int saved = SaveDC(memory.get());
+        IntersectClipRect(memory.get(), bounds.left, bounds.top, bounds.right, bounds.bottom);
+        control->Paint(memory.get(), bounds);
+        RestoreDC(memory.get(), saved);
     }
-    BitBlt(dc, 0, 0, client.right, client.bottom, memory, 0, 0, SRCCOPY);
-    SelectObject(memory, old);
-    DeleteObject(buffer);
-    DeleteDC(memory);
-    EndPaint(handle_, &ps);
+    BitBlt(paint.DC(), 0, 0, client.right, client.bottom, memory.get(), 0, 0, SRCCOPY);
 }
 
 void TForm::MouseMoved(POINT point) {

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/win32/ScopedWin.h"
 #include "vcl/Colors.h"
 
 namespace vcl {
@@ -22,34 +23,28 @@ struct TFontInfo {
 class TFontHandle {
 public:
     explicit TFontHandle(const TFontInfo& font);
-    ~TFontHandle();
-    TFontHandle(const TFontHandle&) = delete;
-    TFontHandle& operator=(const TFontHandle&) = delete;
-    HFONT Handle() const { return handle_; }
+    HFONT Handle() const { return handle_.get(); }
 
 private:
-    HFONT handle_;
+    platform::win32::ScopedGdiObject<HFONT> handle_;
 };
 
 // A device-independent picture loaded from the program's resources.
 class TBitmap {
 public:
     TBitmap() = default;
-    ~TBitmap();
-    TBitmap(const TBitmap&) = delete;
-    TBitmap& operator=(const TBitmap&) = delete;
 
     // Raises vcl::Exception when the program has no bitmap of that name.
     void LoadFromResourceName(const std::string& name);
-    bool Empty() const { return handle_ == nullptr; }
-    HBITMAP Handle() const { return handle_; }
+    bool Empty() const { return !handle_; }
+    HBITMAP Handle() const { return handle_.get(); }
     int Width() const { return width_; }
     int Height() const { return height_; }
     // The colour drawn as see-through when a control asks for it: the bottom-left pixel.
     TColor TransparentColor() const { return transparentColor_; }
 
 private:
-    HBITMAP handle_ = nullptr;
+    platform::win32::ScopedGdiObject<HBITMAP> handle_;
     int width_ = 0;
     int height_ = 0;
     TColor transparentColor_ = clBlack;
@@ -59,17 +54,14 @@ private:
 class TIcon {
 public:
     TIcon() = default;
-    ~TIcon();
-    TIcon(const TIcon&) = delete;
-    TIcon& operator=(const TIcon&) = delete;
 
     // The small (notification-area size) icon of that name in the program's
     // resources, names matched without regard to case; no picture when there is none.
     void LoadFromResourceName(const std::string& name);
-    HICON Handle() const { return handle_; }
+    HICON Handle() const { return handle_.get(); }
 
 private:
-    HICON handle_ = nullptr;
+    platform::win32::ScopedIcon handle_;
 };
 
 }  // namespace vcl

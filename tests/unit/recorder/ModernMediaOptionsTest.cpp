@@ -33,4 +33,30 @@ TEST(ModernMediaOptionsTest, AppendingIsWrittenIntoEveryFileOutputOfTheChain) {
     }
 }
 
+// Today's engine reads every text as UTF-8; the recorder's lines are Windows-1252.
+TEST(ModernMediaOptionsTest, LinesReachTheEngineInUtf8) {
+    EXPECT_EQ(ModernMediaOptions({"sout=#std{access=file,mux=ts,dst=\"\xE9mission \x80.ts\"}", "conf::titre=\xE9t\xE9",
+                                  "meta-title=Journal t\xE9l\xE9vis\xE9"}),
+              (std::vector<std::string>{":sout=#std{access=file,mux=ts,dst=\"\xC3\xA9mission \xE2\x82\xAC.ts\"}",
+                                        ":titre=\xC3\xA9t\xC3\xA9", ":meta-title=Journal t\xC3\xA9l\xC3\xA9vis\xC3\xA9"}));
+}
+
+// The engine reads the chain once per level of braces and each reading takes a
+// backslash before a backslash or a quote for an escape.
+TEST(ModernMediaOptionsTest, QuotedValuesAreEscapedOncePerLevelOfBraces) {
+    struct Case {
+        const char* line;
+        const char* expected;
+    } cases[] = {
+        {R"(sout=#std{access=file,mux=ts,dst="\\srv\x.ts"})", R"(:sout=#std{access=file,mux=ts,dst="\\\\srv\\x.ts"})"},
+        {R"(sout=#duplicate{dst=std{access=file,mux=ts,dst="C:\L'\'\"}})",
+         R"(:sout=#duplicate{dst=std{access=file,mux=ts,dst="C:\\\\L\\\'\\\\\\\'\\\\"}})"},
+        {R"(sout=#transcode{acodec=mpga}:duplicate{dst=std{access=file,mux=ts,dst="a\b"}})",
+         R"(:sout=#transcode{acodec=mpga}:duplicate{dst=std{access=file,mux=ts,dst="a\\\\b"}})"},
+        {R"(sout=#std{access=file,mux=ts,dst=C:\x.ts})", R"(:sout=#std{access=file,mux=ts,dst=C:\x.ts})"},
+        {R"(sout=#std{dst="a\b)", R"(:sout=#std{dst="a\b)"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(ModernMediaOptions({c.line}), std::vector<std::string>{c.expected}) << c.line;
+}
+
 }  // namespace

@@ -50,7 +50,9 @@ void Call(const std::string& line) { world->calls.push_back(line); }
 
 Instance* VLC_CDECL FakeNew(int argc, const char* const* argv) {
     Instance* instance = Make<Instance>(0, "I");
-    Call("new argc=" + std::to_string(argc) + (argv ? " argv" : " null") + " -> " + Name(instance));
+    std::string shown = argv ? " [" : " null";
+    for (int i = 0; argv && i < argc; ++i) shown += std::string(i ? "," : "") + argv[i];
+    Call("new argc=" + std::to_string(argc) + shown + (argv ? "]" : "") + " -> " + Name(instance));
     return instance;
 }
 void VLC_CDECL FakeRelease(Instance* instance) { Call("release " + Name(instance)); }
@@ -109,6 +111,19 @@ int VLC_CDECL FakePlay(Player* player) {
 }
 void VLC_CDECL FakeStop(Player* player) { Call("player_stop " + Name(player)); }
 void VLC_CDECL FakePlayerRelease(Player* player) { Call("player_release " + Name(player)); }
+LogCallback loggedTo = nullptr;
+void VLC_CDECL FakeLogSet(Instance* instance, LogCallback callback, void*) {
+    loggedTo = callback;
+    Call("log_set " + Name(instance));
+}
+
+// A message as the engine logs it, with its arguments still to be put in.
+void Log(int level, const char* format, ...) {
+    va_list arguments;
+    va_start(arguments, format);
+    loggedTo(nullptr, level, nullptr, format, arguments);
+    va_end(arguments);
+}
 
 const char kChain[] = "sout=#duplicate{dst=std{access=file,mux=ts,dst=\"f.ts\"}}";
 const char kOptions[] = "sout=#duplicate{dst=std{access=file,mux=ts,dst=\"f.ts\"}}\rsout-file-append\rconf::a=5";
@@ -125,13 +140,15 @@ protected:
         Engine = {FakeNew,          FakeRelease,       FakeNewLocation, FakeNewPath,   FakeAddOption,
                   FakeMediaRelease, FakeParse,         FakeParsedStatus, FakeSubItems, FakeListLock,
                   FakeListUnlock,   FakeListCount,     FakeListItem,    FakeListRelease, FakePlayerNew,
-                  FakePlay,         FakeStop,          FakePlayerRelease};
+                  FakePlay,         FakeStop,          FakePlayerRelease, FakeLogSet};
         Install();
         VLCLoaded = true;
         root_ = fs::temp_directory_path() / ("velmora-modern-" + std::to_string(app_.Handle()));
         fs::create_directories(root_);
     }
     ~ModernVLCEngineTest() override {
+        SetEngineArguments({});
+        SetErrorListener(nullptr);
         fs::remove_all(root_);
         ForgetEngine();
         Engine = {};
@@ -229,6 +246,29 @@ TEST_F(ModernVLCEngineTest, ALocalFileWithoutEntriesIsRecordedItself) {
                             }));
 }
 
+// The recorder's texts are Windows-1252; today's engine reads every text as UTF-8.
+TEST_F(ModernVLCEngineTest, TheTargetAndEveryOptionReachTheEngineInUtf8) {
+    struct Case {
+        const char* options;
+        std::vector<std::string> calls;
+    } cases[] = {
+        {"sout=#std{access=file,mux=ts,dst=\"\xE9mission \x80.ts\"}\rmeta-title=\xE9t\xE9",
+         {"media_new_path I1 \"/vid\xC3\xA9os/\xC3\xA9t\xC3\xA9.ts\" -> M1",
+          "add_option M1 \":sout=#std{access=file,mux=ts,dst=\"\xC3\xA9mission \xE2\x82\xAC.ts\"}\"",
+          "add_option M1 \":meta-title=\xC3\xA9t\xC3\xA9\""}},
+        {"", {"media_new_path I1 \"/vid\xC3\xA9os/\xC3\xA9t\xC3\xA9.ts\" -> M1"}},
+    };
+    for (const Case& c : cases) {
+        world_ = FakeWorld{};
+        FolderRecorder recorder(Folder());
+        recorder.Play("/vid\xE9os/\xE9t\xE9.ts", c.options, 0);
+        std::vector<std::string> engineTexts;
+        for (const std::string& call : world_.calls)
+            if (call.starts_with("media_new") || call.starts_with("add_option")) engineTexts.push_back(call);
+        EXPECT_EQ(engineTexts, c.calls) << c.options;
+    }
+}
+
 TEST_F(ModernVLCEngineTest, ATargetReplacedOrClearedBeforePlayIsReleased) {
     int instance = Create();
     Init(instance, 0, nullptr);
@@ -261,6 +301,28 @@ TEST_F(ModernVLCEngineTest, InstancesAreNumberedAndUnknownOnesReachNoEngine) {
     EXPECT_EQ(Play(unknown), -1);
     EXPECT_EQ(CleanUp(0), -1);
     EXPECT_EQ(Stop(-1), -1);
+    EXPECT_EQ(world_.calls, (std::vector<std::string>{"new argc=0 null -> I1"}));
+}
+
+TEST_F(ModernVLCEngineTest, EnginesStartWithTheArgumentsSetAndReportErrorsToTheListener) {
+    std::vector<std::string> heard;
+    SetEngineArguments({"--aout=dummy", "--vout=dummy"});
+    SetErrorListener([&heard](const std::string& message) { heard.push_back(message); });
+    const int instance = Create();
+    EXPECT_EQ(Init(instance, 0, nullptr), 0);
+    EXPECT_EQ(world_.calls, (std::vector<std::string>{"new argc=2 [--aout=dummy,--vout=dummy] -> I1", "log_set I1"}));
+
+    ASSERT_EQ(loggedTo, &ForwardEngineLog);
+    Log(kLogError, "cannot create %s: %s", "/lecture-seule/a.ts", "Permission denied");
+    Log(kLogError - 1, "no more input streams for this mux");
+    Log(kLogError, "%d%%", 100);
+    SetErrorListener(nullptr);
+    Log(kLogError, "after the end");
+    EXPECT_EQ(heard, (std::vector<std::string>{"cannot create /lecture-seule/a.ts: Permission denied", "100%"}));
+}
+
+TEST_F(ModernVLCEngineTest, WithoutAListenerTheEngineKeepsItsOwnLog) {
+    Init(Create(), 0, nullptr);
     EXPECT_EQ(world_.calls, (std::vector<std::string>{"new argc=0 null -> I1"}));
 }
 

@@ -1,15 +1,34 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
-#include <unistd.h>
-
 #include "recorder/uVelmoraProfils.h"
+#include "tests/unit/FileSizeLimit.h"
 #include "vcl/rtl/SysUtils.h"
 
 namespace {
+
+using namespace std::string_literals;
+
+// The sample "Copie TS" profile in the written form.
+const char kWrittenLine[] =
+    "<profil nom=\"Copie TS\" enc=\"ts\" vcodec=\"\" acodec=\"\" adeb=\"\" vdeb=\"\" acan=\"\" zoom=\"1\" "
+    "st=\"\" fps=\"\" exfic=\"\" expar=\"\"></profil>\r\n";
+
+// A text in UTF-16 after its byte-order mark.
+std::string Utf16(std::u16string_view text, bool littleEndian) {
+    std::string bytes = littleEndian ? "\xFF\xFE" : "\xFE\xFF";
+    for (char16_t unit : text) {
+        const char low = static_cast<char>(unit & 0xFF), high = static_cast<char>(unit >> 8);
+        bytes += littleEndian ? std::string{low, high} : std::string{high, low};
+    }
+    return bytes;
+}
 
 TVMOProfil Profile(std::initializer_list<std::pair<std::string TVMOProfil::*, const char*>> fields) {
     TVMOProfil p;
@@ -157,6 +176,63 @@ TEST(ProfileReading, QuotEntityLeftAfterResolvingBecomesAQuoteInFreeTextOnly) {
     EXPECT_EQ(list.Profils[0]->expar, "a\"b");
 }
 
+TEST(ProfileReading, FullyUnderstoodOnlyWithNothingButDeclarationRootCommentsAndProfiles) {
+    struct Case {
+        std::string text;
+        bool understood;
+    } cases[] = {
+        {"", true},
+        {kWrittenLine, true},
+        {"<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!-- nos profils -->\n<profils>\n"
+         "  <profil nom=\"A\" enc='ts'/>\n  <profil nom=\"B\"></profil>\n</profils>\n",
+         true},
+        {"<?xml version=\"1.0\"?><profil nom=\"\xE2\x82\xAC\" exfic=\"&amp;quot;\"/>", true},
+        {"<profil nom=\"&#8364;&lt;\"/>", true},
+        // A character that Windows-1252 lacks would come back as another.
+        {"<?xml version=\"1.0\"?><profil nom=\"\xE4\xB8\x80\"/>", false},
+        {"<?xml version=\"1.0\"?><profil nom=\"\xE9t\xE9\"/>", false},
+        {"<profil nom=\"&#19968;\"/>", false},
+        // What the reader passes over, or cannot have read whole.
+        {"\x93\x11 random \xFF bytes", false},
+        {"\xEF\xBB\xBF<profil nom=\"A\"/>", false},
+        {"<profil nom=\"A\" extra=\"1\"/>", false},
+        {"<profil nom=\"A\" nom=\"B\"/>", false},
+        {"<Profil nom=\"A\"/>", false},
+        {"<profil nom=\"A\">texte</profil>", false},
+        {"<profil nom=\"A\"/>texte", false},
+        {"<profils version=\"2\"><profil nom=\"A\"/></profils>", false},
+        {"<profils><groupe><profil nom=\"A\"/></groupe></profils>", false},
+        {"<profils><profil nom=\"A\"/>", false},
+        {"<profils></profils><profil nom=\"A\"/>", false},
+        {"<profil nom=\"A\"/><profils></profils>", false},
+        {"<profils/>", false},
+        {"<!DOCTYPE profils><profil nom=\"A\"/>", false},
+        {"<![CDATA[x]]><profil nom=\"A\"/>", false},
+        {"<?style x?><profil nom=\"A\"/>", false},
+        {"<profil nom=\"A\"/><?xml version=\"1.0\"?>", false},
+        {"<profil nom=\"cut short\"", false},
+        {"<profil nom=\"A\"/><!-- cut short", false},
+        {Utf16(u"<profil nom=\"A\"></profil>\r\n", true), false},
+    };
+    for (const Case& c : cases) {
+        TVMOListeProfils list;
+        list.LoadFromText(c.text);
+        EXPECT_EQ(list.FullyUnderstood(), c.understood) << testing::PrintToString(c.text);
+    }
+}
+
+TEST(ProfileReading, UnicodeTextWithItsByteOrderMarkIsReadLikeUtf8) {
+    const std::u16string text = u"<?xml version=\"1.0\" encoding=\"UTF-16\"?>\r\n<profils>"
+                                u"<profil nom=\"T\u00E9l\u00E9 \u20AC\" enc=\"TS\" zoom=\"1\"/></profils>";
+    for (bool littleEndian : {true, false}) {
+        TVMOListeProfils list;
+        list.LoadFromText(Utf16(text, littleEndian));
+        ASSERT_EQ(list.Profils.size(), 1u) << littleEndian;
+        EXPECT_EQ(list.Profils[0]->nom, "T\xE9l\xE9 \x80");
+        EXPECT_EQ(list.GetSoutChain("T\xE9l\xE9 \x80"), R"(sout=#duplicate{dst=std{access=file,mux=ts,dst="%FICHIER%"}})");
+    }
+}
+
 class ProfileFile : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -219,10 +295,49 @@ TEST_F(ProfileFile, FailedWriteRaisesAndLeavesTheOldFileWhole) {
     Write("<profil nom=\"A\"/>");
     TVMOListeProfils list;
     list.LoadFromFile(path);
-    // A folder where the new content would be written first makes the write fail, even for root.
-    std::filesystem::create_directory(path + ".tmp" + std::to_string(getpid()));
-    EXPECT_THROW(list.Save(), vcl::EFCreateError);
+    {
+        FileSizeLimit limit(8);
+        ASSERT_TRUE(limit.Set());
+        EXPECT_THROW(list.Save(), vcl::EFCreateError);
+    }
     EXPECT_EQ(Read(), "<profil nom=\"A\"/>");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), {}), 1);
+}
+
+TEST_F(ProfileFile, AFileNotFullyUnderstoodStaysByteForByte) {
+    const std::string contents[] = {
+        Utf16(u"<?xml version=\"1.0\" encoding=\"UTF-16\"?><profil nom=\"Copie TS\" enc=\"ts\"/>", true),
+        "\x00\x9F\x13 random bytes \xC3",
+        "<profils><groupe nom=\"TNT\"><profil nom=\"A\"/></groupe></profils>",
+    };
+    for (const std::string& content : contents) {
+        Write(content);
+        TVMOListeProfils list;
+        list.LoadFromFile(path);
+        EXPECT_FALSE(list.Save()) << testing::PrintToString(content);
+        EXPECT_EQ(Read(), content);
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), {}), 1);
+    }
+}
+
+// Writing the same bytes again would give the file a new inode, time stamp
+// and owner, and fail in a folder the program may not write to.
+TEST_F(ProfileFile, TheWrittenFormAlreadyInTheFileIsNotWrittenAgain) {
+    Write(kWrittenLine);
+    const auto longAgo = std::filesystem::last_write_time(path) - std::chrono::hours(24);
+    std::filesystem::last_write_time(path, longAgo);
+    struct stat before;
+    ASSERT_EQ(stat(path.c_str(), &before), 0);
+    TVMOListeProfils list;
+    list.LoadFromFile(path);
+    ASSERT_EQ(list.WrittenForm(), kWrittenLine);
+
+    EXPECT_FALSE(list.Save());
+
+    struct stat after;
+    ASSERT_EQ(stat(path.c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(std::filesystem::last_write_time(path), longAgo);
 }
 
 TEST_F(ProfileFile, SaveToFileIntoAMissingFolderRaises) {

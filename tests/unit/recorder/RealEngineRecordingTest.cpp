@@ -17,6 +17,7 @@
 #include "recorder/ModernVLCEngine.h"
 #include "recorder/OptionText.h"
 #include "recorder/VLCLib.h"
+#include "recorder/uVelmoraUtils.h"
 #include "recorder/uVMOVLCRecorder.h"
 #include "recorder/uVelmoraProfils.h"
 #include "vcl/Forms.h"
@@ -143,6 +144,44 @@ INSTANTIATE_TEST_SUITE_P(
                     ProfileCase{"Audio MP3", "audio.avi", "avi", "mpeg2video", "mp3", 352},
                     ProfileCase{"", "defaut.mpg", "mpeg", "mpeg2video", "mp2", 352}),
     CaseName);
+
+struct FileNameCase {
+    const char* ordered;  // Windows-1252, as the order gives it
+    const char* onDisk;   // UTF-8
+};
+
+void PrintTo(const FileNameCase& c, std::ostream* out) { *out << c.onDisk; }
+
+std::string FileNameCaseName(const testing::TestParamInfo<FileNameCase>& info) {
+    const char* const names[] = {"Accents", "EuroSign", "ApostropheBraceAndBackslashes"};
+    return names[info.index];
+}
+
+class RealEngineFileNameTest : public RealEngineTest, public testing::WithParamInterface<FileNameCase> {};
+
+// The engine writes the file under the name that was ordered, and the monitor
+// measures that very file.
+TEST_P(RealEngineFileNameTest, TheFileBearsTheOrderedNameAndIsMeasured) {
+    const FileNameCase& c = GetParam();
+    const std::string ordered = (*root_ / "").string() + c.ordered;
+    const fs::path onDisk = Output(c.onDisk);
+
+    Record(server_->Address(),
+           ComposeOptionText("sout=#duplicate{dst=std{access=file,mux=ts,dst=\"%FICHIER%\"}}", ordered, 0));
+
+    ASSERT_TRUE(fs::exists(onDisk));
+    EXPECT_GT(fs::file_size(onDisk), 10000u);
+    EXPECT_EQ(SizeOfFile(ordered), fs::file_size(onDisk));
+    EXPECT_FALSE(fs::exists(fs::path(ordered)));
+    EXPECT_EQ(Probed(onDisk).format, "mpegts");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    RealEngine, RealEngineFileNameTest,
+    testing::Values(FileNameCase{"\xE9mission sp\xE9" "ciale.ts", "\xC3\xA9mission sp\xC3\xA9" "ciale.ts"},
+                    FileNameCase{"prix 5 \x80.ts", "prix 5 \xE2\x82\xAC.ts"},
+                    FileNameCase{"l'\xE9t\xE9, {1 \\\\ \\'2\\.ts", "l'\xC3\xA9t\xC3\xA9, {1 \\\\ \\'2\\.ts"}),
+    FileNameCaseName);
 
 TEST_F(RealEngineTest, TheCurrentInterfaceStandsBehindTheRecordersCalls) {
     EXPECT_EQ(VLCResult, kVLCLoaded);

@@ -27,7 +27,12 @@ namespace fs = std::filesystem;
 
 inline std::string ToolPath(const char* tool) { return std::string(VELMORA_SOURCE_DIR) + "/tools/" + tool; }
 
-inline std::string Quoted(const std::string& text) { return "'" + text + "'"; }
+// For the shell: a single quote inside ends the quoting, is escaped, and starts it again.
+inline std::string Quoted(const std::string& text) {
+    std::string quoted = "'";
+    for (char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return quoted + "'";
+}
 
 inline std::string ReadText(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);

@@ -47,6 +47,40 @@ TEST(RecordingOrder, BadValuesRaise) {
     EXPECT_THROW(ReadRecordingOrder(Loaded("ENR_STOP=200702300000")), vcl::EConvertError);
 }
 
+std::string Hex(const std::string& text) {
+    static const char kDigits[] = "0123456789abcdef";
+    std::string hex;
+    for (unsigned char c : text) hex += std::string{kDigits[c >> 4], kDigits[c & 15]};
+    return hex;
+}
+
+TEST(RecordingOrder, AFileNameThatWouldRewriteTheChainIsRefused) {
+    struct Case {
+        const char* fileName;
+        const char* message;
+    } cases[] = {
+        {"rec/a\"b}c,d.ts", "'rec/a\"b}c,d.ts' n'est pas un nom de fichier correct : le caract\xE8re \" y est interdit"},
+        {"rec/a}},dst=std{access=file,mux=ts,dst=x}}.ts",
+         "'rec/a}},dst=std{access=file,mux=ts,dst=x}}.ts' n'est pas un nom de fichier correct : le caract\xE8re } y "
+         "est interdit"},
+        {"a.ts\rsout-keep", "'a.ts\rsout-keep' n'est pas un nom de fichier correct : le caract\xE8re de code 13 y est "
+                            "interdit"},
+    };
+    for (const Case& c : cases) {
+        try {
+            ReadRecordingOrder(Loaded("ENR_FILENAME=" + Hex(c.fileName)));
+            ADD_FAILURE() << "accepted: " << c.fileName;
+        } catch (const vcl::EConvertError& error) {
+            EXPECT_EQ(error.Message(), c.message);
+        }
+    }
+}
+
+TEST(RecordingOrder, FileNamesWithAccentsApostrophesAndBackslashesAreAccepted) {
+    for (const char* fileName : {"\xE9mission sp\xE9" "ciale \x80.ts", "C:\\Enregistrements\\L'\xE9t\xE9, {1.mpg", ""})
+        EXPECT_EQ(ReadRecordingOrder(Loaded("ENR_FILENAME=" + Hex(fileName))).FileName, fileName);
+}
+
 TEST(RecordingOrder, OptionsFromTheProfilesFolder) {
     const auto folder = std::filesystem::temp_directory_path() / "velmora-order-profiles";
     std::filesystem::create_directories(folder);

@@ -1,12 +1,10 @@
 #include <gtest/gtest.h>
 
-#include <signal.h>
-#include <sys/resource.h>
-
 #include <filesystem>
 #include <string>
 
 #include "PlaylistFiles.h"
+#include "tests/unit/FileSizeLimit.h"
 #include "tuner/PresetList.h"
 
 namespace {
@@ -31,28 +29,6 @@ TEST(PlaylistSaveFailure, AMissingFolderOrAFolderInTheWayGivesFalse) {
     EXPECT_FALSE(std::filesystem::exists(folder.Path() / "Listes"));
     EXPECT_EQ(EntriesIn(folder.Path()), 1);
 }
-
-// Lets no file grow beyond a few bytes while it lives, so that writes fail half way.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes) {
-        m_oldHandler = signal(SIGXFSZ, SIG_IGN);
-        getrlimit(RLIMIT_FSIZE, &m_old);
-        rlimit limit = m_old;
-        limit.rlim_cur = bytes;
-        m_set = setrlimit(RLIMIT_FSIZE, &limit) == 0;
-    }
-    ~FileSizeLimit() {
-        setrlimit(RLIMIT_FSIZE, &m_old);
-        signal(SIGXFSZ, m_oldHandler);
-    }
-    bool Set() const { return m_set; }
-
-private:
-    rlimit m_old{};
-    sighandler_t m_oldHandler;
-    bool m_set = false;
-};
 
 TEST(PlaylistSaveFailure, AWriteThatFailsHalfWayLeavesTheOldPlaylistWhole) {
     TempFolder folder;

@@ -1,0 +1,77 @@
+#include "recorder/console/ConsoleStart.h"
+
+#include <algorithm>
+
+#include "platform/CodePage.h"
+#include "platform/Files.h"
+#include "recorder/OptionText.h"
+#include "recorder/console/ConsoleOrder.h"
+#include "recorder/console/OptionOrder.h"
+#include "recorder/uVelmoraProfils.h"
+
+namespace {
+
+std::optional<ProfilesFile> LocateProfiles(const ConsoleOrder& order, const std::string& programFolder,
+                                           const EnvironmentLookup& environment) {
+    if (order.ProfilesFile.empty()) return FindProfilesFile(programFolder, environment);
+    if (!platform::FileExists(order.ProfilesFile))
+        throw BadOrder("--profiles : " + platform::Utf8ToWindows1252(order.ProfilesFile) + " n'existe pas");
+    return NamedProfilesFile(order.ProfilesFile);
+}
+
+void Load(TVMOListeProfils& list, const std::optional<ProfilesFile>& profiles) {
+    if (!profiles) return;
+    if (profiles->WriteBack)
+        list.LoadFromFile(profiles->Path);
+    else
+        list.LoadFromText(platform::ReadSharedFile(profiles->Path).value_or(""));  // no file name: Save writes nothing
+}
+
+// UTF-8 characters, for lining up names.
+size_t Width(const std::string& utf8) {
+    return std::ranges::count_if(utf8, [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; });
+}
+
+// Each profile's quoted name and its chain, lined up, then the chain of an absent or unknown profile.
+void ListProfiles(const TVMOListeProfils& list, std::ostream& out) {
+    std::vector<std::pair<std::string, std::string>> rows;
+    for (const auto& profil : list.Profils)
+        rows.emplace_back("\"" + platform::Windows1252ToUtf8(profil->nom) + "\"", profil->BuildSoutChain());
+    rows.emplace_back("(sans profil)", TVMOListeProfils::DefaultSoutChain);
+    size_t width = 0;
+    for (const auto& row : rows) width = std::max(width, Width(row.first));
+    for (const auto& [name, chain] : rows)
+        out << name << std::string(width - Width(name) + 2, ' ') << platform::Windows1252ToUtf8(chain) << '\n';
+}
+
+// "Profils : PATH", or that there is none and the default chain serves.
+std::string ProfilesLine(const std::optional<ProfilesFile>& profiles) {
+    if (!profiles) return "Profils : aucun fichier, la cha\xC3\xAEne par d\xC3\xA9" "faut sert";
+    return "Profils : " + profiles->Path;
+}
+
+}  // namespace
+
+ConsoleStart StartFromCommandLine(const std::vector<std::string>& arguments, const std::string& programFolder,
+                                  const EnvironmentLookup& environment, std::ostream& out) {
+    const ConsoleOrder order = ReadConsoleOrder(arguments, vcl::Now());
+    ConsoleStart start;
+    start.Answered = order.Action != ConsoleAction::Record;
+    if (order.Action == ConsoleAction::Help) out << OptionUsage();
+    if (order.Action == ConsoleAction::Version) out << "velmora-recorder " VELMORA_VERSION "\n";
+    if (order.Action == ConsoleAction::Help || order.Action == ConsoleAction::Version) return start;
+
+    const std::optional<ProfilesFile> profiles = LocateProfiles(order, programFolder, environment);
+    out << ProfilesLine(profiles) << '\n';
+    if (order.Action == ConsoleAction::ListProfiles) {
+        TVMOListeProfils list;
+        Load(list, profiles);
+        ListProfiles(list, out);
+        return start;
+    }
+    Load(*ListeProfils, profiles);
+    start.Order = order.Recording;
+    start.Options = ComposeOptionText(ListeProfils->GetSoutChain(start.Order.ProfileName), start.Order.FileName,
+                                      start.Order.RtpPort);
+    return start;
+}

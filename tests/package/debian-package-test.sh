@@ -1,0 +1,72 @@
+#!/usr/bin/env bash
+# Builds the Debian package with scripts/package --deb, checks it with lintian,
+# installs it with apt-get, records a short broadcast with /usr/bin/velmora-recorder
+# and purges the package again. Runs as root. Prints "N passed, N failed".
+#   debian-package-test.sh VERSION
+set -u
+version=$1
+source_dir=${VELMORA_SOURCE:?}
+work=$(mktemp -d /tmp/velmora-package-XXXXXX)
+server=""
+apt() { DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600 -y -qq "$@"; }
+cleanup() {
+  [ -n "$server" ] && kill "$server" 2>/dev/null
+  dpkg-query -W velmora-recorder >/dev/null 2>&1 && apt purge velmora-recorder >/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+passed=0
+failed=0
+check() {  # check DESCRIPTION COMMAND...
+  if "${@:2}"; then passed=$((passed + 1)); echo "ok   $1"; else failed=$((failed + 1)); echo "FAIL $1"; fi
+}
+finish() { echo "$passed passed, $failed failed"; [ $failed -eq 0 ]; exit; }
+
+deb=$work/velmora-recorder_${version}_$(dpkg --print-architecture).deb
+if ! "$source_dir/scripts/package" --deb "$deb" >"$work/package.log" 2>&1; then
+  cat "$work/package.log"
+  check "scripts/package --deb builds the package" false
+  finish
+fi
+lintian_clean() { lintian --fail-on error "$deb" >"$work/lintian.txt" 2>&1 || { cat "$work/lintian.txt"; return 1; }; }
+check "lintian reports no error" lintian_clean
+depends_on_all() {
+  local depends
+  depends=$(dpkg-deb -f "$deb" Depends)
+  [[ "$depends" == *libstdc++6* && "$depends" == *libvlc5* && "$depends" == *vlc-plugin-base* ]] ||
+    { echo "     Depends: $depends"; return 1; }
+}
+check "depends on the C++ run time, the engine and its plugins" depends_on_all
+
+if ! apt install "$deb" >"$work/apt.log" 2>&1; then
+  cat "$work/apt.log"
+  check "apt-get installs the package" false
+  finish
+fi
+check "the program is in /usr/bin" [ -x /usr/bin/velmora-recorder ]
+check "--version gives the project's version" [ "$(/usr/bin/velmora-recorder --version)" = "velmora-recorder $version" ]
+check "the manual page is installed" [ "$(man -w velmora-recorder)" = /usr/share/man/man1/velmora-recorder.1.gz ]
+check "the sample profiles are a conffile" grep -qx /etc/velmora/profils.xml /var/lib/dpkg/info/velmora-recorder.conffiles
+
+# A short recording, with a user's folders that hold no profiles of their own.
+export HOME=$work/home XDG_RUNTIME_DIR=$work/home/run
+unset XDG_CONFIG_HOME
+mkdir -p "$XDG_RUNTIME_DIR"
+"$source_dir/tools/make-broadcast" "$work/broadcast.ts" 10
+"$source_dir/tools/serve-broadcast" "$work/broadcast.ts" --seconds 10 >"$work/port" &
+server=$!
+for _ in $(seq 1 50); do [ -s "$work/port" ] && break; sleep 0.1; done
+(cd "$work" && timeout 60 /usr/bin/velmora-recorder --mrl "http://127.0.0.1:$(cat "$work/port")/live.ts" \
+  --file recording.mpg --profile 'DVD MPEG-2' --duration 10s >"$work/out.txt" 2>"$work/err.txt")
+status=$?
+check "a recording from /usr/bin ends by itself with code 0" [ $status -eq 0 ]
+check "it uses the system's profiles" [ "$(head -1 "$work/out.txt")" = "Profils : /etc/velmora/profils.xml" ]
+probe() { ffprobe -v error -show_entries stream=codec_name -of default=nw=1:nk=1 "$work/recording.mpg" 2>&1 | sort | tr '\n' ' '; }
+check "it wrote the profile's MPEG-2 video and audio" [ "$(probe)" = "mp2 mpeg2video " ]
+check "the system's profiles are left as installed" [ -z "$(dpkg --verify velmora-recorder)" ]
+
+apt purge velmora-recorder >"$work/apt.log" 2>&1
+gone() { [ ! -e /usr/bin/velmora-recorder ] && [ ! -e /etc/velmora ]; }
+check "apt-get purges the package and its conffile" gone
+finish

@@ -1,0 +1,108 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+
+#include "recorder/console/ConsoleOrder.h"
+#include "recorder/console/ConsoleStart.h"
+#include "recorder/console/OptionOrder.h"
+#include "recorder/uVelmoraProfils.h"
+
+namespace {
+
+const char kProfiles[] =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+    "<profil nom=\"Copie TS\" enc=\"ts\" zoom=\"1\"/>\n"
+    "<profil nom=\"\xC3\x89t\xC3\xA9\" enc=\"ps\" vcodec=\"mp2v\" vdeb=\"4000\" zoom=\"1\"/>\n";  // not written form
+
+// A program folder and a user's configuration folder of their own; the
+// recorder's global profile list is emptied after each test.
+class ConsoleStartTest : public testing::Test {
+protected:
+    void SetUp() override {
+        root_ = std::filesystem::temp_directory_path() /
+                ("velmora-start-" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
+        std::filesystem::create_directories(root_ / "bin");
+        std::filesystem::create_directories(root_ / "conf" / "velmora");
+        configHome_ = (root_ / "conf").string();
+    }
+    void TearDown() override {
+        ListeProfils = std::make_unique<TVMOListeProfils>();
+        std::filesystem::remove_all(root_);
+    }
+
+    std::string WriteProfiles(const std::filesystem::path& relative) const {
+        std::ofstream(root_ / relative, std::ios::binary) << kProfiles;
+        return (root_ / relative).string();
+    }
+    ConsoleStart Start(const std::vector<std::string>& arguments) {
+        out_.str("");
+        return StartFromCommandLine(arguments, (root_ / "bin").string() + "/",
+                                    [this](const char* name) {
+                                        return std::string(name) == "XDG_CONFIG_HOME" ? configHome_.c_str() : nullptr;
+                                    },
+                                    out_);
+    }
+
+    std::filesystem::path root_;
+    std::string configHome_;
+    std::ostringstream out_;
+};
+
+TEST_F(ConsoleStartTest, SaysWhichProfilesItUsesAndComposesTheOptions) {
+    const std::string path = WriteProfiles("conf/velmora/profils.xml");
+    const ConsoleStart start = Start({"--mrl", "udp://@239.0.0.1:1234", "--file", "/srv/\xC3\xA9t\xC3\xA9.mpg",
+                                      "--profile", "\xC3\x89t\xC3\xA9", "--port", "554"});
+    EXPECT_FALSE(start.Answered);
+    EXPECT_EQ(out_.str(), "Profils : " + path + "\n");
+    EXPECT_EQ(start.Order.Mrl, "udp://@239.0.0.1:1234");
+    EXPECT_EQ(start.Options.substr(0, start.Options.find('\r')),
+              "sout=#transcode{vcodec=mp2v,vb=4000}:duplicate{dst=std{access=file,mux=ps,dst=\"/srv/\xE9t\xE9.mpg\"}}");
+    EXPECT_EQ(start.Options.substr(start.Options.rfind('\r') + 1), "rtp-client-port=554");
+    // Written back at the end, as the Windows recorder does with its own.
+    EXPECT_EQ(ListeProfils->FileName, path);
+}
+
+TEST_F(ConsoleStartTest, LaunchParametersFindTheProfilesBesideTheProgramFirst) {
+    WriteProfiles("conf/velmora/profils.xml");
+    std::filesystem::create_directories(root_ / "bin" / "Programmations");
+    const std::string besideProgram = WriteProfiles("bin/Programmations/profils.xml");
+    const ConsoleStart start = Start({"ENR_FILENAME=612E7473", "ENR_PROFILE=436F706965205453"});
+    EXPECT_EQ(out_.str(), "Profils : " + besideProgram + "\n");
+    EXPECT_EQ(start.Options.substr(0, start.Options.find('\r')),
+              "sout=#duplicate{dst=std{access=file,mux=ts,dst=\"a.ts\"}}");
+}
+
+TEST_F(ConsoleStartTest, ListsEachProfileWithItsChain) {
+    const std::string path = WriteProfiles("profiles.xml");
+    const ConsoleStart start = Start({"--list-profiles", "--profiles", path});
+    EXPECT_TRUE(start.Answered);
+    EXPECT_EQ(out_.str(), "Profils : " + path +
+                              "\n"
+                              "\"Copie TS\"     sout=#duplicate{dst=std{access=file,mux=ts,dst=\"%FICHIER%\"}}\n"
+                              "\"\xC3\x89t\xC3\xA9\"          sout=#transcode{vcodec=mp2v,vb=4000}:duplicate{dst=std{"
+                              "access=file,mux=ps,dst=\"%FICHIER%\"}}\n"
+                              "(sans profil)  sout=#duplicate{dst=std{access=file,mux=PS,dst=\"%FICHIER%\"}}\n");
+    EXPECT_TRUE(ListeProfils->Profils.empty());
+}
+
+TEST_F(ConsoleStartTest, HelpAndVersionAreAnswered) {
+    EXPECT_TRUE(Start({"--help"}).Answered);
+    EXPECT_EQ(out_.str(), OptionUsage());
+    EXPECT_TRUE(Start({"--version"}).Answered);
+    EXPECT_TRUE(std::regex_match(out_.str(), std::regex("velmora-recorder \\d+\\.\\d+\\.\\d+\n"))) << out_.str();
+}
+
+TEST_F(ConsoleStartTest, ANamedProfilesFileMustExist) {
+    const std::string missing = (root_ / "absent.xml").string();
+    try {
+        Start({"--mrl", "x", "--file", "y", "--profiles", missing});
+        ADD_FAILURE() << "accepted";
+    } catch (const BadOrder& error) {
+        EXPECT_EQ(std::string(error.what()), "--profiles : " + missing + " n'existe pas");
+    }
+}
+
+}  // namespace

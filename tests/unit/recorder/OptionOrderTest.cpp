@@ -1,0 +1,155 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <sstream>
+
+#include "platform/CodePage.h"
+#include "recorder/console/OptionOrder.h"
+
+namespace {
+
+using Arguments = std::vector<std::string>;
+
+vcl::TDateTime At(uint16_t hour, uint16_t minute, uint16_t second, uint16_t milliSecond = 0) {
+    return vcl::EncodeDateTime({2026, 12, 25, hour, minute, second, milliSecond});
+}
+
+// A function, not a constant: the date unit sets itself up during static initialisation too.
+vcl::TDateTime Moment() { return At(20, 10, 30, 250); }
+
+Arguments Recording(Arguments more) {
+    Arguments arguments = {"--mrl", "http://127.0.0.1:8080/live.ts", "--file", "/srv/journal.ts"};
+    arguments.insert(arguments.end(), more.begin(), more.end());
+    return arguments;
+}
+
+TEST(OptionOrder, TextsBecomeWindows1252AndTimesKeepTheirSeconds) {
+    const ConsoleOrder order = ReadOptionOrder(
+        {"--title", "Journal t\xC3\xA9l\xC3\xA9vis\xC3\xA9 \xE2\x80\x94 \xC3\xA9" "dition", "--channel=France 2",
+         "--mrl", "udp://@239.0.0.1:1234", "--file", "/srv/t\xC3\xA9l\xC3\xA9.ts", "--profile", "Copie TS",
+         "--start", "2026-12-25 20:00:05", "--stop", "20:45:30", "--port", "554", "--profiles", "/srv/profils.xml"},
+        Moment());
+    EXPECT_EQ(order.Action, ConsoleAction::Record);
+    const RecordingOrder& recording = order.Recording;
+    EXPECT_EQ(recording.Title, "Journal t\xE9l\xE9vis\xE9 \x97 \xE9" "dition");
+    EXPECT_EQ(recording.Channel, "France 2");
+    EXPECT_EQ(recording.Mrl, "udp://@239.0.0.1:1234");
+    EXPECT_EQ(recording.FileName, "/srv/t\xE9l\xE9.ts");
+    EXPECT_EQ(recording.ProfileName, "Copie TS");
+    EXPECT_EQ(recording.RtpPort, 554);
+    EXPECT_EQ(recording.Mode, "REC");
+    EXPECT_EQ(vcl::MilliSecondsBetween(recording.StartTime, At(20, 0, 5)), 0u);
+    EXPECT_EQ(vcl::MilliSecondsBetween(recording.StopTime, At(20, 45, 30)), 0u);
+    EXPECT_EQ(order.ProfilesFile, "/srv/profils.xml");
+}
+
+TEST(OptionOrder, AMediaAddressOfSeveralLinesEndsThemWithCrLf) {
+    struct Case {
+        const char* mrl;
+        const char* read;
+    } cases[] = {
+        {"dshow://\n#EXTVLCOPT:dshow-vdev=Carte TV\n", "dshow://\r\n#EXTVLCOPT:dshow-vdev=Carte TV\r\n"},
+        {"dshow://\r\n#EXTVLCOPT:no-video", "dshow://\r\n#EXTVLCOPT:no-video"},
+        {"\nudp://@239.0.0.1:1234", "\r\nudp://@239.0.0.1:1234"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ReadOptionOrder({"--mrl", c.mrl, "--file", "y"}, Moment()).Recording.Mrl, c.read) << c.mrl;
+}
+
+TEST(OptionOrder, TheEndComesFromStopOrDurationElseOneMinuteFromNow) {
+    struct Case {
+        Arguments more;
+        vcl::TDateTime start, stop;
+    } cases[] = {
+        {{}, Moment(), At(20, 11, 30, 250)},
+        {{"--duration", "60s"}, Moment(), At(20, 11, 30, 250)},
+        {{"--start", "20:00:10", "--duration", "1h30m"}, At(20, 0, 10), At(21, 30, 10)},
+        {{"--start", "now", "--stop", "+45m"}, Moment(), At(20, 55, 30, 250)},
+        {{"--stop", "2026-12-25T21:00:30"}, Moment(), At(21, 0, 30)},
+        {{"--duration", "1s", "--duration", "2m"}, Moment(), At(20, 12, 30, 250)},  // the last one counts
+    };
+    for (const Case& c : cases) {
+        const RecordingOrder recording = ReadOptionOrder(Recording(c.more), Moment()).Recording;
+        const std::string shown = c.more.empty() ? "no end" : c.more.back();
+        EXPECT_EQ(vcl::MilliSecondsBetween(recording.StartTime, c.start), 0u) << shown;
+        EXPECT_EQ(vcl::MilliSecondsBetween(recording.StopTime, c.stop), 0u) << shown;
+    }
+}
+
+TEST(OptionOrder, ABadOrderIsOneLineNamingTheOption) {
+    struct Case {
+        Arguments arguments;
+        const char* message;  // UTF-8 here
+    } cases[] = {
+        {Recording({"--title"}), "--title : valeur manquante"},
+        {{"--title", "--mrl", "x", "--file", "y"}, "--title : valeur manquante"},
+        {Recording({"--help=no"}), "--help : ne prend pas de valeur"},
+        {Recording({"--fichier", "x"}), "--fichier : option inconnue (voir --help)"},
+        {Recording({"-x"}), "-x : option inconnue (voir --help)"},
+        {Recording({"journal"}), "\xC2\xAB journal \xC2\xBB : argument inattendu"},
+        {Recording({"enr_title=4142"}), "enr_title=4142 : les param\xC3\xA8tres ENR_ ne se m\xC3\xAAlent pas aux options"},
+        {{"--file", "y"}, "--mrl : option obligatoire"},
+        {{"--mrl", "x", "--file="}, "--file : valeur manquante"},
+        {{"--mrl", "x", "--file", ""}, "--file : option obligatoire"},
+        {Recording({"--list-profiles=abc"}), "--list-profiles : ne prend pas de valeur"},
+        {Recording({"--start", "demain"}),
+         "--start : \xC2\xAB demain \xC2\xBB n'est pas une heure (AAAA-MM-JJ HH:MM[:SS], HH:MM[:SS], now ou +DUR\xC3\x89" "E)"},
+        {Recording({"--stop", "2026-02-30 20:00"}),
+         "--stop : \xC2\xAB 2026-02-30 20:00 \xC2\xBB n'est pas une heure (AAAA-MM-JJ HH:MM[:SS], HH:MM[:SS], now ou "
+         "+DUR\xC3\x89" "E)"},
+        {Recording({"--start", "20:10:31"}),
+         "--start : ce moment est \xC3\xA0 venir ; l'enregistrement commence d\xC3\xA8s le lancement"},
+        {Recording({"--start", "20:00", "--stop", "19:59"}), "--stop : la fin doit suivre le d\xC3\xA9" "but"},
+        {Recording({"--stop", "20:10"}), "--stop : la fin doit suivre le d\xC3\xA9" "but"},
+        {Recording({"--start", "19:00", "--stop", "20:10"}), "--stop : la fin est d\xC3\xA9j\xC3\xA0 pass\xC3\xA9" "e"},
+        {Recording({"--start", "19:00", "--duration", "1h"}), "--duration : la fin est d\xC3\xA9j\xC3\xA0 pass\xC3\xA9" "e"},
+        {Recording({"--duration", "90"}), "--duration : \xC2\xAB 90 \xC2\xBB n'est pas une dur\xC3\xA9" "e (90s, 45m, 1h30m)"},
+        {Recording({"--duration", "0m"}), "--duration : la dur\xC3\xA9" "e est nulle"},
+        {Recording({"--stop", "+1h", "--duration", "1h"}), "--stop et --duration s'excluent"},
+        {Recording({"--port", "65536"}), "--port : \xC2\xAB 65536 \xC2\xBB n'est pas un port (0 \xC3\xA0 65535)"},
+        {Recording({"--port", "12a"}), "--port : \xC2\xAB 12a \xC2\xBB n'est pas un port (0 \xC3\xA0 65535)"},
+        {Recording({"--title", "Bonhomme \xE2\x98\x83"}),
+         "--title : le caract\xC3\xA8re U+2603 n'existe pas en Windows-1252, le jeu des textes de l'enregistreur"},
+        {Recording({"--channel", "\xCE\xA9"}),
+         "--channel : le caract\xC3\xA8re U+03A9 n'existe pas en Windows-1252, le jeu des textes de l'enregistreur"},
+        {Recording({"--profile", "Copie \xE9"}), "--profile : ce texte n'est pas de l'UTF-8"},
+    };
+    for (const Case& c : cases) {
+        try {
+            ReadOptionOrder(c.arguments, Moment());
+            ADD_FAILURE() << c.message << ": accepted";
+        } catch (const BadOrder& error) {
+            EXPECT_EQ(platform::Windows1252ToUtf8(error.what()), c.message);
+        }
+    }
+}
+
+TEST(OptionOrder, HelpVersionAndTheProfileListAreAnswersNotRecordings) {
+    struct Case {
+        Arguments arguments;
+        ConsoleAction action;
+    } cases[] = {
+        {{"--help"}, ConsoleAction::Help},
+        {{"-h"}, ConsoleAction::Help},
+        {{"--mrl", "x", "--version"}, ConsoleAction::Version},
+        {{"--list-profiles"}, ConsoleAction::ListProfiles},
+        {{"--list-profiles", "--profiles", "p.xml"}, ConsoleAction::ListProfiles},
+    };
+    for (const Case& c : cases) EXPECT_EQ(ReadOptionOrder(c.arguments, Moment()).Action, c.action) << c.arguments[0];
+    EXPECT_EQ(ReadOptionOrder({"--list-profiles", "--profiles", "p.xml"}, Moment()).ProfilesFile, "p.xml");
+}
+
+TEST(OptionOrder, TheUsageFitsATerminalAndNamesEveryOption) {
+    std::istringstream usage(OptionUsage());
+    int lines = 0;
+    for (std::string line; std::getline(usage, line); ++lines) {
+        const size_t characters = std::ranges::count_if(line, [](char c) { return (c & 0xC0) != 0x80; });
+        EXPECT_LT(characters, 80u) << line;
+    }
+    EXPECT_LE(lines, 24);
+    for (const char* option : {"--mrl", "--file", "--profile ", "--title", "--channel", "--start", "--stop",
+                               "--duration", "--port", "--profiles", "--list-profiles", "--version", "--help"})
+        EXPECT_NE(std::string(OptionUsage()).find(option), std::string::npos) << option;
+}
+
+}  // namespace
