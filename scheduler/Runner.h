@@ -6,7 +6,6 @@
 
 #include <SQLiteCpp/Database.h>
 
-#include <atomic>
 #include <chrono>
 #include <csignal>
 #include <optional>

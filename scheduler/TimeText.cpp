@@ -81,13 +81,13 @@ std::optional<std::chrono::seconds> ParseSpan(std::string_view text) {
         const auto [end, error] = std::from_chars(text.data() + position, text.data() + text.size(), value);
         if (error != std::errc() || end == text.data() + text.size()) return std::nullopt;
         position = static_cast<size_t>(end - text.data());
+        if (value < 0) return std::nullopt;
         switch (text[position++]) {
         case 'h': total += std::chrono::hours(value); break;
         case 'm': total += std::chrono::minutes(value); break;
         case 's': total += std::chrono::seconds(value); break;
         default: return std::nullopt;
         }
-        if (value < 0) return std::nullopt;
     }
     if (total.count() <= 0) return std::nullopt;
     return total;

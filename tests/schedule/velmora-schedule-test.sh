@@ -2,7 +2,8 @@
 # End-to-end tests of velmora-schedule with the real velmora-recorder and a loopback
 # broadcast, in real time: three overlapping recordings (one by hand, two from a guide
 # with +0100 and -0500 offsets), a runner killed and started again mid-recording, a
-# recorder that fails, commands run at once on one database, and a damaged database.
+# recorder that fails, a recording removed while it runs, commands run at once on one
+# database, and a damaged database.
 # Prints "N passed, N failed" and fails when any case fails.
 set -u
 schedule=$1
@@ -125,9 +126,32 @@ restart() {
   "$schedule" --db "$db" list >"$work/restart.after" 2>&1
 }
 
+# 3. remove stops a recording under way; SIGTERM ends the runner, not its recorders.
+removal() {
+  local db=$work/removal.db runner recorder waited=0
+  "$schedule" --db "$db" channels import "$work/channels.m3u" >/dev/null 2>&1
+  "$schedule" --db "$db" add --channel "Loop A" --start now --duration 1m --title removed --dir "$work/removal" >/dev/null 2>&1
+  "$schedule" --db "$db" add --channel "Loop B" --start now --duration 1m --title left --dir "$work/removal" >/dev/null 2>&1
+  "$schedule" --db "$db" run >"$work/removal.run" 2>&1 &
+  runner=$!
+  wait_for "$db" "SELECT count(*) FROM recordings WHERE state = 'running'" 2 80
+  recorder=$(query "$db" "SELECT pid FROM recordings WHERE title = 'removed'")
+  "$schedule" --db "$db" remove 1 >"$work/removal.out" 2>&1
+  while kill -0 "$recorder" 2>/dev/null && [ $waited -lt 100 ]; do sleep 0.1; waited=$((waited + 1)); done
+  kill -0 "$recorder" 2>/dev/null || echo stopped >"$work/removal.stopped"
+  sleep 1
+  kill -TERM "$runner"
+  wait "$runner"
+  echo $? >"$work/removal.status"
+  recorder=$(query "$db" "SELECT pid FROM recordings WHERE title = 'left'")
+  kill -0 "$recorder" 2>/dev/null && echo alive >"$work/removal.left-alive"
+  kill -TERM "$recorder"
+}
+
 overlap & first=$!
 restart & second=$!
-wait $first $second
+removal & third=$!
+wait $first $second $third
 
 db=$work/overlap.db
 now=$(cat "$work/overlap.now")
@@ -173,7 +197,14 @@ check "the recording whose start passed meanwhile started at once" \
 check "the restarted recording appended to its file" valid_ts "$(query "$db" "SELECT file FROM recordings WHERE title = 'interrupted'")"
 check "the second run --once ends with 0" [ "$(cat "$work/restart.status")" = 0 ]
 
-# 3. Commands at once on one database: every change is kept, nothing is damaged.
+check "remove says what it stopped" contains "$work/removal.out" "its recorder (pid"
+check "remove stops the recorder under way" [ -f "$work/removal.stopped" ]
+check "remove takes the recording off the list" [ "$(query "$work/removal.db" "SELECT group_concat(title) FROM recordings")" = left ]
+check "SIGTERM ends the runner with 0" [ "$(cat "$work/removal.status")" = 0 ]
+check "the runner's recorders go on after it" [ -f "$work/removal.left-alive" ]
+check "the runner says they go on" contains "$work/removal.run" "1 recording(s) go on; the next run watches them"
+
+# 4. Commands at once on one database: every change is kept, nothing is damaged.
 db=$work/busy.db
 "$schedule" --db "$db" channels import "$work/channels.m3u" >/dev/null
 adds() {
@@ -192,7 +223,7 @@ check "commands at once all succeed" no_complaint "$work"/busy.[1-4]
 check "commands at once lose no change" [ "$(query "$db" "SELECT count(DISTINCT title) FROM recordings")" = 30 ]
 check "commands at once leave the database whole" [ "$(query "$db" "PRAGMA integrity_check")" = ok ]
 
-# 4. A damaged database: a clear message, status 1, the file untouched.
+# 5. A damaged database: a clear message, status 1, the file untouched.
 printf 'SQLite format 3\0%s' "$(head -c 4000 /dev/zero | tr '\0' 'x')" >"$work/damaged.db"
 cp "$work/damaged.db" "$work/damaged.copy"
 "$schedule" --db "$work/damaged.db" add --channel "Loop A" --start +1h --duration 1m >"$work/damaged.out" 2>&1
