@@ -10,7 +10,7 @@ namespace schedule {
 
 inline const std::string kDefaultNamePattern = "%channel% - %title% - %Y-%m-%d %H%M";
 
-// A text fit to be part of a file name: characters that Linux or Windows file
+// A text fit for a file name: characters that Linux or Windows file
 // systems refuse (/ \ : * ? " < > | and control characters) become "_", and
 // leading or trailing blanks and dots go.
 std::string SafeFileNamePart(std::string_view text);

@@ -21,7 +21,7 @@ std::string Padded(const std::string& text, size_t width) {
 
 std::string OutcomeText(const Recording& recording) {
     std::string text;
-    auto add = [&text](const std::string& part) { text += (text.empty() ? "" : ", ") + part; };
+    auto add = [&text](const std::string& piece) { text += (text.empty() ? "" : ", ") + piece; };
     if (recording.ExitStatus) add("exit " + std::to_string(*recording.ExitStatus));
     if (recording.Size) add(std::to_string(*recording.Size) + " bytes");
     if (recording.State == state::Done || recording.State == state::Failed)
@@ -42,11 +42,11 @@ void ListCommand(SQLite::Database& database, int maxParallel, std::ostream& out)
     size_t channelWidth = 7;
     for (const Recording& recording : recordings) channelWidth = std::max(channelWidth, Width(recording.ChannelName));
 
-    out << "ID  " << Padded("STATE", 11) << Padded("START", 18) << Padded("STOP", 7) << Padded("CHANNEL", channelWidth + 2)
+    out << "ID  " << Padded("STATE", 13) << Padded("START", 18) << Padded("STOP", 7) << Padded("CHANNEL", channelWidth + 2)
         << "TITLE\n";
     for (const Recording& recording : recordings) {
         const std::string stateText = recording.State + (conflicts.count(recording.Id) ? " !" : "");
-        out << std::left << std::setw(4) << recording.Id << Padded(stateText, 11)
+        out << std::left << std::setw(4) << recording.Id << Padded(stateText, 13)
             << Padded(FormatLocalMinutes(recording.Start), 18) << Padded(FormatLocalPattern(recording.Stop, "%H:%M"), 7)
             << Padded(recording.ChannelName, channelWidth + 2) << recording.Title << '\n';
         const std::string outcome = OutcomeText(recording);

@@ -106,11 +106,10 @@ restart() {
   local add=("$schedule" --db "$db" add --profile "Copie TS" --dir "$work/restart")
   "${add[@]}" --channel "Loop A" --start +2s --duration 16s --title kept >/dev/null 2>&1
   "${add[@]}" --channel "Loop B" --start +2s --duration 16s --title interrupted >/dev/null 2>&1
-  "${add[@]}" --channel "Loop A" --start +7s --duration 8s --title late >/dev/null 2>&1
+  "${add[@]}" --channel "Loop A" --start +9s --duration 6s --title late >/dev/null 2>&1
   "$schedule" --db "$db" run >"$work/restart.run1" 2>&1 &
   runner=$!
   wait_for "$db" "SELECT count(*) FROM recordings WHERE state = 'running' AND title IN ('kept', 'interrupted')" 2 80
-  sleep 2
   kept=$(query "$db" "SELECT pid FROM recordings WHERE title = 'kept'")
   interrupted=$(query "$db" "SELECT pid FROM recordings WHERE title = 'interrupted'")
   echo "$kept" >"$work/restart.kept-pid"
@@ -119,7 +118,8 @@ restart() {
   # What a service manager stopping everything would do to one of the recorders.
   kill -TERM "$interrupted"
   while kill -0 "$interrupted" 2>/dev/null; do sleep 0.1; done
-  sleep 4
+  # No runner while the late recording's start passes.
+  while [ "$(date +%s)" -le "$(query "$db" "SELECT start FROM recordings WHERE title = 'late'")" ]; do sleep 0.2; done
   kill -0 "$kept" 2>/dev/null && echo alive >"$work/restart.kept-alive"
   "$schedule" --db "$db" run --once >"$work/restart.run2" 2>&1
   echo $? >"$work/restart.status"
@@ -159,7 +159,7 @@ check "channels and guide are imported and linked" \
   contains "$work/overlap.out" "guide: 3 programmes on 2 channels (2 linked to a channel of the list)"
 check "two recordings at once need no warning" [ ! -s "$work/overlap.add2.err" ]
 check "the third overlapping recording is warned about" contains "$work/overlap.add3.err" "overlaps other recordings: more than 2 at once"
-check "list marks the conflict" [ "$(grep -c 'scheduled !' "$work/overlap.before")" = 3 ]
+check "list marks the conflict" [ "$(grep -cE 'scheduled ! .*(Loop A|Loop B|Boucle Ç) ' "$work/overlap.before")" = 3 ]
 check "the +0100 airing is the one to come, at its local time" \
   contains "$work/overlap.before" "$(local_minutes $((now + 6)))  $(date -d "@$((now + 16))" +%H:%M)  Loop B"
 check "the -0500 airing is at its local time" \
