@@ -21,10 +21,10 @@ cleanup() {
     [ -f "$db" ] || continue
     for pid in $(sqlite3 "$db" "SELECT pid FROM recordings WHERE pid IS NOT NULL" 2>/dev/null); do kill "$pid" 2>/dev/null; done
   done
-  rm -rf "$work"
+  # KEEP_WORK=1 keeps the files to look at after a failure.
+  [ -n "${KEEP_WORK:-}" ] || rm -rf "$work"
 }
 trap cleanup EXIT
-[ -n "${KEEP_WORK:-}" ] && trap - EXIT
 
 passed=0
 failed=0
