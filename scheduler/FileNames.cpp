@@ -1,0 +1,44 @@
+#include "scheduler/FileNames.h"
+
+namespace schedule {
+
+namespace {
+
+// A "%" left by a channel or title would be read by strftime as a field.
+std::string EscapedForStrftime(const std::string& text) {
+    std::string out;
+    for (char c : text) {
+        out += c;
+        if (c == '%') out += '%';
+    }
+    return out;
+}
+
+void ReplaceAll(std::string& text, std::string_view what, const std::string& with) {
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + with.size()))
+        text.replace(at, what.size(), with);
+}
+
+}  // namespace
+
+std::string SafeFileNamePart(std::string_view text) {
+    constexpr std::string_view kRefused = "/\\:*?\"<>|";
+    std::string out;
+    for (char c : text) {
+        const bool control = static_cast<unsigned char>(c) < 0x20 || c == 0x7F;
+        out += control || kRefused.find(c) != std::string_view::npos ? '_' : c;
+    }
+    const size_t first = out.find_first_not_of(" .");
+    if (first == std::string::npos) return "_";
+    return out.substr(first, out.find_last_not_of(" .") - first + 1);
+}
+
+std::string FileNameFromPattern(const std::string& pattern, const std::string& channel, const std::string& title,
+                                TimePoint start, const std::string& extension) {
+    std::string name = pattern;
+    ReplaceAll(name, "%channel%", EscapedForStrftime(SafeFileNamePart(channel)));
+    ReplaceAll(name, "%title%", EscapedForStrftime(SafeFileNamePart(title)));
+    return SafeFileNamePart(FormatLocalPattern(start, name)) + "." + extension;
+}
+
+}  // namespace schedule

@@ -1,0 +1,102 @@
+#include "scheduler/M3uReader.h"
+
+#include <optional>
+
+#include "scheduler/TextEncoding.h"
+
+namespace schedule {
+
+namespace {
+
+constexpr std::string_view kInfo = "#EXTINF:";
+constexpr std::string_view kOption = "#EXTVLCOPT:";
+
+bool StartsWith(std::string_view text, std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
+
+std::string_view Trimmed(std::string_view text) {
+    const auto first = text.find_first_not_of(" \t\r");
+    if (first == std::string_view::npos) return {};
+    const auto last = text.find_last_not_of(" \t\r");
+    return text.substr(first, last - first + 1);
+}
+
+// The value of `key="..."` among the attributes of an "#EXTINF:" line.
+std::string Attribute(std::string_view attributes, std::string_view key) {
+    size_t at = 0;
+    while ((at = attributes.find(key, at)) != std::string_view::npos) {
+        const bool wordStart = at == 0 || attributes[at - 1] == ' ' || attributes[at - 1] == '\t';
+        const size_t quote = at + key.size() + 1;
+        if (wordStart && quote < attributes.size() && attributes[at + key.size()] == '=' && attributes[quote] == '"') {
+            const size_t end = attributes.find('"', quote + 1);
+            if (end == std::string_view::npos) return {};
+            return std::string(attributes.substr(quote + 1, end - quote - 1));
+        }
+        at += key.size();
+    }
+    return {};
+}
+
+// The comma that ends the attributes: the first one outside double quotes.
+size_t NameComma(std::string_view info) {
+    bool quoted = false;
+    for (size_t i = 0; i < info.size(); ++i) {
+        if (info[i] == '"') quoted = !quoted;
+        if (info[i] == ',' && !quoted) return i;
+    }
+    return std::string_view::npos;
+}
+
+struct PendingEntry {
+    std::string info;  // the text after "#EXTINF:"
+    std::vector<std::string> options;
+};
+
+ChannelEntry Complete(const PendingEntry& pending, std::string_view address) {
+    ChannelEntry entry;
+    // Kellomar writes its preset's name as it is after "#EXTINF:" ("0,000 - France 2"),
+    // closed by a DirectShow address; everyone else writes "DURATION ATTRIBUTES,NAME".
+    if (StartsWith(address, "dshow://")) {
+        entry.Name = std::string(Trimmed(pending.info));
+    } else {
+        const std::string_view info = pending.info;
+        const size_t comma = NameComma(info);
+        const std::string_view attributes = comma == std::string_view::npos ? info : info.substr(0, comma);
+        entry.Name = comma == std::string_view::npos ? std::string() : std::string(Trimmed(info.substr(comma + 1)));
+        entry.TvgId = Attribute(attributes, "tvg-id");
+        entry.TvgName = Attribute(attributes, "tvg-name");
+        entry.Group = Attribute(attributes, "group-title");
+        if (entry.Name.empty()) entry.Name = entry.TvgName;
+    }
+    entry.Address = std::string(address);
+    for (const std::string& option : pending.options) entry.Address += "\r\n" + option;
+    return entry;
+}
+
+}  // namespace
+
+std::vector<ChannelEntry> ReadM3u(std::string_view content) {
+    const std::string text = ToUtf8(content);
+    std::vector<ChannelEntry> entries;
+    std::optional<PendingEntry> pending;
+    size_t position = 0;
+    while (position < text.size()) {
+        size_t end = text.find('\n', position);
+        if (end == std::string::npos) end = text.size();
+        const std::string_view line = Trimmed(std::string_view(text).substr(position, end - position));
+        position = end + 1;
+        if (StartsWith(line, kInfo)) {
+            pending = PendingEntry{std::string(line.substr(kInfo.size())), {}};
+        } else if (StartsWith(line, kOption)) {
+            if (pending) pending->options.emplace_back(line);
+        } else if (!line.empty() && line.front() != '#') {
+            if (pending) {
+                ChannelEntry entry = Complete(*pending, line);
+                if (!entry.Name.empty()) entries.push_back(std::move(entry));
+            }
+            pending.reset();
+        }
+    }
+    return entries;
+}
+
+}  // namespace schedule

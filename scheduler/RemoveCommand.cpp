@@ -1,0 +1,24 @@
+// remove: a recording, or with --every its whole series, off the schedule.
+#include <signal.h>
+
+#include "scheduler/Commands.h"
+#include "scheduler/RecordingStore.h"
+#include "scheduler/SeriesStore.h"
+
+namespace schedule {
+
+void RemoveCommand(SQLite::Database& database, int64_t id, bool series, std::ostream& out) {
+    const std::optional<Recording> found = FindRecording(database, id);
+    if (!found) throw CommandError("no recording #" + std::to_string(id));
+    if (series && !found->SeriesId) throw CommandError("#" + std::to_string(id) + " was not added with --every");
+    const std::optional<Recording> removed = series ? RemoveSeriesOf(database, id) : RemoveRecording(database, id);
+    if (!removed) throw CommandError("no recording #" + std::to_string(id));
+    out << "removed #" << id << ": " << removed->ChannelName << " - " << removed->Title << '\n';
+    if (series) out << "and every airing of \"" << removed->Title << "\" still to come\n";
+    if (removed->State == state::Running && removed->Process && IsRunning(*removed->Process)) {
+        kill(removed->Process->Pid, SIGTERM);
+        out << "its recorder (pid " << removed->Process->Pid << ") was asked to stop\n";
+    }
+}
+
+}  // namespace schedule

@@ -1,0 +1,45 @@
+#include "scheduler/ScheduleDatabase.h"
+
+#include <SQLiteCpp/Transaction.h>
+#include <sqlite3.h>
+
+#include <filesystem>
+
+#include "scheduler/Schema.h"
+
+namespace schedule {
+
+bool IsDamage(const SQLite::Exception& error) {
+    const int primary = error.getErrorCode() & 0xFF;
+    return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB;
+}
+
+std::string DamageMessage(const std::string& path, const SQLite::Exception& error) {
+    return path + " is damaged or is not a schedule database (" + error.getErrorStr() +
+           "). It was left as it is: move it aside to start an empty schedule, or put back a copy.";
+}
+
+SQLite::Database OpenScheduleDatabase(const std::string& path) {
+    const std::filesystem::path folder = std::filesystem::path(path).parent_path();
+    if (!folder.empty()) std::filesystem::create_directories(folder);
+    try {
+        SQLite::Database database(path, SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE, kBusyTimeoutMs);
+        // Reading first: a file that is not a database, or a database of a newer
+        // program, is refused before anything is written to it.
+        RefuseNewerSchema(database);
+        database.execAndGet("PRAGMA journal_mode = WAL");
+        database.exec("PRAGMA foreign_keys = ON");
+        database.exec("PRAGMA synchronous = NORMAL");
+        SQLite::Transaction upgrade(database, SQLite::TransactionBehavior::IMMEDIATE);
+        UpgradeSchema(database, LatestSchemaVersion());
+        upgrade.commit();
+        return database;
+    } catch (const SQLite::Exception& error) {
+        if (IsDamage(error)) throw DatabaseError(DamageMessage(path, error));
+        throw DatabaseError(path + ": " + error.what());
+    } catch (const std::runtime_error& error) {
+        throw DatabaseError(error.what());
+    }
+}
+
+}  // namespace schedule

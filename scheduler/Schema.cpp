@@ -1,0 +1,101 @@
+#include "scheduler/Schema.h"
+
+#include <stdexcept>
+#include <string>
+
+namespace schedule {
+
+namespace {
+
+// Step N brings a database of version N-1 to version N. Steps are never changed
+// once released: a change of the tables is a new step.
+constexpr const char* kSteps[] = {
+    // 1: channels, the guide and the recordings.
+    R"(
+    CREATE TABLE channels(
+        id INTEGER PRIMARY KEY,
+        name TEXT NOT NULL UNIQUE,
+        tvg_id TEXT NOT NULL DEFAULT '',
+        tvg_name TEXT NOT NULL DEFAULT '',
+        group_title TEXT NOT NULL DEFAULT '',
+        address TEXT NOT NULL);
+    CREATE TABLE guide_channels(
+        id INTEGER PRIMARY KEY,
+        xmltv_id TEXT NOT NULL UNIQUE,
+        display_name TEXT NOT NULL DEFAULT '',
+        channel_id INTEGER REFERENCES channels(id) ON DELETE SET NULL);
+    CREATE TABLE programmes(
+        id INTEGER PRIMARY KEY,
+        guide_channel_id INTEGER NOT NULL REFERENCES guide_channels(id) ON DELETE CASCADE,
+        start INTEGER NOT NULL,
+        stop INTEGER,
+        title TEXT NOT NULL,
+        sub_title TEXT NOT NULL DEFAULT '',
+        description TEXT NOT NULL DEFAULT '',
+        episode TEXT NOT NULL DEFAULT '',
+        generation INTEGER NOT NULL DEFAULT 0,
+        UNIQUE(guide_channel_id, start));
+    CREATE INDEX programmes_by_title ON programmes(title COLLATE NOCASE, start);
+    CREATE TABLE recordings(
+        id INTEGER PRIMARY KEY,
+        channel_id INTEGER NOT NULL REFERENCES channels(id),
+        title TEXT NOT NULL,
+        start INTEGER NOT NULL,
+        stop INTEGER NOT NULL,
+        pre INTEGER NOT NULL DEFAULT 0,
+        post INTEGER NOT NULL DEFAULT 0,
+        profile TEXT NOT NULL DEFAULT '',
+        profiles_file TEXT NOT NULL DEFAULT '',
+        file TEXT NOT NULL,
+        state TEXT NOT NULL DEFAULT 'scheduled'
+            CHECK(state IN ('scheduled', 'running', 'done', 'failed', 'missed', 'cancelled')),
+        pid INTEGER,
+        pid_start_ticks INTEGER,
+        launches INTEGER NOT NULL DEFAULT 0,
+        launched_at INTEGER,
+        ended_at INTEGER,
+        exit_status INTEGER,
+        size INTEGER,
+        restarts INTEGER,
+        log TEXT NOT NULL DEFAULT '',
+        note TEXT NOT NULL DEFAULT '');
+    CREATE INDEX recordings_by_state ON recordings(state, start);
+    )",
+    // 2: titles recorded at every airing, and the recordings made for them.
+    R"(
+    CREATE TABLE series(
+        id INTEGER PRIMARY KEY,
+        title TEXT NOT NULL,
+        channel_id INTEGER REFERENCES channels(id),
+        profile TEXT NOT NULL DEFAULT '',
+        profiles_file TEXT NOT NULL DEFAULT '',
+        pre INTEGER NOT NULL DEFAULT 0,
+        post INTEGER NOT NULL DEFAULT 0,
+        folder TEXT NOT NULL,
+        name_pattern TEXT NOT NULL,
+        extension TEXT NOT NULL);
+    ALTER TABLE recordings ADD COLUMN series_id INTEGER REFERENCES series(id) ON DELETE SET NULL;
+    CREATE UNIQUE INDEX recordings_of_series ON recordings(series_id, channel_id, start) WHERE series_id IS NOT NULL;
+    )",
+};
+
+}  // namespace
+
+int LatestSchemaVersion() { return static_cast<int>(std::size(kSteps)); }
+
+void RefuseNewerSchema(SQLite::Database& database) {
+    const int version = database.execAndGet("PRAGMA user_version").getInt();
+    if (version > LatestSchemaVersion())
+        throw std::runtime_error(database.getFilename() + " was made by a newer velmora-schedule (schema version " +
+                                 std::to_string(version) + "); this one knows up to " +
+                                 std::to_string(LatestSchemaVersion()));
+}
+
+void UpgradeSchema(SQLite::Database& database, int target) {
+    RefuseNewerSchema(database);
+    const int version = database.execAndGet("PRAGMA user_version").getInt();
+    for (int step = version + 1; step <= target; ++step) database.exec(kSteps[step - 1]);
+    if (target > version) database.exec("PRAGMA user_version = " + std::to_string(target));
+}
+
+}  // namespace schedule

@@ -1,0 +1,33 @@
+// A program started with posix_spawn, its output going to a log file.
+#pragma once
+
+#include <sys/types.h>
+
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace schedule {
+
+struct SpawnError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+// How a child ended, as waitpid tells: an exit code, or the signal that ended it.
+struct ChildEnd {
+    std::optional<int> ExitCode;
+    std::optional<int> Signal;
+};
+
+// Starts `program` (searched on PATH when it has no "/") with `arguments`, standard
+// input from /dev/null, standard output and error appended to `logPath`, in a
+// process group of its own so that a Ctrl-C meant for the scheduler does not reach
+// it. Raises SpawnError when it cannot start. The child is not ended with this
+// program: a recording goes on while the scheduler restarts.
+pid_t SpawnWithLog(const std::string& program, const std::vector<std::string>& arguments, const std::string& logPath);
+
+// The end of a child of this process, if it has ended; reaps it.
+std::optional<ChildEnd> ReapIfEnded(pid_t pid);
+
+}  // namespace schedule

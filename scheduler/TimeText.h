@@ -1,0 +1,34 @@
+// Times and spans as a person writes them on the command line, and as the
+// recorder reads them back.
+#pragma once
+
+#include <chrono>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace schedule {
+
+using Clock = std::chrono::system_clock;
+using TimePoint = std::chrono::sys_seconds;
+
+TimePoint Now();
+
+// "90s", "45m", "1h30m", "2h"; nothing for anything else or a zero span.
+std::optional<std::chrono::seconds> ParseSpan(std::string_view text);
+
+// "YYYY-MM-DD HH:MM[:SS]", "HH:MM[:SS]", "now" or "+SPAN", in local time. A time of
+// day alone means its next coming at or after `reference` (today, else tomorrow).
+std::optional<TimePoint> ParseWhen(std::string_view text, TimePoint reference);
+
+// "YYYY-MM-DD HH:MM:SS" in local time: the form the recorder reads.
+std::string FormatLocal(TimePoint time);
+// "YYYY-MM-DD HH:MM" in local time, for lists.
+std::string FormatLocalMinutes(TimePoint time);
+// strftime on the local time.
+std::string FormatLocalPattern(TimePoint time, const std::string& pattern);
+
+inline int64_t ToUnix(TimePoint time) { return time.time_since_epoch().count(); }
+inline TimePoint FromUnix(int64_t seconds) { return TimePoint(std::chrono::seconds(seconds)); }
+
+}  // namespace schedule

@@ -1,0 +1,136 @@
+// velmora-schedule: keeps the channels, the guide and the recordings of the Linux
+// recorder, and starts velmora-recorder for each recording when its time comes.
+#include <CLI/CLI.hpp>
+
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <iostream>
+
+#include "platform/Files.h"
+#include "scheduler/Commands.h"
+#include "scheduler/FileNames.h"
+#include "scheduler/RecorderCommand.h"
+#include "scheduler/Runner.h"
+#include "scheduler/RunnerLock.h"
+#include "scheduler/ScheduleDatabase.h"
+
+namespace {
+
+volatile std::sig_atomic_t stopRequested = 0;
+
+void RequestStop(int) { stopRequested = 1; }
+
+const char* Environment(const char* name) { return std::getenv(name); }
+
+struct RunRequest {
+    std::string Recorder, Until;
+    bool Once = false;
+};
+
+void Run(const std::string& databasePath, SQLite::Database& database, const RunRequest& request) {
+    const schedule::RunnerLock lock(databasePath);
+    schedule::RunnerSettings settings;
+    const char* fromEnvironment = std::getenv("VELMORA_RECORDER");
+    settings.Recorder = schedule::RecorderProgram(
+        !request.Recorder.empty() ? request.Recorder : fromEnvironment ? fromEnvironment : "", platform::ProgramFolder());
+    // Beside the database and named after it, so that two databases never share a log.
+    const std::filesystem::path databaseFile(databasePath);
+    settings.LogFolder = (databaseFile.parent_path() / (databaseFile.stem().string() + "-logs")).string();
+    settings.Once = request.Once;
+    if (!request.Until.empty()) {
+        settings.Until = schedule::ParseWhen(request.Until, schedule::Now());
+        if (!settings.Until) throw schedule::CommandError("--until \"" + request.Until + "\": not a time");
+    }
+    // A stop request ends the runner between two ticks; the recorders go on.
+    std::signal(SIGINT, RequestStop);
+    std::signal(SIGTERM, RequestStop);
+    std::signal(SIGHUP, RequestStop);
+    std::cout << "velmora-schedule: running " << settings.Recorder << " for " << databasePath << std::endl;
+    schedule::RunSchedule(database, settings, std::cout, stopRequested);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    CLI::App app{"Records TV broadcasts with velmora-recorder, from a channel list and a TV guide."};
+    app.require_subcommand(1);
+    std::string databasePath = schedule::DefaultDatabasePath(Environment);
+    app.add_option("--db", databasePath, "schedule database")->capture_default_str();
+
+    auto* channels = app.add_subcommand("channels", "the channel list")->require_subcommand(1);
+    std::string channelsFile;
+    auto* channelsImport = channels->add_subcommand("import", "adds or updates the channels of an M3U list");
+    channelsImport->add_option("FILE", channelsFile, "M3U list, or Kellomar's Tuner.m3u")->required();
+    auto* channelsList = channels->add_subcommand("list", "shows the channels");
+
+    auto* guide = app.add_subcommand("guide", "the TV guide")->require_subcommand(1);
+    std::string guideFile;
+    auto* guideImport = guide->add_subcommand("import", "imports an XMLTV guide");
+    guideImport->add_option("FILE", guideFile, "XMLTV file")->required();
+
+    schedule::AddRequest add;
+    auto* addCommand = app.add_subcommand("add", "adds a recording, by channel and times or by title from the guide");
+    addCommand->add_option("--channel", add.Channel, "channel name (or tvg-id)");
+    addCommand->add_option("--start", add.Start, "YYYY-MM-DD HH:MM[:SS], HH:MM[:SS], now or +SPAN");
+    auto* stop = addCommand->add_option("--stop", add.Stop, "same forms as --start");
+    addCommand->add_option("--duration", add.Duration, "90s, 45m, 1h30m")->excludes(stop);
+    addCommand->add_option("--title", add.Title, "broadcast title");
+    auto* byGuide = addCommand->add_option("--guide", add.GuideTitle, "a title of the guide: its next airing");
+    addCommand->add_flag("--every", add.Every, "with --guide: every airing to come, also in guides imported later")
+        ->needs(byGuide);
+    addCommand->add_option("--profile", add.Profile, "encoding profile of profils.xml");
+    addCommand->add_option("--profiles", add.ProfilesFile,
+                           "profils.xml (default: $XDG_CONFIG_HOME/velmora/profils.xml, else /etc/velmora/profils.xml)");
+    addCommand->add_option("--pre", add.PreMinutes, "minutes recorded before the start")->check(CLI::NonNegativeNumber);
+    addCommand->add_option("--post", add.PostMinutes, "minutes recorded after the stop")->check(CLI::NonNegativeNumber);
+    addCommand->add_option("--dir", add.Folder, "folder of the files (default: $XDG_VIDEOS_DIR, else ~/Videos)");
+    addCommand->add_option("--name", add.NamePattern, "file name pattern: %channel%, %title% and strftime's %Y %m %d %H %M")
+        ->default_str(schedule::kDefaultNamePattern);
+    addCommand->add_option("--max-parallel", add.MaxParallel, "recordings that can run at once (tuners)")
+        ->check(CLI::PositiveNumber)->capture_default_str();
+
+    int listParallel = 2;
+    auto* listCommand = app.add_subcommand("list", "shows the recordings to come, running and finished");
+    listCommand->add_option("--max-parallel", listParallel, "recordings that can run at once (tuners)")
+        ->check(CLI::PositiveNumber)->capture_default_str();
+
+    int64_t removeId = 0;
+    bool removeSeries = false;
+    auto* removeCommand = app.add_subcommand("remove", "takes a recording off the schedule, stopping it if it runs");
+    removeCommand->add_option("ID", removeId, "recording number, as list shows it")->required();
+    removeCommand->add_flag("--every", removeSeries, "also every airing to come of the title it was added for");
+
+    RunRequest run;
+    auto* runCommand = app.add_subcommand("run", "starts the recorder for each recording when its time comes");
+    runCommand->add_option("--recorder", run.Recorder,
+                           "recorder program (default: $VELMORA_RECORDER, else velmora-recorder beside this program, "
+                           "else on PATH)");
+    runCommand->add_flag("--once", run.Once, "ends once no recording is left to start or to watch");
+    runCommand->add_option("--until", run.Until, "ends at that time (same forms as add --start)");
+
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::ParseError& error) {
+        return app.exit(error) == 0 ? 0 : 2;
+    }
+
+    try {
+        SQLite::Database database = schedule::OpenScheduleDatabase(databasePath);
+        if (*channelsImport) schedule::ImportChannelsCommand(database, channelsFile, std::cout);
+        if (*channelsList) schedule::ListChannelsCommand(database, std::cout);
+        if (*guideImport) schedule::ImportGuideCommand(database, guideFile, std::cout);
+        if (*addCommand) schedule::AddCommand(database, add, Environment, std::cout, std::cerr);
+        if (*listCommand) schedule::ListCommand(database, listParallel, std::cout);
+        if (*removeCommand) schedule::RemoveCommand(database, removeId, removeSeries, std::cout);
+        if (*runCommand) Run(databasePath, database, run);
+    } catch (const SQLite::Exception& error) {
+        std::cerr << "velmora-schedule: "
+                  << (schedule::IsDamage(error) ? schedule::DamageMessage(databasePath, error) : error.what()) << '\n';
+        return 1;
+    } catch (const std::exception& error) {
+        std::cerr << "velmora-schedule: " << error.what() << '\n';
+        return 1;
+    }
+    return 0;
+}

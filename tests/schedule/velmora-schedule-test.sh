@@ -1,0 +1,239 @@
+#!/usr/bin/env bash
+# End-to-end tests of velmora-schedule with the real velmora-recorder and a loopback
+# broadcast, in real time: three overlapping recordings (one by hand, two from a guide
+# with +0100 and -0500 offsets), a runner killed and started again mid-recording, a
+# recorder that fails, a recording removed while it runs, commands run at once on one
+# database, and a damaged database.
+# Prints "N passed, N failed" and fails when any case fails.
+set -u
+schedule=$1
+recorder=$2
+source_dir=${VELMORA_SOURCE:?}
+work=$(mktemp -d /tmp/velmora-schedule-XXXXXX)
+# Local time that is neither UTC nor either offset of the guide.
+export TZ='CET-1CEST,M3.5.0,M10.5.0/3'
+export XDG_DATA_HOME=$work/data XDG_CONFIG_HOME=$work/config XDG_VIDEOS_DIR=$work/videos
+export VELMORA_RECORDER=$recorder
+
+cleanup() {
+  [ -f "$work/server.pid" ] && kill "$(cat "$work/server.pid")" 2>/dev/null
+  for db in "$work"/*.db; do
+    [ -f "$db" ] || continue
+    for pid in $(sqlite3 "$db" "SELECT pid FROM recordings WHERE pid IS NOT NULL" 2>/dev/null); do kill "$pid" 2>/dev/null; done
+  done
+  # KEEP_WORK=1 keeps the files to look at after a failure.
+  [ -n "${KEEP_WORK:-}" ] || rm -rf "$work"
+}
+trap cleanup EXIT
+
+passed=0
+failed=0
+check() {  # check DESCRIPTION COMMAND...
+  if "${@:2}"; then passed=$((passed + 1)); echo "ok   $1"; else failed=$((failed + 1)); echo "FAIL $1"; fi
+}
+contains() { grep -qF -- "$2" "$1"; }
+query() { sqlite3 "$1" "$2"; }
+valid_ts() { [ -s "$1" ] && ffprobe -v error -show_entries format=format_name -of csv=p=0 "$1" 2>/dev/null | grep -q mpegts; }
+# Waits up to $3 tenths of a second for the SQL answer $2 on database $1... $4 (an SQL query).
+wait_for() {  # wait_for DB QUERY EXPECTED TENTHS
+  local i
+  for ((i = 0; i < $4; i++)); do [ "$(query "$1" "$2")" = "$3" ] && return 0; sleep 0.1; done
+  return 1
+}
+
+"$source_dir/tools/make-broadcast" "$work/broadcast.ts" 10
+"$source_dir/tools/serve-broadcast" "$work/broadcast.ts" --seconds 10 >"$work/port" &
+echo $! >"$work/server.pid"
+for _ in $(seq 1 50); do [ -s "$work/port" ] && break; sleep 0.1; done
+port=$(cat "$work/port")
+mkdir -p "$work/config/velmora"
+cp "$source_dir/samples/Programmations/profils.xml" "$work/config/velmora/"
+cat >"$work/channels.m3u" <<M3U
+#EXTM3U
+#EXTINF:-1 tvg-id="loop-a.test" group-title="Test",Loop A
+http://127.0.0.1:$port/live.ts
+#EXTINF:-1 tvg-id="loop-b.test" tvg-name="Loop B",Loop B
+http://127.0.0.1:$port/live.ts
+#EXTINF:-1 group-title="Test",Boucle Ç
+#EXTVLCOPT:network-caching=300
+http://127.0.0.1:$port/live.ts
+#EXTINF:-1,Dead
+http://127.0.0.1:9/live.ts
+M3U
+
+xmltv_time() {  # xmltv_time UNIX OFFSET_SECONDS SUFFIX
+  echo "$(date -u -d "@$(($1 + $2))" +%Y%m%d%H%M%S) $3"
+}
+local_minutes() { date -d "@$1" '+%Y-%m-%d %H:%M'; }
+
+# 1. Three overlapping recordings, two tuners: the third add warns, list marks the
+#    conflict, and one runner records all three at once.
+overlap() {
+  local db=$work/overlap.db now
+  now=$(date +%s)
+  cat >"$work/guide.xml" <<XML
+<?xml version="1.0" encoding="UTF-8"?>
+<tv>
+  <channel id="loop-b.test"><display-name>B</display-name></channel>
+  <channel id="c3"><display-name>Boucle Ç</display-name></channel>
+  <programme start="$(xmltv_time $((now - 3600)) 3600 +0100)" stop="$(xmltv_time $((now - 1800)) 3600 +0100)" channel="loop-b.test"><title>Journal du soir</title></programme>
+  <programme start="$(xmltv_time $((now + 6)) 3600 +0100)" stop="$(xmltv_time $((now + 16)) 3600 +0100)" channel="loop-b.test"><title>Journal du soir</title><sub-title>Édition</sub-title></programme>
+  <programme start="$(xmltv_time $((now + 7)) -18000 -0500)" stop="$(xmltv_time $((now + 17)) -18000 -0500)" channel="c3"><title>Météo</title></programme>
+</tv>
+XML
+  echo "$now" >"$work/overlap.now"
+  "$schedule" --db "$db" channels import "$work/channels.m3u" >"$work/overlap.out" 2>&1
+  "$schedule" --db "$db" guide import "$work/guide.xml" >>"$work/overlap.out" 2>&1
+  "$schedule" --db "$db" add --channel "Loop A" --start +5s --duration 10s --title "À la main: 1/2" \
+    --profile "Copie TS" >>"$work/overlap.out" 2>"$work/overlap.add1.err"
+  "$schedule" --db "$db" add --guide "journal du soir" --profile "Copie TS" >>"$work/overlap.out" 2>"$work/overlap.add2.err"
+  "$schedule" --db "$db" add --guide "Météo" --channel "Boucle Ç" --profile "Copie TS" --dir "$work/meteo" \
+    >>"$work/overlap.out" 2>"$work/overlap.add3.err"
+  "$schedule" --db "$db" add --channel "Dead" --start +1s --duration 3s --title dead >/dev/null 2>&1
+  "$schedule" --db "$db" list >"$work/overlap.before" 2>&1
+  "$schedule" --db "$db" run --once >"$work/overlap.run" 2>&1
+  echo $? >"$work/overlap.status"
+  "$schedule" --db "$db" list >"$work/overlap.after" 2>&1
+}
+
+# 2. A runner killed while it records, started again: the recorder it left is watched,
+#    not started twice; a recording whose start passed meanwhile starts at once; one
+#    whose recorder died with the runner starts again for what remains; a recorder that
+#    fails is recorded as failed.
+restart() {
+  local db=$work/restart.db runner kept interrupted
+  "$schedule" --db "$db" channels import "$work/channels.m3u" >/dev/null 2>&1
+  local add=("$schedule" --db "$db" add --profile "Copie TS" --dir "$work/restart")
+  "${add[@]}" --channel "Loop A" --start +2s --duration 16s --title kept >/dev/null 2>&1
+  "${add[@]}" --channel "Loop B" --start +2s --duration 16s --title interrupted >/dev/null 2>&1
+  "${add[@]}" --channel "Loop A" --start +9s --duration 6s --title late >/dev/null 2>&1
+  "$schedule" --db "$db" run >"$work/restart.run1" 2>&1 &
+  runner=$!
+  wait_for "$db" "SELECT count(*) FROM recordings WHERE state = 'running' AND title IN ('kept', 'interrupted')" 2 80
+  kept=$(query "$db" "SELECT pid FROM recordings WHERE title = 'kept'")
+  interrupted=$(query "$db" "SELECT pid FROM recordings WHERE title = 'interrupted'")
+  echo "$kept" >"$work/restart.kept-pid"
+  kill -KILL "$runner"
+  wait "$runner" 2>/dev/null
+  # What a service manager stopping everything would do to one of the recorders.
+  kill -TERM "$interrupted"
+  while kill -0 "$interrupted" 2>/dev/null; do sleep 0.1; done
+  # No runner while the late recording's start passes.
+  while [ "$(date +%s)" -le "$(query "$db" "SELECT start FROM recordings WHERE title = 'late'")" ]; do sleep 0.2; done
+  kill -0 "$kept" 2>/dev/null && echo alive >"$work/restart.kept-alive"
+  "$schedule" --db "$db" run --once >"$work/restart.run2" 2>&1
+  echo $? >"$work/restart.status"
+  "$schedule" --db "$db" list >"$work/restart.after" 2>&1
+}
+
+# 3. remove stops a recording under way; SIGTERM ends the runner, not its recorders.
+removal() {
+  local db=$work/removal.db runner recorder waited=0
+  "$schedule" --db "$db" channels import "$work/channels.m3u" >/dev/null 2>&1
+  "$schedule" --db "$db" add --channel "Loop A" --start now --duration 1m --title removed --dir "$work/removal" >/dev/null 2>&1
+  "$schedule" --db "$db" add --channel "Loop B" --start now --duration 1m --title left --dir "$work/removal" >/dev/null 2>&1
+  "$schedule" --db "$db" run >"$work/removal.run" 2>&1 &
+  runner=$!
+  wait_for "$db" "SELECT count(*) FROM recordings WHERE state = 'running'" 2 80
+  recorder=$(query "$db" "SELECT pid FROM recordings WHERE title = 'removed'")
+  "$schedule" --db "$db" remove 1 >"$work/removal.out" 2>&1
+  while kill -0 "$recorder" 2>/dev/null && [ $waited -lt 100 ]; do sleep 0.1; waited=$((waited + 1)); done
+  kill -0 "$recorder" 2>/dev/null || echo stopped >"$work/removal.stopped"
+  sleep 1
+  kill -TERM "$runner"
+  wait "$runner"
+  echo $? >"$work/removal.status"
+  recorder=$(query "$db" "SELECT pid FROM recordings WHERE title = 'left'")
+  kill -0 "$recorder" 2>/dev/null && echo alive >"$work/removal.left-alive"
+  kill -TERM "$recorder"
+}
+
+overlap & first=$!
+restart & second=$!
+removal & third=$!
+wait $first $second $third
+
+db=$work/overlap.db
+now=$(cat "$work/overlap.now")
+check "channels and guide are imported and linked" \
+  contains "$work/overlap.out" "guide: 3 programmes on 2 channels (2 linked to a channel of the list)"
+check "two recordings at once need no warning" [ ! -s "$work/overlap.add2.err" ]
+check "the third overlapping recording is warned about" contains "$work/overlap.add3.err" "overlaps other recordings: more than 2 at once"
+check "list marks the conflict" [ "$(grep -cE 'scheduled ! .*(Loop A|Loop B|Boucle Ç) ' "$work/overlap.before")" = 3 ]
+check "the +0100 airing is the one to come, at its local time" \
+  contains "$work/overlap.before" "$(local_minutes $((now + 6)))  $(date -d "@$((now + 16))" +%H:%M)  Loop B"
+check "the -0500 airing is at its local time" \
+  contains "$work/overlap.before" "$(local_minutes $((now + 7)))  $(date -d "@$((now + 17))" +%H:%M)  Boucle Ç"
+check "file names come from the pattern, with the profile's container" \
+  contains "$work/overlap.before" "$work/videos/Loop A - À la main_ 1_2 - $(date -d "@$((now + 5))" '+%Y-%m-%d %H%M').ts"
+check "--dir chooses the folder" contains "$work/overlap.before" "$work/meteo/Boucle Ç - Météo - "
+check "run --once ends with 0" [ "$(cat "$work/overlap.status")" = 0 ]
+check "the three recordings ran at once" [ "$(query "$db" "SELECT count(*) FROM recordings
+  WHERE title <> 'dead' AND ended_at > (SELECT max(launched_at) FROM recordings WHERE title <> 'dead')")" = 3 ]
+check "three recordings done, exit 0" [ "$(grep -c '^    exit 0, [0-9]* bytes, [0-9]* restarts' "$work/overlap.after")" = 3 ]
+for file in "$work/videos/Loop A - "*.ts "$work/videos/Loop B - "*.ts "$work/meteo/"*.ts; do
+  check "$(basename "$file") is a transport stream" valid_ts "$file"
+  size=$(stat -c %s "$file")
+  check "$(basename "$file"): list tells its size" [ "$(query "$db" "SELECT count(*) FROM recordings WHERE file = '$file' AND size = $size")" = 1 ]
+done
+recorder_wrote() { [ "$(grep -cv '^velmora-schedule: ' "$1")" -gt 0 ]; }
+for id in 1 2 3 4; do
+  check "recording $id's log has the recorder's output" recorder_wrote "$work/overlap-logs/recording-$id.log"
+done
+check "a recorder that records nothing is recorded as failed" \
+  [ "$(query "$db" "SELECT state || ',' || exit_status FROM recordings WHERE title = 'dead'")" = "failed,1" ]
+check "list shows the failure" contains "$work/overlap.after" "exit 1"
+
+db=$work/restart.db
+check "the recorder outlived the killed runner" [ -f "$work/restart.kept-alive" ]
+check "the second runner watched it" contains "$work/restart.run2" "watching #1 Loop A - kept, still recording (pid $(cat "$work/restart.kept-pid"))"
+check "it was started once only" [ "$(query "$db" "SELECT launches FROM recordings WHERE title = 'kept'")" = 1 ]
+check "its end was recorded, without an exit status" \
+  [ "$(query "$db" "SELECT state || ',' || coalesce(exit_status, 'unknown') || ',' || (size > 0) FROM recordings WHERE title = 'kept'")" = "done,unknown,1" ]
+check "the recording whose recorder died started again for what remains" \
+  [ "$(query "$db" "SELECT launches || ',' || state || ',' || exit_status FROM recordings WHERE title = 'interrupted'")" = "2,done,0" ]
+check "the recording whose start passed meanwhile started at once" \
+  [ "$(query "$db" "SELECT launches || ',' || state || ',' || exit_status FROM recordings WHERE title = 'late'")" = "1,done,0" ]
+check "the restarted recording appended to its file" valid_ts "$(query "$db" "SELECT file FROM recordings WHERE title = 'interrupted'")"
+check "the second run --once ends with 0" [ "$(cat "$work/restart.status")" = 0 ]
+
+check "remove says what it stopped" contains "$work/removal.out" "its recorder (pid"
+check "remove stops the recorder under way" [ -f "$work/removal.stopped" ]
+check "remove takes the recording off the list" [ "$(query "$work/removal.db" "SELECT group_concat(title) FROM recordings")" = left ]
+check "SIGTERM ends the runner with 0" [ "$(cat "$work/removal.status")" = 0 ]
+check "the runner's recorders go on after it" [ -f "$work/removal.left-alive" ]
+check "the runner says they go on" contains "$work/removal.run" "1 recording(s) go on; the next run watches them"
+
+# 4. Commands at once on one database: every change is kept, nothing is damaged.
+db=$work/busy.db
+"$schedule" --db "$db" channels import "$work/channels.m3u" >/dev/null
+adds() {
+  local i
+  for i in $(seq 1 15); do
+    "$schedule" --db "$db" add --channel "Loop A" --start "+${1}h${i}m" --duration 1m --title "$1-$i" --max-parallel 99 >/dev/null || echo "add $1-$i failed"
+  done
+}
+(adds 1) >"$work/busy.1" 2>&1 & a=$!
+(adds 2) >"$work/busy.2" 2>&1 & b=$!
+(for _ in $(seq 1 10); do "$schedule" --db "$db" channels import "$work/channels.m3u" >/dev/null || echo "import failed"; done) >"$work/busy.3" 2>&1 & c=$!
+(for _ in $(seq 1 10); do "$schedule" --db "$db" list >/dev/null || echo "list failed"; done) >"$work/busy.4" 2>&1 & d=$!
+wait $a $b $c $d
+no_complaint() { ! cat "$@" | grep -q .; }
+check "commands at once all succeed" no_complaint "$work"/busy.[1-4]
+check "commands at once lose no change" [ "$(query "$db" "SELECT count(DISTINCT title) FROM recordings")" = 30 ]
+check "commands at once leave the database whole" [ "$(query "$db" "PRAGMA integrity_check")" = ok ]
+
+# 5. A damaged database: a clear message, status 1, the file untouched.
+printf 'SQLite format 3\0%s' "$(head -c 4000 /dev/zero | tr '\0' 'x')" >"$work/damaged.db"
+cp "$work/damaged.db" "$work/damaged.copy"
+"$schedule" --db "$work/damaged.db" add --channel "Loop A" --start +1h --duration 1m >"$work/damaged.out" 2>&1
+status=$?
+check "a damaged database ends with status 1" [ $status = 1 ]
+check "a damaged database is named as such" contains "$work/damaged.out" "damaged.db is damaged or is not a schedule database"
+check "a damaged database is never written" cmp -s "$work/damaged.db" "$work/damaged.copy"
+
+if grep -l "ERROR: \(Address\|Leak\|UndefinedBehavior\)Sanitizer\|runtime error" "$work"/*.out "$work"/*.err "$work"/*.run* "$work"/*.after 2>/dev/null; then
+  failed=$((failed + 1)); echo "FAIL sanitizers"
+fi
+echo "$passed passed, $failed failed"
+[ $failed -eq 0 ]

@@ -1,0 +1,92 @@
+#include <gtest/gtest.h>
+
+#include "scheduler/FileNames.h"
+#include "scheduler/ProfileContainer.h"
+#include "tests/unit/scheduler/TemporaryFolder.h"
+
+using namespace schedule;
+using namespace std::chrono;
+
+namespace {
+
+TEST(FileNames, RefusedCharactersAreReplaced) {
+    struct Case {
+        const char* text;
+        const char* safe;
+    } cases[] = {
+        {"Le journal", "Le journal"},
+        {"A/B: \"C\" <d> | e? f* g\\h", "A_B_ _C_ _d_ _ e_ f_ g_h"},
+        {"tab\there\nline", "tab_here_line"},
+        {"  ..Hidden.  ", "Hidden"},
+        {"Cha\xC3\xAEne 3 \xE2\x80\x94 \xC3\xA9" "dition", "Cha\xC3\xAEne 3 \xE2\x80\x94 \xC3\xA9" "dition"},
+        {"...", "_"},
+        {"", "_"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(SafeFileNamePart(c.text), c.safe) << c.text;
+}
+
+TEST(FileNames, PatternTakesChannelTitleAndLocalStart) {
+    setenv("TZ", "UTC0", 1);
+    tzset();
+    const TimePoint start = sys_days(year{2026} / 12 / 25) + hours(20) + minutes(5);
+    EXPECT_EQ(FileNameFromPattern(kDefaultNamePattern, "France 2", "Le 20 h: 100% info", start, "ts"),
+              "France 2 - Le 20 h_ 100% info - 2026-12-25 2005.ts");
+    EXPECT_EQ(FileNameFromPattern("%Y%m%d-%title%", "x", "a/b", start, "mpg"), "20261225-a_b.mpg");
+    EXPECT_EQ(FileNameFromPattern("%channel%/%H:%M", "x", "t", start, "avi"), "x_20_05.avi");
+    unsetenv("TZ");
+    tzset();
+}
+
+TEST(ProfileContainer, ExtensionFollowsTheChainsMux) {
+    struct Case {
+        const char* chain;
+        const char* extension;
+    } cases[] = {
+        {"sout=#duplicate{dst=std{access=file,mux=ts,dst=\"%FICHIER%\"}}", "ts"},
+        {"sout=#duplicate{dst=std{access=file,mux=PS,dst=\"%FICHIER%\"}}", "mpg"},
+        {"sout=#transcode{acodec=mp3}:duplicate{dst=std{access=file,mux=avi,dst=\"%FICHIER%\"}}", "avi"},
+        {"sout=#duplicate{dst=std{access=file,mux=mp4}}", "mp4"},
+        {"sout=#duplicate{dst=std{access=file,mux=asfh,dst=x}}", "asf"},
+        {"sout=#duplicate{dst=std{access=file,mux=,dst=x}}", "ts"},
+        {"sout=#duplicate{dst=std{access=file,mux=a/b,dst=x}}", "ts"},
+        {"sout=#duplicate{dst=std{access=file,dst=x}}", "ts"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(ExtensionOfChain(c.chain), c.extension) << c.chain;
+}
+
+TEST(ProfileContainer, ProfilesOfTheSampleFile) {
+    const std::string samples = VELMORA_SOURCE_DIR "/samples/Programmations/profils.xml";
+    struct Case {
+        std::optional<std::string> file;
+        const char* profile;
+        const char* extension;
+        bool known;
+    } cases[] = {
+        {samples, "Copie TS", "ts", true},
+        {samples, "DVD MPEG-2", "mpg", true},
+        {samples, "MPEG-4 demi-taille", "ts", true},
+        {samples, "Audio MP3", "avi", true},
+        {samples, "Inconnu", "mpg", false},
+        {samples, "", "mpg", false},
+        {std::nullopt, "Copie TS", "mpg", false},
+    };
+    for (const Case& c : cases) {
+        const ProfileChoice choice = ChooseProfile(c.file, c.profile);
+        EXPECT_EQ(choice.Extension, c.extension) << c.profile;
+        EXPECT_EQ(choice.Known, c.known) << c.profile;
+    }
+}
+
+TEST(ProfileContainer, NamedFileFirstThenTheUsers) {
+    TemporaryFolder config;
+    std::filesystem::create_directories(config / "velmora");
+    const std::string users = config.Write("velmora/profils.xml", "");
+    const std::string root = config.Path();
+    const auto environment = [&root](const char* name) -> const char* {
+        return std::string_view(name) == "XDG_CONFIG_HOME" ? root.c_str() : nullptr;
+    };
+    EXPECT_EQ(FindProfilesFile("/x/profils.xml", environment), "/x/profils.xml");
+    EXPECT_EQ(FindProfilesFile("", environment), users);
+}
+
+}  // namespace

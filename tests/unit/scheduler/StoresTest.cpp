@@ -1,0 +1,178 @@
+#include <gtest/gtest.h>
+
+#include <SQLiteCpp/Transaction.h>
+
+#include "scheduler/ChannelStore.h"
+#include "scheduler/GuideStore.h"
+#include "scheduler/RecordingStore.h"
+#include "scheduler/ScheduleDatabase.h"
+#include "scheduler/SeriesStore.h"
+#include "tests/unit/scheduler/TemporaryFolder.h"
+
+using namespace schedule;
+using namespace std::chrono;
+
+namespace {
+
+TimePoint Utc(int y, unsigned mo, unsigned d, int h, int mi) {
+    return sys_days(year{y} / month{mo} / day{d}) + hours(h) + minutes(mi);
+}
+
+class Stores : public testing::Test {
+protected:
+    TemporaryFolder folder;
+    SQLite::Database database = OpenScheduleDatabase(folder / "schedule.db");
+
+    void ImportList() {
+        ImportChannels(database, {{"France 2 HD", "france2.fr", "France 2", "", "http://127.0.0.1/f2.ts"},
+                                  {"Arte", "", "", "", "http://127.0.0.1/arte.ts"},
+                                  {"0,000 - Cha\xC3\xAEne 3", "", "", "", "dshow://\r\n#EXTVLCOPT:dshow-tuner-channel=24"}});
+    }
+
+    void ImportGuideText(const std::string& programmes) {
+        ImportGuide(database, folder.Write("guide.xml",
+                                           "<?xml version=\"1.0\" encoding=\"UTF-8\"?><tv>"
+                                           "<channel id=\"france2.fr\"><display-name>F2</display-name></channel>"
+                                           "<channel id=\"arte.de\"><display-name lang=\"de\">ARTE DE</display-name>"
+                                           "<display-name lang=\"fr\">arte</display-name></channel>"
+                                           "<channel id=\"c3\"><display-name>0,000 - Cha\xC3\xAEne 3</display-name></channel>"
+                                           "<channel id=\"nowhere\"><display-name>Nowhere</display-name></channel>" +
+                                               programmes + "</tv>"));
+    }
+
+    std::vector<std::string> Airings(const std::string& title, TimePoint now, std::optional<int64_t> channel = {}) {
+        std::vector<std::string> found;
+        for (const Airing& airing : FindAirings(database, title, channel, now))
+            found.push_back(airing.ChannelName + " " + std::to_string(ToUnix(airing.Start)) + "-" +
+                            std::to_string(ToUnix(airing.Stop)));
+        return found;
+    }
+};
+
+TEST_F(Stores, ChannelsAreAddedThenUpdatedByName) {
+    ImportList();
+    const ChannelImportCounts counts =
+        ImportChannels(database, {{"Arte", "arte.fr", "", "Culture", "http://127.0.0.1/arte2.ts"},
+                                  {"TV5", "", "", "", "http://127.0.0.1/tv5.ts"}});
+    EXPECT_EQ(counts.added, 1u);
+    EXPECT_EQ(counts.updated, 1u);
+    const std::vector<StoredChannel> channels = ListChannels(database);
+    ASSERT_EQ(channels.size(), 4u);
+    EXPECT_EQ(channels[1].Entry, (ChannelEntry{"Arte", "arte.fr", "", "Culture", "http://127.0.0.1/arte2.ts"}));
+    EXPECT_EQ(FindChannel(database, "arte")->Entry.Name, "Arte");
+    EXPECT_EQ(FindChannel(database, "france2.fr")->Entry.Name, "France 2 HD");
+    EXPECT_FALSE(FindChannel(database, "France"));
+}
+
+TEST_F(Stores, GuideChannelsLinkByTvgIdElseByAnyDisplayName) {
+    ImportGuideText("");
+    ImportList();  // the list after the guide links as well
+    std::map<std::string, std::string> links;
+    for (const StoredChannel& channel : ListChannels(database)) links[channel.Entry.Name] = channel.GuideId;
+    EXPECT_EQ(links["France 2 HD"], "france2.fr");
+    EXPECT_EQ(links["Arte"], "arte.de");
+    EXPECT_EQ(links["0,000 - Cha\xC3\xAEne 3"], "c3");
+}
+
+TEST_F(Stores, GuideTimesWithOffsetsAndMissingStops) {
+    ImportList();
+    ImportGuideText(
+        "<programme start=\"20261225200000 +0100\" stop=\"20261225204500 +0100\" channel=\"france2.fr\">"
+        "<title>Le journal</title></programme>"
+        "<programme start=\"20261225140000 -0500\" channel=\"arte.de\"><title>le JOURNAL</title></programme>"
+        "<programme start=\"20261225143000 -0500\" stop=\"20261225150000 -0500\" channel=\"arte.de\"><title>X</title></programme>"
+        "<programme start=\"20261225200000 +0100\" stop=\"20261225210000 +0100\" channel=\"nowhere\"><title>Le journal</title></programme>"
+        "<programme start=\"20261226200000 +0100\" channel=\"france2.fr\"><title>Le journal</title></programme>");
+    const int64_t at19 = ToUnix(Utc(2026, 12, 25, 19, 0));
+    EXPECT_EQ(Airings("Le Journal", Utc(2026, 12, 25, 12, 0)),
+              (std::vector<std::string>{"Arte " + std::to_string(at19) + "-" + std::to_string(at19 + 1800),
+                                        "France 2 HD " + std::to_string(at19) + "-" + std::to_string(at19 + 2700)}));
+    EXPECT_EQ(Airings("Le journal", Utc(2026, 12, 25, 19, 40)).size(), 1u) << "an airing under way still counts";
+    EXPECT_TRUE(Airings("Le journal", Utc(2026, 12, 25, 19, 45)).empty()) << "the last one has no stop";
+    EXPECT_EQ(Airings("Le journal", Utc(2026, 12, 25, 12, 0), FindChannel(database, "Arte")->Id).size(), 1u);
+}
+
+TEST_F(Stores, AGuideAgainReplacesTheProgrammesOfTheTimeItCovers) {
+    ImportList();
+    ImportGuideText(
+        "<programme start=\"20261225200000 +0000\" stop=\"20261225210000 +0000\" channel=\"arte.de\"><title>A</title></programme>"
+        "<programme start=\"20261225210000 +0000\" stop=\"20261225220000 +0000\" channel=\"arte.de\"><title>B</title></programme>"
+        "<programme start=\"20261226210000 +0000\" stop=\"20261226220000 +0000\" channel=\"arte.de\"><title>C</title></programme>");
+    ImportGuideText(
+        "<programme start=\"20261225200000 +0000\" stop=\"20261225203000 +0000\" channel=\"arte.de\"><title>A2</title></programme>"
+        "<programme start=\"20261225203000 +0000\" stop=\"20261225220000 +0000\" channel=\"arte.de\"><title>D</title></programme>");
+    EXPECT_EQ(database.execAndGet("SELECT group_concat(title, ',') FROM (SELECT title FROM programmes ORDER BY start)")
+                  .getString(),
+              "A2,D,C");
+}
+
+TEST_F(Stores, SeriesAddEachAiringOnceAndRemovedOnesStayAway) {
+    ImportList();
+    ImportGuideText(
+        "<programme start=\"20261225200000 +0000\" stop=\"20261225210000 +0000\" channel=\"arte.de\"><title>Doc</title></programme>"
+        "<programme start=\"20261226200000 +0000\" stop=\"20261226210000 +0000\" channel=\"arte.de\"><title>Doc</title></programme>");
+    const TimePoint now = Utc(2026, 12, 25, 12, 0);
+    {
+        SQLite::Transaction transaction(database, SQLite::TransactionBehavior::IMMEDIATE);
+        InsertSeries(database, {"doc", std::nullopt, "", "", minutes(2), minutes(5), folder.Path(), "%title% %d", "ts"});
+        EXPECT_EQ(ExpandSeries(database, now).size(), 2u);
+        EXPECT_TRUE(ExpandSeries(database, now).empty());
+        transaction.commit();
+    }
+    std::vector<Recording> recordings = ListRecordings(database);
+    ASSERT_EQ(recordings.size(), 2u);
+    EXPECT_EQ(recordings[0].File, folder / "Doc 25.ts");
+    EXPECT_EQ(recordings[0].WindowStart(), Utc(2026, 12, 25, 19, 58));
+    EXPECT_EQ(recordings[0].WindowStop(), Utc(2026, 12, 25, 21, 5));
+    EXPECT_EQ(recordings[0].Address, "http://127.0.0.1/arte.ts");
+
+    RemoveRecording(database, recordings[0].Id);
+    SQLite::Transaction transaction(database, SQLite::TransactionBehavior::IMMEDIATE);
+    EXPECT_TRUE(ExpandSeries(database, now).empty());
+    transaction.commit();
+    recordings = ListRecordings(database);
+    ASSERT_EQ(recordings.size(), 1u);
+    EXPECT_EQ(recordings[0].File, folder / "Doc 26.ts");
+
+    ASSERT_TRUE(RemoveSeriesOf(database, recordings[0].Id));
+    EXPECT_TRUE(ListRecordings(database).empty());
+    EXPECT_EQ(database.execAndGet("SELECT count(*) FROM series").getInt(), 0);
+}
+
+TEST_F(Stores, FileNamesAreNeverShared) {
+    ImportList();
+    const std::string wanted = folder / "a.ts";
+    EXPECT_EQ(UnusedFileName(database, wanted), wanted);
+    RecordingPlan plan;
+    plan.ChannelId = FindChannel(database, "Arte")->Id;
+    plan.Title = "a";
+    plan.File = wanted;
+    InsertRecording(database, plan);
+    EXPECT_EQ(UnusedFileName(database, wanted), folder / "a (2).ts");
+    folder.Write("a (2).ts", "taken on disk");
+    EXPECT_EQ(UnusedFileName(database, wanted), folder / "a (3).ts");
+}
+
+TEST_F(Stores, OutcomesAreKept) {
+    ImportList();
+    RecordingPlan plan;
+    plan.ChannelId = FindChannel(database, "Arte")->Id;
+    plan.Title = "a";
+    plan.File = folder / "a.ts";
+    const int64_t id = *InsertRecording(database, plan);
+    MarkLaunched(database, id, {1234, 5678}, folder / "a.log");
+    Recording running = *FindRecording(database, id);
+    EXPECT_EQ(running.State, state::Running);
+    EXPECT_EQ(running.Process->Pid, 1234);
+    EXPECT_EQ(running.Process->StartTicks, 5678u);
+    EXPECT_EQ(running.Launches, 1);
+    MarkEnded(database, id, {state::Done, 0, 2, 4096, ""});
+    const Recording done = *FindRecording(database, id);
+    EXPECT_EQ(done.State, state::Done);
+    EXPECT_FALSE(done.Process);
+    EXPECT_EQ(done.ExitStatus, 0);
+    EXPECT_EQ(done.Restarts, 2);
+    EXPECT_EQ(done.Size, 4096);
+}
+
+}  // namespace
