@@ -1,7 +1,7 @@
 #include "mfc/DataExchange.h"
 
 #include "mfc/Dialog.h"
-#include "mfc/NumberText.h"
+#include "mfc/rtl/NumberText.h"
 #include "mfc/WinApp.h"
 
 namespace {

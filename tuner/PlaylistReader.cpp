@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "platform/Files.h"
+#include "tuner/FixedText.h"
 #include "tuner/PlaylistNumbers.h"
 #include "tuner/PresetList.h"
 
@@ -50,14 +51,6 @@ bool At(std::string_view line, size_t position, char letter) {
     return position < line.size() && line[position] == letter;
 }
 
-// A text longer than its field is cut to fit, keeping the terminating zero.
-template <size_t Size>
-void SetText(char (&field)[Size], std::string_view text) {
-    size_t length = std::min(text.size(), Size - 1);
-    std::memcpy(field, text.data(), length);
-    field[length] = '\0';
-}
-
 // The value after the "=" expected at `position`; -1 when the "=" is elsewhere.
 int32_t IntegerAt(std::string_view line, size_t position) {
     if (!At(line, position, '=')) return -1;
@@ -75,7 +68,7 @@ void ApplyOption(CapturePreset& preset, std::string_view line) {
     switch (line[17]) {
     case 'a':
         if (At(line, 18, 'd') && At(line, 21, '='))
-            SetText(preset.szADev, line.substr(22));
+            tuner::CopyText(preset.szADev, line.substr(22));
         else if (At(line, 18, 'u') && At(line, 23, 'i'))
             preset.nAudioInput = IntegerAt(line, 28);
         else if (At(line, 18, 'u') && At(line, 23, 'o'))
@@ -102,7 +95,7 @@ void ApplyOption(CapturePreset& preset, std::string_view line) {
         break;
     case 'v':
         if (At(line, 18, 'd') && At(line, 21, '='))
-            SetText(preset.szVDev, line.substr(22));
+            tuner::CopyText(preset.szVDev, line.substr(22));
         else if (At(line, 18, 'i') && At(line, 23, 'i'))
             preset.nVideoInput = IntegerAt(line, 28);
         else if (At(line, 18, 'i') && At(line, 23, 'o'))
@@ -135,7 +128,7 @@ bool CPresetList::Load(const char* path) {
         if (EqualsNoCase(line, "dshow://")) {
             m_pCurrent = Append();
         } else if (StartsWithNoCase(line, "#extinf:")) {
-            SetText(m_pCurrent->szName, line.substr(8));
+            tuner::CopyText(m_pCurrent->szName, line.substr(8));
         } else if (StartsWithNoCase(line, "#extvlcopt:dshow")) {
             ApplyOption(*m_pCurrent, line);
         } else if (StartsWithNoCase(line, "#extvlcopt:no-dshow")) {

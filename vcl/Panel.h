@@ -21,7 +21,6 @@ public:
     TAnchors(std::initializer_list<TAnchorKind> kinds) {
         for (TAnchorKind kind : kinds) bits_ |= Bit(kind);
     }
-    bool Contains(TAnchorKind kind) const { return (bits_ & Bit(kind)) != 0; }
     bool operator==(const TAnchors&) const = default;
 
 private:

@@ -3,6 +3,7 @@
 #include "mfc/DataExchange.h"
 #include "mfc/PaintDC.h"
 #include "mfc/WinApp.h"
+#include "tuner/FixedText.h"
 #include "tuner/PresetList.h"
 #include "tuner/win32/AboutDlg.h"
 #include "tuner/win32/CaptureDevices.h"
@@ -14,13 +15,6 @@ namespace {
 
 // Longest name the list keeps for a preset.
 constexpr size_t kNameLength = 24;
-
-template <size_t Size>
-void CopyText(char (&field)[Size], const std::string& text, size_t limit = Size - 1) {
-    size_t length = std::min({text.size(), limit, Size - 1});
-    std::memcpy(field, text.data(), length);
-    field[length] = '\0';
-}
 
 // Selects the item that carries the name, adding it when the box lacks it.
 void SelectDevice(CComboBox& box, const char* name) {
@@ -136,7 +130,7 @@ void CKellomarDlg::ShowPreset(const CapturePreset* preset) {
 }
 
 void CKellomarDlg::StorePreset(CapturePreset* preset) {
-    if (m_strName != preset->szName) CopyText(preset->szName, m_strName, kNameLength);
+    if (m_strName != preset->szName) tuner::CopyText(preset->szName, m_strName, kNameLength);
     // The item at the current index shows the preset's name. The draft preset,
     // shown while the list is empty, has no item: none may appear for it.
     if (m_nCurrent < m_lbPresets.GetCount() && m_lbPresets.GetText(m_nCurrent) != preset->szName) {
@@ -158,9 +152,9 @@ void CKellomarDlg::StorePreset(CapturePreset* preset) {
     preset->bTuner = m_chkTunerConfig.GetCheck() == BST_CHECKED ? 1 : 0;
     preset->nTunerInput = m_cbTunerInput.GetCurSel();
     int video = m_cbVideoDevice.GetCurSel();
-    if (video != CB_ERR) CopyText(preset->szVDev, m_cbVideoDevice.GetLBText(video));
+    if (video != CB_ERR) tuner::CopyText(preset->szVDev, m_cbVideoDevice.GetLBText(video));
     int audio = m_cbAudioDevice.GetCurSel();
-    if (audio != CB_ERR) CopyText(preset->szADev, m_cbAudioDevice.GetLBText(audio));
+    if (audio != CB_ERR) tuner::CopyText(preset->szADev, m_cbAudioDevice.GetLBText(audio));
 }
 
 void CKellomarDlg::OnSelchangePresets() {

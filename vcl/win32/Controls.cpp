@@ -40,11 +40,6 @@ void TGraphicControl::SetBounds(int left, int top, int width, int height) {
     Invalidate();
 }
 
-void TGraphicControl::SetVisible(bool visible) {
-    visible_ = visible;
-    Invalidate();
-}
-
 void TGraphicControl::SetEnabled(bool enabled) {
     enabled_ = enabled;
     Invalidate();

@@ -31,8 +31,6 @@ public:
     int Height() const { return height_; }
     RECT BoundsRect() const { return {left_, top_, left_ + width_, top_ + height_}; }
 
-    bool Visible() const { return visible_; }
-    void SetVisible(bool visible);
     bool Enabled() const { return enabled_; }
     void SetEnabled(bool enabled);
 
@@ -56,7 +54,6 @@ protected:
 private:
     TForm* parent_;
     int left_ = 0, top_ = 0, width_ = 0, height_ = 0;
-    bool visible_ = true;
     bool enabled_ = true;
 };
 

@@ -103,7 +103,7 @@ void TForm::Close() {
 TGraphicControl* TForm::ControlAtPos(POINT point) const {
     for (auto it = controls_.rbegin(); it != controls_.rend(); ++it) {
         RECT bounds = (*it)->BoundsRect();
-        if ((*it)->Visible() && (*it)->Enabled() && PtInRect(&bounds, point)) return *it;
+        if ((*it)->Enabled() && PtInRect(&bounds, point)) return *it;
     }
     return nullptr;
 }
@@ -197,7 +197,6 @@ void TForm::Paint() {
         FillRect(memory.get(), &client, background.get());
     }
     for (TGraphicControl* control : controls_) {
-        if (!control->Visible()) continue;
         RECT bounds = control->BoundsRect();
         int saved = SaveDC(memory.get());
         IntersectClipRect(memory.get(), bounds.left, bounds.top, bounds.right, bounds.bottom);

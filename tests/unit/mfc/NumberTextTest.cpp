@@ -2,7 +2,7 @@
 
 #include <climits>
 
-#include "mfc/NumberText.h"
+#include "mfc/rtl/NumberText.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "mfc/NumberText.h"
+#include "mfc/rtl/NumberText.h"
 
 #include <cfloat>
 #include <charconv>
