@@ -143,28 +143,27 @@ uint64_t FileSize(const std::string& path) {
 
 std::optional<std::string> ReadSharedFile(const std::string& path) { return ReadNative(NativeName(path)); }
 
-bool ReplaceFileAtomically(const std::string& path, const std::string& content) {
-    return Replace(path, std::nullopt, content) == ReplaceOutcome::Replaced;
-}
-
 ReplaceOutcome ReplaceFileIfUnchanged(const std::string& path, const std::string& expected,
                                       const std::string& content) {
     return Replace(path, expected, content);
 }
 
-std::optional<std::string> RewriteFile(const std::string& path, const std::string& content) {
-    const ReplaceOutcome replaced = Replace(path, std::nullopt, content);
-    if (replaced == ReplaceOutcome::Replaced) return std::nullopt;
-    // Content that could not be written out would not fit in place either, and would damage the file.
-    if (replaced == ReplaceOutcome::Failed) return std::string(std::strerror(errno));
+ReplaceOutcome ReplaceWholeFile(const std::string& path, const std::string& content) {
+    return Replace(path, std::nullopt, content);
+}
+
+std::optional<std::string> WriteFileInPlace(const std::string& path, const std::string& content) {
     const int fd = open(NativeName(path).c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
-    if (fd < 0) return std::string(std::strerror(errno));
+    if (fd < 0) return LastFileError();
     const bool written = WriteAll(fd, content);
     const int error = errno;
     close(fd);
-    if (!written) return std::string(std::strerror(error));
+    errno = error;
+    if (!written) return LastFileError();
     return std::nullopt;
 }
+
+std::string LastFileError() { return std::strerror(errno); }
 
 std::string ProgramFolder() {
     char buffer[PATH_MAX];

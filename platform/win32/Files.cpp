@@ -95,9 +95,10 @@ bool CreateTemporaryBeside(const std::string& target, std::string& temporary) {
     return true;
 }
 
-bool WriteTemporary(const std::string& temporary, const std::string& content) {
-    HANDLE file =
-        CreateFileA(temporary.c_str(), GENERIC_WRITE, 0, nullptr, TRUNCATE_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+// Writes the content into the file opened with `sharing`, to the disk, and closes
+// it; on failure the reason stays the last error.
+bool WriteWhole(const std::string& path, DWORD sharing, DWORD disposition, const std::string& content) {
+    HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, sharing, nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) return false;
     DWORD written = 0;
     bool ok = content.empty() ||
@@ -141,7 +142,7 @@ ReplaceOutcome Replace(const std::string& path, const std::optional<std::string>
     }
     std::string temporary;
     if (!CreateTemporaryBeside(target, temporary)) return ReplaceOutcome::Refused;
-    if (!WriteTemporary(temporary, content)) {
+    if (!WriteWhole(temporary, 0, TRUNCATE_EXISTING, content)) {
         Discard(temporary);
         return ReplaceOutcome::Failed;
     }
@@ -160,34 +161,21 @@ ReplaceOutcome Replace(const std::string& path, const std::optional<std::string>
 
 }  // namespace
 
-bool ReplaceFileAtomically(const std::string& path, const std::string& content) {
-    return Replace(path, std::nullopt, content) == ReplaceOutcome::Replaced;
-}
-
 ReplaceOutcome ReplaceFileIfUnchanged(const std::string& path, const std::string& expected,
                                       const std::string& content) {
     return Replace(path, expected, content);
 }
 
-std::optional<std::string> RewriteFile(const std::string& path, const std::string& content) {
-    const ReplaceOutcome replaced = Replace(path, std::nullopt, content);
-    if (replaced == ReplaceOutcome::Replaced) return std::nullopt;
-    // Content that could not be written out would not fit in place either, and would damage the file.
-    if (replaced == ReplaceOutcome::Failed) return SystemMessage(GetLastError());
-    // Programs that hold the file open while sharing writes let it be rewritten where it stands.
-    HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                              TRUNCATE_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return SystemMessage(GetLastError());
-    DWORD written = 0;
-    bool ok = content.empty() ||
-              (WriteFile(file, content.data(), static_cast<DWORD>(content.size()), &written, nullptr) &&
-               written == content.size());
-    ok = ok && FlushFileBuffers(file);
-    const DWORD error = GetLastError();
-    CloseHandle(file);
-    if (!ok) return SystemMessage(error);
-    return std::nullopt;
+ReplaceOutcome ReplaceWholeFile(const std::string& path, const std::string& content) {
+    return Replace(path, std::nullopt, content);
 }
+
+std::optional<std::string> WriteFileInPlace(const std::string& path, const std::string& content) {
+    if (WriteWhole(path, FILE_SHARE_READ | FILE_SHARE_WRITE, TRUNCATE_EXISTING, content)) return std::nullopt;
+    return LastFileError();
+}
+
+std::string LastFileError() { return SystemMessage(GetLastError()); }
 
 std::string ProgramFolder() {
     char buffer[MAX_PATH];
