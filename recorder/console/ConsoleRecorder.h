@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "recorder/uVMOVLCRecorder.h"
+#include "recorder/engine/uVMOVLCRecorder.h"
 
 class ConsoleRecorder : public TVMOVLCRecorder {
 public:

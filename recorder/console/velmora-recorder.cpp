@@ -9,11 +9,11 @@
 
 #include "platform/CodePage.h"
 #include "platform/Files.h"
-#include "recorder/ModernVLCEngine.h"
 #include "recorder/console/ConsoleRecording.h"
 #include "recorder/console/ConsoleStart.h"
 #include "recorder/console/ConsoleSummary.h"
 #include "recorder/console/EngineErrorLog.h"
+#include "recorder/engine/ModernVLCEngine.h"
 #include "recorder/uVelmoraProfils.h"
 #include "vcl/Forms.h"
 #include "vcl/Timer.h"

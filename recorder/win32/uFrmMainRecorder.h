@@ -9,7 +9,7 @@
 #include <memory>
 #include <string>
 
-#include "recorder/uVMOVLCRecorder.h"
+#include "recorder/engine/uVMOVLCRecorder.h"
 #include "vcl/Timer.h"
 #include "vcl/rtl/DateTime.h"
 #include "vcl/win32/Controls.h"

@@ -6,8 +6,8 @@
 #include <memory>
 #include <string>
 
-#include "recorder/VLCLib.h"
-#include "recorder/uVMOVLCRecorder.h"
+#include "recorder/engine/VLCLib.h"
+#include "recorder/engine/uVMOVLCRecorder.h"
 #include "recorder/uVelmoraUtils.h"
 #include "vcl/Forms.h"
 #include "vcl/rtl/SysUtils.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <utility>
 
-#include "recorder/uVMOVLCRecorder.h"
+#include "recorder/engine/uVMOVLCRecorder.h"
 
 class FolderRecorder : public TVMOVLCRecorder {
 public:

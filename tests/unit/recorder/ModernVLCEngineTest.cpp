@@ -13,9 +13,9 @@
 
 #include "FolderRecorder.h"
 #include "ForgetEngine.h"
-#include "recorder/ModernVLCEngine.h"
-#include "recorder/VLCLib.h"
-#include "recorder/uVMOVLCRecorder.h"
+#include "recorder/engine/ModernVLCEngine.h"
+#include "recorder/engine/VLCLib.h"
+#include "recorder/engine/uVMOVLCRecorder.h"
 #include "vcl/Forms.h"
 
 namespace fs = std::filesystem;
@@ -141,7 +141,7 @@ protected:
                   FakeMediaRelease, FakeParse,         FakeParsedStatus, FakeSubItems, FakeListLock,
                   FakeListUnlock,   FakeListCount,     FakeListItem,    FakeListRelease, FakePlayerNew,
                   FakePlay,         FakeStop,          FakePlayerRelease, FakeLogSet};
-        Install();
+        InstallRecorderCalls(Adapter());
         VLCLoaded = true;
         root_ = fs::temp_directory_path() / ("velmora-modern-" + std::to_string(app_.Handle()));
         fs::create_directories(root_);

@@ -14,12 +14,12 @@
 #include "RealEngineTools.h"
 #include "FolderRecorder.h"
 #include "ForgetEngine.h"
-#include "recorder/ModernVLCEngine.h"
 #include "recorder/OptionText.h"
-#include "recorder/VLCLib.h"
-#include "recorder/uVelmoraUtils.h"
-#include "recorder/uVMOVLCRecorder.h"
+#include "recorder/engine/ModernVLCEngine.h"
+#include "recorder/engine/VLCLib.h"
+#include "recorder/engine/uVMOVLCRecorder.h"
 #include "recorder/uVelmoraProfils.h"
+#include "recorder/uVelmoraUtils.h"
 #include "vcl/Forms.h"
 
 namespace {

@@ -8,8 +8,8 @@
 
 #include "VLCRecordingEngine.h"
 #include "FolderRecorder.h"
-#include "recorder/VLCLib.h"
-#include "recorder/uVMOVLCRecorder.h"
+#include "recorder/engine/VLCLib.h"
+#include "recorder/engine/uVMOVLCRecorder.h"
 #include "vcl/Forms.h"
 #include "vcl/rtl/SysUtils.h"
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "recorder/uVMOMediaPlayer.h"
+#include "recorder/engine/uVMOMediaPlayer.h"
 
 class TVMOVLCRecorder : public TVMOMediaPlayer {
 public:

@@ -1,4 +1,4 @@
-#include "recorder/RecorderPlaylist.h"
+#include "recorder/engine/RecorderPlaylist.h"
 
 #include "platform/Files.h"
 #include "recorder/TextLines.h"

@@ -1,4 +1,4 @@
-#include "recorder/uVMOVLCRecorder.h"
+#include "recorder/engine/uVMOVLCRecorder.h"
 
 #include <chrono>
 #include <cstring>
@@ -7,11 +7,11 @@
 
 #include "platform/CodePage.h"
 #include "platform/Files.h"
-#include "recorder/EngineSettings.h"
-#include "recorder/ModernVLCEngine.h"
-#include "recorder/RecorderPlaylist.h"
 #include "recorder/TextLines.h"
-#include "recorder/VLCLib.h"
+#include "recorder/engine/EngineSettings.h"
+#include "recorder/engine/ModernVLCEngine.h"
+#include "recorder/engine/RecorderPlaylist.h"
+#include "recorder/engine/VLCLib.h"
 #include "vcl/Forms.h"
 
 namespace {
@@ -54,7 +54,14 @@ TVMOVLCRecorder::~TVMOVLCRecorder() {
 }
 
 bool TVMOVLCRecorder::LoadEngine() {
-    switch (LoadVLC()) {
+    // Today's libvlc no longer has the 0.8 names; its own interface then
+    // stands behind the calls the recorder makes.
+    const auto modernEngine = [](platform::LibraryHandle library) {
+        if (!modern_vlc::Bind(library)) return false;
+        InstallRecorderCalls(modern_vlc::Adapter());
+        return true;
+    };
+    switch (LoadVLC(modernEngine)) {
         case kVLCLoaded:
             VLCLoaded = true;
             return true;
@@ -101,7 +108,7 @@ void TVMOVLCRecorder::Play(const std::string& mrl, const std::string& options, i
     VLC_PlaylistClear(vlcInstance_);
     // The 0.8 engine takes its target in UTF-8 only along with options; today's takes every text in UTF-8.
     const std::string engineTarget =
-        !options.empty() || modern_vlc::Installed() ? platform::AnsiToUtf8(target) : target;
+        !options.empty() || VLC_AddTarget == modern_vlc::AddTarget ? platform::AnsiToUtf8(target) : target;
     if (!options.empty()) {
         VLC_AddTarget(vlcInstance_, engineTarget.c_str(), optionArray.empty() ? nullptr : optionArray.data(),
                       static_cast<int>(optionArray.size()), kAddToPlaylist, kFirstPosition);
