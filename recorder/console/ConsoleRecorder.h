@@ -11,7 +11,7 @@
 class ConsoleRecorder : public TVMOVLCRecorder {
 public:
     // `programFolder`: with its trailing separator, in the programs' code page.
-    explicit ConsoleRecorder(std::string programFolder);
+    ConsoleRecorder(std::string programFolder, std::string playlistName);
     ~ConsoleRecorder() override;
 
 protected:

@@ -167,7 +167,7 @@ protected:
 };
 
 TEST_F(ModernVLCEngineTest, RecordingsOfOneRecorderShareTheEngineAndEachEndsItsPlayer) {
-    auto recorder = std::make_unique<FolderRecorder>(Folder());
+    auto recorder = std::make_unique<FolderRecorder>(Folder(), app_);
     recorder->Play("http://127.0.0.1:8000/", kOptions, 0);
     std::vector<std::string> expected = {"new argc=0 null -> I1",
                                          "media_new_location I1 \"http://127.0.0.1:8000/\" -> M1"};
@@ -201,7 +201,7 @@ TEST_F(ModernVLCEngineTest, APlaylistIsReadBeforePlayAndItsFirstEntryRecordsWith
         std::ifstream in(path, std::ios::binary);
         readAtParse.assign(std::istreambuf_iterator<char>(in), {});
     };
-    auto recorder = std::make_unique<FolderRecorder>(Folder());
+    auto recorder = std::make_unique<FolderRecorder>(Folder(), app_);
     recorder->Play("http://127.0.0.1:8000/\r\n#EXTVLCOPT:network-caching=300", kOptions, 0);
 
     EXPECT_EQ(readAtParse, "#EXTM3U\r\n#EXTVLCOPT:network-caching=300\r\nhttp://127.0.0.1:8000/\r\n");
@@ -227,7 +227,7 @@ TEST_F(ModernVLCEngineTest, APlaylistIsReadBeforePlayAndItsFirstEntryRecordsWith
 }
 
 TEST_F(ModernVLCEngineTest, ALocalFileWithoutEntriesIsRecordedItself) {
-    auto recorder = std::make_unique<FolderRecorder>(Folder());
+    auto recorder = std::make_unique<FolderRecorder>(Folder(), app_);
     recorder->Play("/enregistrements/source.ts", kChain, 0);
     EXPECT_EQ(world_.calls, (std::vector<std::string>{
                                 "new argc=0 null -> I1",
@@ -260,7 +260,7 @@ TEST_F(ModernVLCEngineTest, TheTargetAndEveryOptionReachTheEngineInUtf8) {
     };
     for (const Case& c : cases) {
         world_ = FakeWorld{};
-        FolderRecorder recorder(Folder());
+        FolderRecorder recorder(Folder(), app_);
         recorder.Play("/vid\xE9os/\xE9t\xE9.ts", c.options, 0);
         std::vector<std::string> engineTexts;
         for (const std::string& call : world_.calls)
