@@ -2,7 +2,6 @@
 
 #include "platform/Files.h"
 #include "recorder/OptionText.h"
-#include "recorder/uVelmoraProfils.h"
 #include "vcl/rtl/SysUtils.h"
 
 namespace {
@@ -39,8 +38,9 @@ RecordingOrder ReadRecordingOrder(const TVMOConfig& config) {
     return order;
 }
 
-std::string ComposeRecordingOptions(const std::string& profilesDir, const RecordingOrder& order) {
-    const std::string profiles = profilesDir + "profils.xml";
-    if (platform::FileExists(profiles)) ListeProfils->LoadFromFile(profiles);
-    return ComposeOptionText(ListeProfils->GetSoutChain(order.ProfileName), order.FileName, order.RtpPort);
+std::vector<std::string> ComposeRecordingOptions(TVMOListeProfils& profiles, const std::string& profilesDir,
+                                                 const RecordingOrder& order) {
+    const std::string path = profilesDir + "profils.xml";
+    if (platform::FileExists(path)) profiles.LoadFromFile(path);
+    return ComposeOptionText(profiles.GetSoutChain(order.ProfileName), order.FileName, order.RtpPort);
 }

@@ -4,8 +4,10 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "recorder/uVMOConfig.h"
+#include "recorder/uVelmoraProfils.h"
 #include "vcl/rtl/DateTime.h"
 
 struct RecordingOrder {
@@ -22,6 +24,7 @@ struct RecordingOrder {
 // or a file name holding a double quote, a closing brace or a control character.
 RecordingOrder ReadRecordingOrder(const TVMOConfig& config);
 
-// Loads "profils.xml" from the profiles folder into ListeProfils when the file
-// exists, and composes the option text for the order's profile and file.
-std::string ComposeRecordingOptions(const std::string& profilesDir, const RecordingOrder& order);
+// Loads "profils.xml" from the profiles folder into `profiles` when the file
+// exists, and composes the option lines for the order's profile and file.
+std::vector<std::string> ComposeRecordingOptions(TVMOListeProfils& profiles, const std::string& profilesDir,
+                                                 const RecordingOrder& order);

@@ -17,6 +17,12 @@ std::vector<std::string> SplitTextLines(std::string_view text) {
     return lines;
 }
 
+std::string JoinLines(const std::vector<std::string>& lines) {
+    std::string text;
+    for (const std::string& line : lines) text += line + "\r\n";
+    return text;
+}
+
 std::vector<std::string> NonEmptyLines(std::vector<std::string> lines) {
     std::erase_if(lines, [](const std::string& line) { return line.empty(); });
     return lines;

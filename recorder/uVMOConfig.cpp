@@ -4,40 +4,34 @@
 #include "recorder/uVelmoraUtils.h"
 #include "vcl/rtl/SysUtils.h"
 
-std::unique_ptr<TVMOConfig> Config = std::make_unique<TVMOConfig>();
-
 void TVMOConfig::LoadFromText(std::string_view text) { lines_ = SplitTextLines(text.substr(0, text.find('\0'))); }
 
-const std::string* TVMOConfig::FindValue(std::string_view name, std::string& value) const {
+std::optional<std::string> TVMOConfig::FindValue(std::string_view name) const {
     for (const std::string& line : lines_) {
         size_t equals = line.find('=');
         if (equals == std::string::npos) continue;
-        if (vcl::SameText(std::string_view(line).substr(0, equals), name)) {
-            value = line.substr(equals + 1);
-            return &line;
-        }
+        if (vcl::SameText(std::string_view(line).substr(0, equals), name)) return line.substr(equals + 1);
     }
-    return nullptr;
+    return std::nullopt;
 }
 
 std::string TVMOConfig::ReadString(std::string_view name, const std::string& fallback) const {
-    std::string value;
-    return FindValue(name, value) ? value : fallback;
+    return FindValue(name).value_or(fallback);
 }
 
 std::string TVMOConfig::ReadHexString(std::string_view name, const std::string& fallback) const {
-    std::string value;
-    return FindValue(name, value) ? HexDecode(value) : fallback;
+    const std::optional<std::string> value = FindValue(name);
+    return value ? HexDecode(*value) : fallback;
 }
 
 int32_t TVMOConfig::ReadInteger(std::string_view name, int32_t fallback) const {
-    std::string value;
-    return FindValue(name, value) ? vcl::StrToIntDef(value, 0) : fallback;
+    const std::optional<std::string> value = FindValue(name);
+    return value ? vcl::StrToIntDef(*value, 0) : fallback;
 }
 
 vcl::TDateTime TVMOConfig::ReadDateTime(std::string_view name, vcl::TDateTime fallback) const {
-    std::string value;
-    return FindValue(name, value) ? CompactToDateTime(value) : fallback;
+    const std::optional<std::string> value = FindValue(name);
+    return value ? CompactToDateTime(*value) : fallback;
 }
 
 std::vector<std::string> ParamsAfterProgram(std::string_view commandLine) {
@@ -62,10 +56,4 @@ std::vector<std::string> ParamsAfterProgram(std::string_view commandLine) {
     }
     if (!params.empty()) params.erase(params.begin());
     return params;
-}
-
-std::string JoinParams(const std::vector<std::string>& params) {
-    std::string text;
-    for (const std::string& param : params) text += param + "\r\n";
-    return text;
 }

@@ -2,7 +2,7 @@
 #pragma once
 
 #include <cstdint>
-#include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,18 +23,13 @@ public:
 
 private:
     // The value of the first line whose name matches without regard to case.
-    const std::string* FindValue(std::string_view name, std::string& value) const;
+    std::optional<std::string> FindValue(std::string_view name) const;
 
     std::vector<std::string> lines_;
 };
-
-// The process's launch parameters, created empty at start and freed at the end.
-extern std::unique_ptr<TVMOConfig> Config;
 
 // Splits a command line the way the class library does: blanks and control
 // characters separate arguments, a double quote opens a stretch that runs to the
 // next one and may hold blanks, quotes are dropped, no other escape. The program
 // path (the first argument) is left out.
 std::vector<std::string> ParamsAfterProgram(std::string_view commandLine);
-// Each argument followed by CR LF, ready for LoadFromText.
-std::string JoinParams(const std::vector<std::string>& params);

@@ -5,10 +5,9 @@
 #include "platform/CodePage.h"
 #include "platform/Files.h"
 #include "recorder/ProfilesFileForm.h"
+#include "recorder/uVelmoraUtils.h"
 #include "vcl/rtl/SysUtils.h"
 #include "xml/XmlScanner.h"
-
-std::unique_ptr<TVMOListeProfils> ListeProfils = std::make_unique<TVMOListeProfils>();
 
 const char* const TVMOListeProfils::DefaultSoutChain =
     "sout=#duplicate{dst=std{access=file,mux=PS,dst=\"%FICHIER%\"}}";
@@ -185,7 +184,7 @@ std::string TVMOListeProfils::WrittenForm() const {
 
 void TVMOListeProfils::SaveToFile(const std::string& path) const {
     if (!platform::ReplaceFileAtomically(path, WrittenForm()))
-        throw vcl::EFCreateError("Impossible de cr\xE9" "er le fichier " + path);
+        RaiseCannotCreate(path);
 }
 
 bool TVMOListeProfils::Save() const {
@@ -199,5 +198,5 @@ bool TVMOListeProfils::Save() const {
         case platform::ReplaceOutcome::Failed:
         case platform::ReplaceOutcome::Refused: break;
     }
-    throw vcl::EFCreateError("Impossible de cr\xE9" "er le fichier " + FileName);
+    RaiseCannotCreate(FileName);
 }

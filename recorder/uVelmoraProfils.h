@@ -53,6 +53,3 @@ private:
     std::optional<std::string> loadedContent_;
     bool fullyUnderstood_ = false;
 };
-
-// The process's profile list, written back and freed at program end.
-extern std::unique_ptr<TVMOListeProfils> ListeProfils;

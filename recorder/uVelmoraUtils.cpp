@@ -1,6 +1,7 @@
 #include "recorder/uVelmoraUtils.h"
 
 #include "platform/Files.h"
+#include "vcl/rtl/SysUtils.h"
 
 using vcl::EConvertError;
 
@@ -21,17 +22,10 @@ vcl::TDateTime CompactToDateTime(std::string_view text) {
 
 namespace {
 
-int HexDigit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
 char DecodeGroup(std::string_view group) {
     int value = 0;
     for (char c : group) {
-        int digit = HexDigit(c);
+        int digit = vcl::HexDigitValue(c);
         if (digit < 0) throw EConvertError(vcl::InvalidIntegerMessage("0x" + std::string(group)));
         value = value * 16 + digit;
     }
@@ -58,6 +52,10 @@ std::string ExtractField(std::string_view s, int32_t n, char c) {
     size_t separator = rest.find(c);
     if (i == n && separator == std::string_view::npos) return std::string(rest);
     return separator == std::string_view::npos ? std::string() : std::string(rest.substr(0, separator));
+}
+
+void RaiseCannotCreate(const std::string& path) {
+    throw vcl::EFCreateError("Impossible de cr\xE9" "er le fichier " + path);
 }
 
 uint64_t SizeOfFile(const std::string& fileName) { return platform::FileSize(fileName); }

@@ -20,5 +20,8 @@ std::string HexDecode(std::string_view text);
 // engine settings, which are split with it.
 std::string ExtractField(std::string_view s, int32_t n, char c);
 
+// Raises vcl::EFCreateError saying that the file at `path` cannot be created.
+[[noreturn]] void RaiseCannotCreate(const std::string& path);
+
 // 64-bit size of a file, 0 when there is none.
 uint64_t SizeOfFile(const std::string& fileName);

@@ -3,6 +3,7 @@
 #include <cctype>
 
 #include "platform/CodePage.h"
+#include "vcl/rtl/SysUtils.h"
 
 namespace xml {
 namespace {
@@ -153,8 +154,8 @@ bool ReadReference(std::string_view raw, size_t at, char32_t& codePoint, size_t&
     if (digits.empty()) return false;
     uint32_t value = 0;
     for (char c : digits) {
-        unsigned char u = static_cast<unsigned char>(c);
-        int digit = std::isdigit(u) ? u - '0' : (hexadecimal && std::isxdigit(u)) ? std::tolower(u) - 'a' + 10 : -1;
+        const auto u = static_cast<unsigned char>(c);
+        const int digit = hexadecimal ? vcl::HexDigitValue(c) : std::isdigit(u) ? u - '0' : -1;
         if (digit < 0) return false;
         value = value * (hexadecimal ? 16 : 10) + static_cast<uint32_t>(digit);
         if (value > 0x10FFFF) return false;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "recorder/TextLines.h"
 #include "recorder/console/OptionOrder.h"
 #include "recorder/uVMOConfig.h"
 
@@ -11,8 +12,9 @@ bool UsesOptions(const std::vector<std::string>& arguments) {
 
 ConsoleOrder ReadConsoleOrder(const std::vector<std::string>& arguments, vcl::TDateTime now) {
     if (UsesOptions(arguments)) return ReadOptionOrder(arguments, now);
-    Config->LoadFromText(JoinParams(arguments));
+    TVMOConfig config;
+    config.LoadFromText(JoinLines(arguments));
     ConsoleOrder order;
-    order.Recording = ReadRecordingOrder(*Config);
+    order.Recording = ReadRecordingOrder(config);
     return order;
 }

@@ -26,7 +26,7 @@ public:
 };
 
 // Options are in use as soon as one argument begins with a dash; otherwise
-// every argument is a launch parameter, read into Config as the window reads them.
+// every argument is a launch parameter, read as the window reads them.
 bool UsesOptions(const std::vector<std::string>& arguments);
 
 // Raises BadOrder for bad options, and EConvertError for a bad launch

@@ -6,12 +6,12 @@
 
 #include <string>
 
-#include "recorder/uVMOVLCRecorder.h"
+#include "recorder/engine/uVMOVLCRecorder.h"
 
 class ConsoleRecorder : public TVMOVLCRecorder {
 public:
     // `programFolder`: with its trailing separator, in the programs' code page.
-    explicit ConsoleRecorder(std::string programFolder);
+    ConsoleRecorder(std::string programFolder, std::string playlistName);
     ~ConsoleRecorder() override;
 
 protected:

@@ -22,14 +22,14 @@ std::string ClockText(vcl::TDateTime now) {
 
 }  // namespace
 
-ConsoleRecording::ConsoleRecording(const RecordingOrder& order, std::string options, std::ostream& out, bool terminal)
-    : order_(order), options_(std::move(options)), out_(out), terminal_(terminal) {
+ConsoleRecording::ConsoleRecording(const RecordingOrder& order, std::vector<std::string> optionLines,
+                                   std::ostream& out, bool terminal)
+    : session_(order, std::move(optionLines), vcl::Now()), out_(out), terminal_(terminal) {
     status_.Channel = order.Channel;
     status_.Title = order.Title;
     status_.Start = vcl::FormatHourMinute(order.StartTime);
     status_.Stop = vcl::FormatHourMinute(order.StopTime);
     status_.SizeLabel = SizeLabel(0);
-    lastGrowth_ = vcl::Now();
     monitorTimer_.SetEnabled(false);
     monitorTimer_.SetInterval(kMonitorIntervalMs);
     monitorTimer_.OnTimer = [this](vcl::TObject*) { Tick(); };
@@ -39,63 +39,49 @@ ConsoleRecording::~ConsoleRecording() { Finish(); }
 
 void ConsoleRecording::Start() {
     // The stream-output chain says where and how the broadcast is written.
-    out_ << platform::Windows1252ToUtf8(options_.substr(0, options_.find('\r'))) << "\n";
+    const std::vector<std::string>& lines = session_.OptionLines();
+    out_ << (lines.empty() ? std::string() : platform::Windows1252ToUtf8(lines.front())) << "\n";
     Show();
-    sizeBefore_ = SizeOfFile(order_.FileName);
+    sizeBefore_ = SizeOfFile(session_.Order().FileName);
     startedAt_ = std::chrono::steady_clock::now();
-    recorder_ = std::make_unique<ConsoleRecorder>(platform::ProgramFolder());
-    if (!recorder_->ErrorText().empty())
-        out_ << platform::Windows1252ToUtf8(recorder_->ErrorText()) << "\n";
+    auto recorder = std::make_unique<ConsoleRecorder>(platform::ProgramFolder(), RecorderPlaylistName(*vcl::Application));
+    if (!recorder->ErrorText().empty()) out_ << platform::Windows1252ToUtf8(recorder->ErrorText()) << "\n";
     monitorTimer_.SetEnabled(true);
-    recorder_->Play(order_.Mrl, options_, 0);
+    session_.Start(std::move(recorder));
 }
 
 void ConsoleRecording::Tick() {
-    MonitorTickInput input;
-    input.startTime = order_.StartTime;
-    input.stopTime = order_.StopTime;
-    input.hiddenOnce = true;  // nothing to hide here
-    input.lastSizeKB = lastSizeKB_;
-    input.lastGrowth = lastGrowth_;
-    input.now = vcl::Now();
-    input.fileSizeBytes = SizeOfFile(order_.FileName);
-    const MonitorTickDecision decision = DecideMonitorTick(input);
-
-    status_.GaugeWidth = decision.gaugeWidth;
-    if (decision.terminate) vcl::Application->Terminate();
-    if (decision.newSizeKB) {
-        lastSizeKB_ = *decision.newSizeKB;
-        lastGrowth_ = input.now;
-        status_.SizeLabel = decision.sizeLabel;
-    }
+    const vcl::TDateTime now = vcl::Now();
+    const SessionTick tick = session_.Tick(now);
+    status_.GaugeWidth = tick.gaugeWidth;
+    if (tick.ended) vcl::Application->Terminate();
+    if (tick.sizeLabel) status_.SizeLabel = *tick.sizeLabel;
     Show();
-    if (decision.restartInput && !decision.newSizeKB) {
-        lastGrowth_ = input.now;
-        out_ << ClockText(input.now) << " Aucune donn\xC3\xA9" "e depuis plus de 25 s : red\xC3\xA9marrage de l'entr\xC3\xA9" "e" << std::endl;
+    if (tick.restart) {
+        out_ << ClockText(now) << " Aucune donn\xC3\xA9" "e depuis plus de 25 s : red\xC3\xA9marrage de l'entr\xC3\xA9" "e" << std::endl;
         shownOnce_ = false;  // the message stands below the block; draw a new one
-        ++restarts_;
-        if (recorder_) recorder_->Play(order_.Mrl, options_, 0);
+        session_.Restart();
     }
 }
 
 void ConsoleRecording::Finish() {
     monitorTimer_.SetEnabled(false);
-    if (!recorder_) return;
-    recorder_->Stop();
-    recorder_.reset();
+    if (!session_.Recording()) return;
+    session_.Stop();
     finishedAt_ = std::chrono::steady_clock::now();
 }
 
 RecordingResult ConsoleRecording::Result() const {
     RecordingResult result;
-    result.FileName = order_.FileName;
-    result.FileExists = platform::FileExists(order_.FileName);
+    const std::string& fileName = session_.Order().FileName;
+    result.FileName = fileName;
+    result.FileExists = platform::FileExists(fileName);
     result.SizeBefore = sizeBefore_;
-    result.SizeAfter = SizeOfFile(order_.FileName);
-    const auto end = recorder_ ? std::chrono::steady_clock::now() : finishedAt_;
+    result.SizeAfter = SizeOfFile(fileName);
+    const auto end = session_.Recording() ? std::chrono::steady_clock::now() : finishedAt_;
     result.DurationMs = static_cast<uint64_t>(
         std::chrono::duration_cast<std::chrono::milliseconds>(end - startedAt_).count());
-    result.Restarts = restarts_;
+    result.Restarts = session_.Restarts();
     return result;
 }
 

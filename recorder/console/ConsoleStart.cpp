@@ -53,7 +53,8 @@ std::string ProfilesLine(const std::optional<ProfilesFile>& profiles) {
 }  // namespace
 
 ConsoleStart StartFromCommandLine(const std::vector<std::string>& arguments, const std::string& programFolder,
-                                  const EnvironmentLookup& environment, std::ostream& out) {
+                                  const EnvironmentLookup& environment, std::ostream& out,
+                                  TVMOListeProfils& profileList) {
     const ConsoleOrder order = ReadConsoleOrder(arguments, vcl::Now());
     ConsoleStart start;
     start.Answered = order.Action != ConsoleAction::Record;
@@ -69,9 +70,9 @@ ConsoleStart StartFromCommandLine(const std::vector<std::string>& arguments, con
         ListProfiles(list, out);
         return start;
     }
-    Load(*ListeProfils, profiles);
+    Load(profileList, profiles);
     start.Order = order.Recording;
-    start.Options = ComposeOptionText(ListeProfils->GetSoutChain(start.Order.ProfileName), start.Order.FileName,
-                                      start.Order.RtpPort);
+    start.OptionLines = ComposeOptionText(profileList.GetSoutChain(start.Order.ProfileName), start.Order.FileName,
+                                          start.Order.RtpPort);
     return start;
 }

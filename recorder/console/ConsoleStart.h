@@ -9,15 +9,17 @@
 
 #include "recorder/RecordingOrder.h"
 #include "recorder/console/ProfilesPlaces.h"
+#include "recorder/uVelmoraProfils.h"
 
 struct ConsoleStart {
     // The command line asked for an answer, now printed: there is nothing to record.
     bool Answered = false;
     RecordingOrder Order;
-    std::string Options;
+    std::vector<std::string> OptionLines;
 };
 
-// Loads the profiles into ListeProfils, to be written back at the end unless
+// Loads the profiles into `profiles`, to be written back at the end unless
 // they are the system's. Raises BadOrder or EConvertError for a bad order.
 ConsoleStart StartFromCommandLine(const std::vector<std::string>& arguments, const std::string& programFolder,
-                                  const EnvironmentLookup& environment, std::ostream& out);
+                                  const EnvironmentLookup& environment, std::ostream& out,
+                                  TVMOListeProfils& profiles);

@@ -9,11 +9,11 @@
 
 #include "platform/CodePage.h"
 #include "platform/Files.h"
-#include "recorder/ModernVLCEngine.h"
 #include "recorder/console/ConsoleRecording.h"
 #include "recorder/console/ConsoleStart.h"
 #include "recorder/console/ConsoleSummary.h"
 #include "recorder/console/EngineErrorLog.h"
+#include "recorder/engine/ModernVLCEngine.h"
 #include "recorder/uVelmoraProfils.h"
 #include "vcl/Forms.h"
 #include "vcl/Timer.h"
@@ -34,17 +34,18 @@ int main(int argc, char** argv) {
     vcl::TApplication application;
     application.SetTitle("Enregistreur Velmora");
 
+    TVMOListeProfils profiles;
     ConsoleStart start;
     try {
-        start = StartFromCommandLine({argv + 1, argv + argc}, platform::ProgramFolder(), std::getenv, std::cout);
+        start = StartFromCommandLine({argv + 1, argv + argc}, platform::ProgramFolder(), std::getenv, std::cout,
+                                     profiles);
     } catch (const std::exception& error) {
         application.ShowException(error);
         return kBadOrderStatus;
     }
     if (start.Answered) return 0;
     const RecordingOrder& order = start.Order;
-    const std::string& options = start.Options;
-    if (!order.ProfileName.empty() && !ListeProfils->FindProfil(order.ProfileName))
+    if (!order.ProfileName.empty() && !profiles.FindProfil(order.ProfileName))
         std::cerr << "Profil \xC2\xAB " << platform::AnsiToUtf8(order.ProfileName) << " \xC2\xBB introuvable : "
                   << "la cha\xC3\xAEne par d\xC3\xA9" "faut est utilis\xC3\xA9" "e." << std::endl;
     application.SetTitle(application.Title() + " - " + order.Title);
@@ -66,7 +67,7 @@ int main(int argc, char** argv) {
     modern_vlc::SetErrorListener([&engineErrors](const std::string& message) { engineErrors.Report(message); });
     RecordingResult result;
     {
-        ConsoleRecording recording(order, options, std::cout, isatty(STDOUT_FILENO));
+        ConsoleRecording recording(order, start.OptionLines, std::cout, isatty(STDOUT_FILENO));
         try {
             recording.Start();
         } catch (const std::exception& error) {
@@ -83,11 +84,10 @@ int main(int argc, char** argv) {
 
     bool writeBackFailed = false;
     try {
-        ListeProfils->Save();
+        profiles.Save();
     } catch (const std::exception& error) {
         application.ShowException(error);
         writeBackFailed = true;
     }
-    ListeProfils.reset();
     return ExitStatus(result, writeBackFailed);
 }

@@ -3,15 +3,16 @@
 #include <algorithm>
 #include <climits>
 #include <cstring>
+#include <vector>
 
 #include "platform/Files.h"
-#include "recorder/RecordingMonitor.h"
 #include "recorder/RecordingOrder.h"
-#include "recorder/uVMOConfig.h"
-#include "recorder/uVelmoraUtils.h"
+#include "recorder/TextLines.h"
 #include "vcl/Forms.h"
 
 TForm1* Form1 = nullptr;
+std::unique_ptr<TVMOConfig> Config = std::make_unique<TVMOConfig>();
+std::unique_ptr<TVMOListeProfils> ListeProfils = std::make_unique<TVMOListeProfils>();
 
 namespace {
 
@@ -112,26 +113,16 @@ void TForm1::CreateControls() {
 }
 
 void TForm1::FormCreate(vcl::TObject*) {
-    FHiddenOnce = false;
-
     FRegion = CreateRoundRectRgn(0, 0, Width(), Height(), 10, 10);
     SetWindowRgn(Handle(), FRegion, TRUE);  // the window owns the region from now on
 
-    Config->LoadFromText(JoinParams(ParamsAfterProgram(GetCommandLineA())));
+    Config->LoadFromText(JoinLines(ParamsAfterProgram(GetCommandLineA())));
     const RecordingOrder order = ReadRecordingOrder(*Config);
-    FStartTime = order.StartTime;
-    FStopTime = order.StopTime;
-    FFileName = order.FileName;
-    FTitle = order.Title;
-    FChannel = order.Channel;
-    FMrl = order.Mrl;
-    FProfileName = order.ProfileName;
-    FRtpPort = order.RtpPort;
 
-    lblTitre->SetCaption(FTitle);
-    lblChaine->SetCaption(FChannel);
-    lblStart->SetCaption(vcl::FormatHourMinute(FStartTime));
-    lblStop->SetCaption(vcl::FormatHourMinute(FStopTime));
+    lblTitre->SetCaption(order.Title);
+    lblChaine->SetCaption(order.Channel);
+    lblStart->SetCaption(vcl::FormatHourMinute(order.StartTime));
+    lblStop->SetCaption(vcl::FormatHourMinute(order.StopTime));
     ImgJauge->SetWidth(1);
 
     FIcon1 = std::make_unique<vcl::TIcon>();
@@ -140,13 +131,12 @@ void TForm1::FormCreate(vcl::TObject*) {
     FIcon2->LoadFromResourceName(order.Mode + "_" + "2");
     UpdateTrayIcon(-1);
 
-    FProfilesDir = platform::ProgramFolder() + "Programmations\\";
-    FOptions = ComposeRecordingOptions(FProfilesDir, order);
+    const std::string profilesDir = platform::ProgramFolder() + "Programmations\\";
+    std::vector<std::string> optionLines = ComposeRecordingOptions(*ListeProfils, profilesDir, order);
 
-    vcl::Application->SetTitle(vcl::Application->Title() + " - " + FTitle);
+    vcl::Application->SetTitle(vcl::Application->Title() + " - " + order.Title);
 
-    FLastSizeKB = 0;
-    FLastGrowth = vcl::Now();
+    FSession = std::make_unique<RecordingSession>(order, std::move(optionLines), vcl::Now());
 }
 
 // The program ends after a failed creation: nothing may run on what was not set up.
@@ -169,38 +159,18 @@ void TForm1::UpdateTrayIcon(int32_t Mode) {
 }
 
 void TForm1::FormShow(vcl::TObject*) {
-    if (FRecorder) return;  // shown again: the recording already runs
-    FRecorder = std::make_unique<TVMOVLCRecorder>(nullptr);
-    FRecorder->Play(FMrl, FOptions, 0);
+    if (FSession->Recording()) return;  // shown again: the recording already runs
+    FSession->Start(std::make_unique<TVMOVLCRecorder>(nullptr, RecorderPlaylistName(*vcl::Application)));
     TimerMAJ->SetEnabled(true);
 }
 
 void TForm1::TimerMAJTimer(vcl::TObject*) {
-    MonitorTickInput input;
-    input.startTime = FStartTime;
-    input.stopTime = FStopTime;
-    input.hiddenOnce = FHiddenOnce;
-    input.lastSizeKB = FLastSizeKB;
-    input.lastGrowth = FLastGrowth;
-    input.now = vcl::Now();
-    input.fileSizeBytes = SizeOfFile(FFileName);
-    MonitorTickDecision decision = DecideMonitorTick(input);
-
-    ImgJauge->SetWidth(static_cast<int>(std::min<uint64_t>(decision.gaugeWidth, INT_MAX)));
-    if (decision.terminate) vcl::Application->Terminate();
-    if (decision.hideWindow) {
-        Hide();
-        FHiddenOnce = true;
-    }
-    if (decision.newSizeKB) {
-        FLastSizeKB = *decision.newSizeKB;
-        FLastGrowth = input.now;
-        lblTaille->SetCaption(decision.sizeLabel);
-    } else if (decision.restartInput) {
-        FLastGrowth = input.now;
-        // The recorder exists from the first showing, which comes before any tick.
-        if (FRecorder) FRecorder->Play(FMrl, FOptions, 0);
-    }
+    const SessionTick tick = FSession->Tick(vcl::Now());
+    ImgJauge->SetWidth(static_cast<int>(std::min<uint64_t>(tick.gaugeWidth, INT_MAX)));
+    if (tick.ended) vcl::Application->Terminate();
+    if (tick.first) Hide();
+    if (tick.sizeLabel) lblTaille->SetCaption(*tick.sizeLabel);
+    if (tick.restart) FSession->Restart();
 }
 
 void TForm1::TimerIconeTimer(vcl::TObject*) {
@@ -218,10 +188,7 @@ void TForm1::FormDestroy(vcl::TObject*) {
     // The record is filled when the icon is added; before that there is nothing to remove.
     if (FTrayData.cbSize) Shell_NotifyIconA(NIM_DELETE, &FTrayData);
     FTrayData = {};
-    if (FRecorder) {
-        FRecorder->Stop();
-        FRecorder.reset();
-    }
+    if (FSession) FSession->Stop();
     FIcon1.reset();
     FIcon2.reset();
 }
@@ -260,18 +227,9 @@ void TForm1::WMRecorderTray(LPARAM lParam) {
 }
 
 void TForm1::WMRecorderSetStop(WPARAM wParam, LPARAM lParam) {
-    auto date = static_cast<int32_t>(wParam);
-    auto time = static_cast<int32_t>(lParam);
-    // Each field is a 16-bit unsigned value, as the date-time encoding takes it.
-    vcl::DateTimeParts stop;
-    stop.Year = static_cast<uint16_t>(date / 100);
-    stop.Month = static_cast<uint16_t>(date % 100);
-    stop.Day = static_cast<uint16_t>(time / 10000);
-    stop.Hour = static_cast<uint16_t>(time % 10000 / 100);
-    stop.Minute = static_cast<uint16_t>(time % 100);
-    FStopTime = vcl::EncodeDateTime(stop);
+    FSession->SetStopFromMessage(static_cast<int32_t>(wParam), static_cast<int32_t>(lParam));
     TimerMAJTimer(this);
-    lblStop->SetCaption(vcl::FormatHourMinute(FStopTime));
+    lblStop->SetCaption(vcl::FormatHourMinute(FSession->Order().StopTime));
 }
 
 // The logo, the title and the channel name drag the window.

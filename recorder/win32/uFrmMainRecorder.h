@@ -9,9 +9,10 @@
 #include <memory>
 #include <string>
 
-#include "recorder/uVMOVLCRecorder.h"
+#include "recorder/RecordingSession.h"
+#include "recorder/uVMOConfig.h"
+#include "recorder/uVelmoraProfils.h"
 #include "vcl/Timer.h"
-#include "vcl/rtl/DateTime.h"
 #include "vcl/win32/Controls.h"
 #include "vcl/win32/Form.h"
 
@@ -66,23 +67,11 @@ private:
     LRESULT WMNCHitTest(WPARAM wParam, LPARAM lParam);
     void WMTaskbarCreated();
 
-    bool FHiddenOnce = false;
     HRGN FRegion = nullptr;
     std::unique_ptr<vcl::TIcon> FIcon1;
     std::unique_ptr<vcl::TIcon> FIcon2;
-    vcl::TDateTime FStartTime = 0;
-    vcl::TDateTime FStopTime = 0;
-    std::string FFileName;
-    std::string FTitle;
-    std::string FMrl;
-    std::string FChannel;
-    std::string FProfileName;
-    std::string FProfilesDir;
-    std::string FOptions;
-    int32_t FRtpPort = 0;
-    int32_t FLastSizeKB = 0;
-    vcl::TDateTime FLastGrowth = 0;
-    std::unique_ptr<TVMOVLCRecorder> FRecorder;
+    // Set up by FormCreate from the launch parameters.
+    std::unique_ptr<RecordingSession> FSession;
     NOTIFYICONDATAA FTrayData = {};
     // Sent to every top-level window by a shell that (re)starts with an empty notification area.
     const UINT FTaskbarCreated = RegisterWindowMessageA("TaskbarCreated");
@@ -90,5 +79,9 @@ private:
     bool createSucceeded_ = false;
 };
 
-// The program's one window.
+// The program's one window; global so that the program reaches it as the window's own units do.
 extern TForm1* Form1;
+// The launch parameters, read once by FormCreate; global as the program's one set of them.
+extern std::unique_ptr<TVMOConfig> Config;
+// The profile list, loaded by FormCreate and written back at program end; global as the program's one list.
+extern std::unique_ptr<TVMOListeProfils> ListeProfils;

@@ -15,6 +15,7 @@
 #include "platform/CodePage.h"
 #include "platform/Files.h"
 #include "recorder/RecordingOrder.h"
+#include "recorder/TextLines.h"
 #include "recorder/uVMOConfig.h"
 #include "recorder/uVelmoraProfils.h"
 #include "tuner/PresetList.h"
@@ -45,8 +46,9 @@ int PrintChains(const std::string& path) {
 // "KEY<TAB>value" for every launch parameter as read, then "option<TAB>line"
 // for every line of the option text handed to the engine.
 int PrintOrder(const std::string& profilesDir, const std::string& commandLine) {
-    Config->LoadFromText(JoinParams(ParamsAfterProgram(commandLine)));
-    RecordingOrder order = ReadRecordingOrder(*Config);
+    TVMOConfig config;
+    config.LoadFromText(JoinLines(ParamsAfterProgram(commandLine)));
+    RecordingOrder order = ReadRecordingOrder(config);
     std::cout << "ENR_START\t" << DateTimeText(order.StartTime) << '\n'
               << "ENR_STOP\t" << DateTimeText(order.StopTime) << '\n'
               << "ENR_TITLE\t" << Shown(order.Title) << '\n'
@@ -56,11 +58,9 @@ int PrintOrder(const std::string& profilesDir, const std::string& commandLine) {
               << "ENR_PROFILE\t" << Shown(order.ProfileName) << '\n'
               << "ENR_PORT\t" << order.RtpPort << '\n'
               << "ENR_MODE\t" << Shown(order.Mode) << '\n';
-    std::string options = ComposeRecordingOptions(profilesDir, order);
-    size_t begin = 0;
-    for (size_t end; (end = options.find('\r', begin)) != std::string::npos; begin = end + 1)
-        std::cout << "option\t" << Shown(options.substr(begin, end - begin)) << '\n';
-    std::cout << "option\t" << Shown(options.substr(begin)) << '\n';
+    TVMOListeProfils profiles;
+    for (const std::string& option : ComposeRecordingOptions(profiles, profilesDir, order))
+        std::cout << "option\t" << Shown(option) << '\n';
     return 0;
 }
 

@@ -5,9 +5,9 @@
 #include <cstdlib>
 #include <string>
 
-#include "recorder/EngineSettings.h"
-#include "recorder/RecorderPlaylist.h"
 #include "recorder/TextLines.h"
+#include "recorder/engine/EngineSettings.h"
+#include "recorder/engine/RecorderPlaylist.h"
 #include "recorder/uVelmoraUtils.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

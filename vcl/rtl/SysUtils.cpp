@@ -34,11 +34,9 @@ bool TryStrToInt(std::string_view text, int32_t& value) {
     uint64_t magnitude = 0;
     for (; i < text.size(); ++i) {
         unsigned char c = static_cast<unsigned char>(text[i]);
-        unsigned digit;
-        if (std::isdigit(c)) digit = c - '0';
-        else if (hexadecimal && std::isxdigit(c)) digit = (std::tolower(c) - 'a') + 10;
-        else return false;
-        magnitude = magnitude * (hexadecimal ? 16 : 10) + digit;
+        const int digit = hexadecimal ? HexDigitValue(static_cast<char>(c)) : std::isdigit(c) ? c - '0' : -1;
+        if (digit < 0) return false;
+        magnitude = magnitude * (hexadecimal ? 16 : 10) + static_cast<unsigned>(digit);
         if (magnitude > limit) return false;
     }
     uint32_t bits = static_cast<uint32_t>(magnitude);
@@ -50,6 +48,13 @@ bool TryStrToInt(std::string_view text, int32_t& value) {
 int32_t StrToIntDef(std::string_view text, int32_t fallback) {
     int32_t value;
     return TryStrToInt(text, value) ? value : fallback;
+}
+
+int HexDigitValue(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
 }
 
 std::string InvalidIntegerMessage(std::string_view text) {

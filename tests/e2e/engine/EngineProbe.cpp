@@ -6,8 +6,8 @@
 #include <memory>
 #include <string>
 
-#include "recorder/VLCLib.h"
-#include "recorder/uVMOVLCRecorder.h"
+#include "recorder/engine/VLCLib.h"
+#include "recorder/engine/uVMOVLCRecorder.h"
 #include "recorder/uVelmoraUtils.h"
 #include "vcl/Forms.h"
 #include "vcl/rtl/SysUtils.h"
@@ -44,7 +44,7 @@ int main(int argc, char** argv) {
     vcl::TApplication application;
     std::ofstream out(argv[1], std::ios::binary);
     out << "handle=" << vcl::Application->Handle() << "\n";
-    auto recorder = std::make_unique<TVMOVLCRecorder>(nullptr);
+    auto recorder = std::make_unique<TVMOVLCRecorder>(nullptr, RecorderPlaylistName(application));
     out << "result=" << VLCResult << "\n"
         << "ready=" << recorder->VLCReady() << "\n"
         << "loaded=" << VLCLoaded << "\n"

@@ -17,8 +17,8 @@ const char kProfiles[] =
     "<profil nom=\"Copie TS\" enc=\"ts\" zoom=\"1\"/>\n"
     "<profil nom=\"\xC3\x89t\xC3\xA9\" enc=\"ps\" vcodec=\"mp2v\" vdeb=\"4000\" zoom=\"1\"/>\n";  // not written form
 
-// A program folder and a user's configuration folder of their own; the
-// recorder's global profile list is emptied after each test.
+// A program folder and a user's configuration folder of their own, and a
+// profile list to load.
 class ConsoleStartTest : public testing::Test {
 protected:
     void SetUp() override {
@@ -28,10 +28,7 @@ protected:
         std::filesystem::create_directories(root_ / "conf" / "velmora");
         configHome_ = (root_ / "conf").string();
     }
-    void TearDown() override {
-        ListeProfils = std::make_unique<TVMOListeProfils>();
-        std::filesystem::remove_all(root_);
-    }
+    void TearDown() override { std::filesystem::remove_all(root_); }
 
     std::string WriteProfiles(const std::filesystem::path& relative) const {
         std::ofstream(root_ / relative, std::ios::binary) << kProfiles;
@@ -43,12 +40,13 @@ protected:
                                     [this](const char* name) {
                                         return std::string(name) == "XDG_CONFIG_HOME" ? configHome_.c_str() : nullptr;
                                     },
-                                    out_);
+                                    out_, profiles_);
     }
 
     std::filesystem::path root_;
     std::string configHome_;
     std::ostringstream out_;
+    TVMOListeProfils profiles_;
 };
 
 TEST_F(ConsoleStartTest, SaysWhichProfilesItUsesAndComposesTheOptions) {
@@ -58,11 +56,11 @@ TEST_F(ConsoleStartTest, SaysWhichProfilesItUsesAndComposesTheOptions) {
     EXPECT_FALSE(start.Answered);
     EXPECT_EQ(out_.str(), "Profils : " + path + "\n");
     EXPECT_EQ(start.Order.Mrl, "udp://@239.0.0.1:1234");
-    EXPECT_EQ(start.Options.substr(0, start.Options.find('\r')),
+    EXPECT_EQ(start.OptionLines.front(),
               "sout=#transcode{vcodec=mp2v,vb=4000}:duplicate{dst=std{access=file,mux=ps,dst=\"/srv/\xE9t\xE9.mpg\"}}");
-    EXPECT_EQ(start.Options.substr(start.Options.rfind('\r') + 1), "rtp-client-port=554");
+    EXPECT_EQ(start.OptionLines.back(), "rtp-client-port=554");
     // Written back at the end, as the Windows recorder does with its own.
-    EXPECT_EQ(ListeProfils->FileName, path);
+    EXPECT_EQ(profiles_.FileName, path);
 }
 
 TEST_F(ConsoleStartTest, LaunchParametersFindTheProfilesBesideTheProgramFirst) {
@@ -71,7 +69,7 @@ TEST_F(ConsoleStartTest, LaunchParametersFindTheProfilesBesideTheProgramFirst) {
     const std::string besideProgram = WriteProfiles("bin/Programmations/profils.xml");
     const ConsoleStart start = Start({"ENR_FILENAME=612E7473", "ENR_PROFILE=436F706965205453"});
     EXPECT_EQ(out_.str(), "Profils : " + besideProgram + "\n");
-    EXPECT_EQ(start.Options.substr(0, start.Options.find('\r')),
+    EXPECT_EQ(start.OptionLines.front(),
               "sout=#duplicate{dst=std{access=file,mux=ts,dst=\"a.ts\"}}");
 }
 
@@ -85,7 +83,7 @@ TEST_F(ConsoleStartTest, ListsEachProfileWithItsChain) {
                               "\"\xC3\x89t\xC3\xA9\"          sout=#transcode{vcodec=mp2v,vb=4000}:duplicate{dst=std{"
                               "access=file,mux=ps,dst=\"%FICHIER%\"}}\n"
                               "(sans profil)  sout=#duplicate{dst=std{access=file,mux=PS,dst=\"%FICHIER%\"}}\n");
-    EXPECT_TRUE(ListeProfils->Profils.empty());
+    EXPECT_TRUE(profiles_.Profils.empty());
 }
 
 TEST_F(ConsoleStartTest, HelpAndVersionAreAnswered) {

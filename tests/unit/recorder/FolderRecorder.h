@@ -5,11 +5,12 @@
 #include <string>
 #include <utility>
 
-#include "recorder/uVMOVLCRecorder.h"
+#include "recorder/engine/uVMOVLCRecorder.h"
 
 class FolderRecorder : public TVMOVLCRecorder {
 public:
-    explicit FolderRecorder(std::string folder) : TVMOVLCRecorder(nullptr), folder_(std::move(folder)) {}
+    FolderRecorder(std::string folder, const vcl::TApplication& application)
+        : TVMOVLCRecorder(nullptr, RecorderPlaylistName(application)), folder_(std::move(folder)) {}
 
 protected:
     std::string PlaylistFolder() const override { return folder_; }

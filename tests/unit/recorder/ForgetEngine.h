@@ -2,7 +2,7 @@
 // the recorder calls unbound, so that one test's engine never serves the next.
 #pragma once
 
-#include "recorder/VLCLib.h"
+#include "recorder/engine/VLCLib.h"
 
 inline void ForgetEngine() {
     VLCLoaded = false;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "recorder/TextLines.h"
 #include "recorder/uVMOConfig.h"
 #include "recorder/uVelmoraUtils.h"
 #include "vcl/rtl/DateTime.h"
@@ -156,7 +157,7 @@ TEST(CommandLine, SplitsLikeTheClassLibrary) {
     EXPECT_EQ(ParamsAfterProgram("rec.exe\tA=1  \"B=\"2\"\" C=\\\"x"),
               (std::vector<std::string>{"A=1", "B=2", "C=\\x"}));
     EXPECT_TRUE(ParamsAfterProgram("rec.exe").empty());
-    EXPECT_EQ(JoinParams({"A=1", "B=2"}), "A=1\r\nB=2\r\n");
+    EXPECT_EQ(JoinLines({"A=1", "B=2"}), "A=1\r\nB=2\r\n");
 }
 
 }  // namespace

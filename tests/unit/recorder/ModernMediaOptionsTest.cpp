@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "recorder/ModernMediaOptions.h"
+#include "recorder/engine/ModernMediaOptions.h"
 
 namespace {
 

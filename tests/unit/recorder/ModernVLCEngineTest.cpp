@@ -13,9 +13,9 @@
 
 #include "FolderRecorder.h"
 #include "ForgetEngine.h"
-#include "recorder/ModernVLCEngine.h"
-#include "recorder/VLCLib.h"
-#include "recorder/uVMOVLCRecorder.h"
+#include "recorder/engine/ModernVLCEngine.h"
+#include "recorder/engine/VLCLib.h"
+#include "recorder/engine/uVMOVLCRecorder.h"
 #include "vcl/Forms.h"
 
 namespace fs = std::filesystem;
@@ -141,7 +141,7 @@ protected:
                   FakeMediaRelease, FakeParse,         FakeParsedStatus, FakeSubItems, FakeListLock,
                   FakeListUnlock,   FakeListCount,     FakeListItem,    FakeListRelease, FakePlayerNew,
                   FakePlay,         FakeStop,          FakePlayerRelease, FakeLogSet};
-        Install();
+        InstallRecorderCalls(Adapter());
         VLCLoaded = true;
         root_ = fs::temp_directory_path() / ("velmora-modern-" + std::to_string(app_.Handle()));
         fs::create_directories(root_);
@@ -167,7 +167,7 @@ protected:
 };
 
 TEST_F(ModernVLCEngineTest, RecordingsOfOneRecorderShareTheEngineAndEachEndsItsPlayer) {
-    auto recorder = std::make_unique<FolderRecorder>(Folder());
+    auto recorder = std::make_unique<FolderRecorder>(Folder(), app_);
     recorder->Play("http://127.0.0.1:8000/", kOptions, 0);
     std::vector<std::string> expected = {"new argc=0 null -> I1",
                                          "media_new_location I1 \"http://127.0.0.1:8000/\" -> M1"};
@@ -201,7 +201,7 @@ TEST_F(ModernVLCEngineTest, APlaylistIsReadBeforePlayAndItsFirstEntryRecordsWith
         std::ifstream in(path, std::ios::binary);
         readAtParse.assign(std::istreambuf_iterator<char>(in), {});
     };
-    auto recorder = std::make_unique<FolderRecorder>(Folder());
+    auto recorder = std::make_unique<FolderRecorder>(Folder(), app_);
     recorder->Play("http://127.0.0.1:8000/\r\n#EXTVLCOPT:network-caching=300", kOptions, 0);
 
     EXPECT_EQ(readAtParse, "#EXTM3U\r\n#EXTVLCOPT:network-caching=300\r\nhttp://127.0.0.1:8000/\r\n");
@@ -227,7 +227,7 @@ TEST_F(ModernVLCEngineTest, APlaylistIsReadBeforePlayAndItsFirstEntryRecordsWith
 }
 
 TEST_F(ModernVLCEngineTest, ALocalFileWithoutEntriesIsRecordedItself) {
-    auto recorder = std::make_unique<FolderRecorder>(Folder());
+    auto recorder = std::make_unique<FolderRecorder>(Folder(), app_);
     recorder->Play("/enregistrements/source.ts", kChain, 0);
     EXPECT_EQ(world_.calls, (std::vector<std::string>{
                                 "new argc=0 null -> I1",
@@ -260,7 +260,7 @@ TEST_F(ModernVLCEngineTest, TheTargetAndEveryOptionReachTheEngineInUtf8) {
     };
     for (const Case& c : cases) {
         world_ = FakeWorld{};
-        FolderRecorder recorder(Folder());
+        FolderRecorder recorder(Folder(), app_);
         recorder.Play("/vid\xE9os/\xE9t\xE9.ts", c.options, 0);
         std::vector<std::string> engineTexts;
         for (const std::string& call : world_.calls)

@@ -5,13 +5,19 @@
 
 namespace {
 
-const char kFixed[] =
-    "\rsout-file-append\rfile-caching=500\rhttp-caching=5000\rmms-caching=5000\rrtsp-caching=2000"
-    "\rsout-twolame-mode=0\rno-demuxdump-append";
+using Lines = std::vector<std::string>;
+
+// The chain, the fixed options, then what follows them.
+Lines Expected(const std::string& chain, const Lines& after = {}) {
+    Lines lines{chain,           "sout-file-append",    "file-caching=500",   "http-caching=5000",
+                "mms-caching=5000", "rtsp-caching=2000", "sout-twolame-mode=0", "no-demuxdump-append"};
+    lines.insert(lines.end(), after.begin(), after.end());
+    return lines;
+}
 
 TEST(OptionText, DefaultChainWithoutFileOrPort) {
     EXPECT_EQ(ComposeOptionText(TVMOListeProfils::DefaultSoutChain, "", 0),
-              std::string("sout=#duplicate{dst=std{access=file,mux=PS,dst=\"\"}}") + kFixed);
+              Expected("sout=#duplicate{dst=std{access=file,mux=PS,dst=\"\"}}"));
 }
 
 TEST(OptionText, PortLinesAndPlaceholders) {
@@ -19,21 +25,20 @@ TEST(OptionText, PortLinesAndPlaceholders) {
         const char* chain;
         const char* file;
         int32_t port;
-        std::string expected;
+        Lines expected;
     } cases[] = {
-        {"a=%FICHIER%", "C:\\rec.ts", 554, std::string("a=C:\\rec.ts") + kFixed + "\rrtp-client-port=554"},
-        {"a=%FICHIER%", "x", -5, std::string("a=x") + kFixed + "\rrtp-client-port=-5"},
-        {"%FICHIER%|%FICHIER%|%fichier%", "f", 0, std::string("f|f|%fichier%") + kFixed},
-        {"a=%FICHIER%", "%FICHIER%", 0, std::string("a=%FICHIER%") + kFixed},
+        {"a=%FICHIER%", "C:\\rec.ts", 554, Expected("a=C:\\rec.ts", {"rtp-client-port=554"})},
+        {"a=%FICHIER%", "x", -5, Expected("a=x", {"rtp-client-port=-5"})},
+        {"%FICHIER%|%FICHIER%|%fichier%", "f", 0, Expected("f|f|%fichier%")},
+        {"a=%FICHIER%", "%FICHIER%", 0, Expected("a=%FICHIER%")},
     };
     for (const Case& c : cases) EXPECT_EQ(ComposeOptionText(c.chain, c.file, c.port), c.expected);
 }
 
-TEST(OptionText, CrSeparatedWithNothingAfterTheLastLine) {
-    std::string text = ComposeOptionText(TVMOListeProfils::DefaultSoutChain, "out.mpg", 0);
-    EXPECT_EQ(text.find('\n'), std::string::npos);
-    EXPECT_NE(text.back(), '\r');
-    EXPECT_EQ(std::count(text.begin(), text.end(), '\r'), 7);
+TEST(OptionText, OneOptionPerLineWithoutBreaks) {
+    const Lines lines = ComposeOptionText(TVMOListeProfils::DefaultSoutChain, "out.mpg", 0);
+    EXPECT_EQ(lines.size(), 8u);
+    for (const std::string& line : lines) EXPECT_EQ(line.find_first_of("\r\n"), std::string::npos);
 }
 
 }  // namespace

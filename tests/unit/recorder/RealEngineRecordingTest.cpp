@@ -14,12 +14,12 @@
 #include "RealEngineTools.h"
 #include "FolderRecorder.h"
 #include "ForgetEngine.h"
-#include "recorder/ModernVLCEngine.h"
 #include "recorder/OptionText.h"
-#include "recorder/VLCLib.h"
-#include "recorder/uVelmoraUtils.h"
-#include "recorder/uVMOVLCRecorder.h"
+#include "recorder/engine/ModernVLCEngine.h"
+#include "recorder/engine/VLCLib.h"
+#include "recorder/engine/uVMOVLCRecorder.h"
 #include "recorder/uVelmoraProfils.h"
+#include "recorder/uVelmoraUtils.h"
 #include "vcl/Forms.h"
 
 namespace {
@@ -60,7 +60,7 @@ protected:
         ASSERT_NE(server_, nullptr) << ReadText(*root_ / "make-broadcast.log");
         ASSERT_NE(server_->Port(), 0) << "the broadcast server did not start";
         VLCLoaded = false;
-        recorder_ = std::make_unique<FolderRecorder>(ListesFolder());
+        recorder_ = std::make_unique<FolderRecorder>(ListesFolder(), app_);
         ASSERT_TRUE(recorder_->VLCReady()) << recorder_->ErrorText();
     }
     void TearDown() override {
@@ -72,8 +72,8 @@ protected:
     static fs::path Output(const std::string& name) { return *root_ / name; }
 
     // Records for a while, then ends as the recording window does.
-    void Record(const std::string& mrl, const std::string& options) {
-        recorder_->Play(mrl, options, 0);
+    void Record(const std::string& mrl, const std::vector<std::string>& optionLines) {
+        recorder_->Play(mrl, optionLines);
         std::this_thread::sleep_for(kRecordingTime);
         recorder_->Stop();
         recorder_.reset();
@@ -207,9 +207,9 @@ TEST_F(RealEngineTest, AMultiLineAddressRecordsThroughTheTemporaryPlaylist) {
 
 TEST_F(RealEngineTest, ASecondPlayGoesOnAppendingToTheSameFile) {
     const fs::path output = Output("reprise.ts");
-    const std::string options =
+    const std::vector<std::string> options =
         ComposeOptionText("sout=#duplicate{dst=std{access=file,mux=ts,dst=\"%FICHIER%\"}}", output.string(), 0);
-    recorder_->Play(server_->Address(), options, 0);
+    recorder_->Play(server_->Address(), options);
     std::this_thread::sleep_for(kRecordingTime);
     ASSERT_TRUE(fs::exists(output));
     const uintmax_t firstPart = fs::file_size(output);

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "recorder/RecorderPlaylist.h"
+#include "recorder/engine/RecorderPlaylist.h"
 
 namespace {
 

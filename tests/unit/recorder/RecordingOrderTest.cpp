@@ -90,16 +90,16 @@ TEST(RecordingOrder, OptionsFromTheProfilesFolder) {
     order.FileName = "out.ts";
     order.RtpPort = 554;
 
-    const std::string options = ComposeRecordingOptions(folder.string() + "/", order);
-    EXPECT_EQ(options.substr(0, options.find('\r')), "sout=#duplicate{dst=std{access=file,mux=ts,dst=\"out.ts\"}}");
-    EXPECT_EQ(options.substr(options.rfind('\r') + 1), "rtp-client-port=554");
-    EXPECT_EQ(ListeProfils->FileName, (folder / "profils.xml").string());
+    TVMOListeProfils profiles;
+    const std::vector<std::string> options = ComposeRecordingOptions(profiles, folder.string() + "/", order);
+    EXPECT_EQ(options.front(), "sout=#duplicate{dst=std{access=file,mux=ts,dst=\"out.ts\"}}");
+    EXPECT_EQ(options.back(), "rtp-client-port=554");
+    EXPECT_EQ(profiles.FileName, (folder / "profils.xml").string());
 
-    ListeProfils = std::make_unique<TVMOListeProfils>();
-    const std::string withoutFile = ComposeRecordingOptions(folder.string() + "/missing/", order);
-    EXPECT_EQ(withoutFile.substr(0, withoutFile.find('\r')),
-              "sout=#duplicate{dst=std{access=file,mux=PS,dst=\"out.ts\"}}");
-    EXPECT_TRUE(ListeProfils->FileName.empty());
+    TVMOListeProfils untouched;
+    const std::vector<std::string> withoutFile = ComposeRecordingOptions(untouched, folder.string() + "/missing/", order);
+    EXPECT_EQ(withoutFile.front(), "sout=#duplicate{dst=std{access=file,mux=PS,dst=\"out.ts\"}}");
+    EXPECT_TRUE(untouched.FileName.empty());
     std::filesystem::remove_all(folder);
 }
 

@@ -2,7 +2,7 @@
 
 #include <functional>
 
-#include "recorder/uVMOMediaPlayer.h"
+#include "recorder/engine/uVMOMediaPlayer.h"
 #include "vcl/rtl/SysUtils.h"
 
 namespace {

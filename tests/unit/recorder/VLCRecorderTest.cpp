@@ -8,8 +8,8 @@
 
 #include "VLCRecordingEngine.h"
 #include "FolderRecorder.h"
-#include "recorder/VLCLib.h"
-#include "recorder/uVMOVLCRecorder.h"
+#include "recorder/engine/VLCLib.h"
+#include "recorder/engine/uVMOVLCRecorder.h"
 #include "vcl/Forms.h"
 #include "vcl/rtl/SysUtils.h"
 
@@ -33,7 +33,7 @@ protected:
 
     std::string ListesFolder() const { return (root_ / "Listes").string() + "/"; }
     std::string PlaylistPath() const { return ListesFolder() + std::to_string(app_.Handle()) + ".m3u"; }
-    std::unique_ptr<FolderRecorder> MakeRecorder() { return std::make_unique<FolderRecorder>(ListesFolder()); }
+    std::unique_ptr<FolderRecorder> MakeRecorder() { return std::make_unique<FolderRecorder>(ListesFolder(), app_); }
     static std::vector<std::string> CallsFrom(size_t first) {
         return {Calls().begin() + static_cast<std::ptrdiff_t>(first), Calls().end()};
     }

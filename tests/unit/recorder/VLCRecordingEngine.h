@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "ForgetEngine.h"
-#include "recorder/VLCLib.h"
+#include "recorder/engine/VLCLib.h"
 
 namespace vlc_test {
 

@@ -1,11 +1,11 @@
-#include "recorder/EngineSettings.h"
+#include "recorder/engine/EngineSettings.h"
 
+#include "recorder/engine/EngineTypes.h"
 #include "recorder/uVelmoraUtils.h"
 #include "vcl/rtl/SysUtils.h"
 
 namespace {
 
-const char kSettingPrefix[] = "conf::";
 // What a value that does not convert would read as; such a value is passed as text.
 const int32_t kNoInteger = -123456;
 
@@ -14,7 +14,7 @@ const int32_t kNoInteger = -123456;
 std::vector<EngineSetting> CollectEngineSettings(const std::vector<std::string>& optionLines) {
     std::vector<EngineSetting> settings;
     for (const std::string& line : optionLines) {
-        if (!line.starts_with(kSettingPrefix)) continue;
+        if (!line.starts_with(kEngineSettingPrefix)) continue;
         EngineSetting setting;
         setting.Name = ExtractField(line, 1, '=');
         setting.Text = ExtractField(line, 2, '=');

@@ -1,4 +1,4 @@
-#include "recorder/ModernEngineLog.h"
+#include "recorder/engine/ModernEngineLog.h"
 
 #include <cstdio>
 #include <mutex>

@@ -1,8 +1,7 @@
-#include "recorder/VLCLib.h"
+#include "recorder/engine/VLCLib.h"
 
 #include "platform/Files.h"
 #include "platform/Registry.h"
-#include "recorder/ModernVLCEngine.h"
 
 namespace {
 
@@ -108,7 +107,7 @@ int32_t BindVLCEntry(const char* name, platform::LibraryEntry& entry) {
     return kVLCLoaded;
 }
 
-int32_t LoadVLC() {
+int32_t LoadVLC(const StandInBinding& standIn) {
     VLCResult = kVLCLoaded;
     if (LoadVLCLibrary() != kVLCLoaded) return VLCResult;
     // Every name is resolved, also after a missing one, so that the library's
@@ -150,11 +149,17 @@ int32_t LoadVLC() {
     Bind("VLC_VolumeGet", VLC_VolumeGet);
     Bind("VLC_VolumeMute", VLC_VolumeMute);
     Bind("VLC_VolumeSet", VLC_VolumeSet);
-    // Today's libvlc no longer has the 0.8 names; its own interface then
-    // stands behind the calls the recorder makes.
-    if (VLCResult == kVLCIncomplete && modern_vlc::Bind(VLCHandle)) {
-        modern_vlc::Install();
-        VLCResult = kVLCLoaded;
-    }
+    if (VLCResult == kVLCIncomplete && standIn && standIn(VLCHandle)) VLCResult = kVLCLoaded;
     return VLCResult;
+}
+
+void InstallRecorderCalls(const RecorderCalls& calls) {
+    VLC_Create = calls.Create;
+    VLC_Init = calls.Init;
+    VLC_VariableSet = calls.VariableSet;
+    VLC_PlaylistClear = calls.PlaylistClear;
+    VLC_AddTarget = calls.AddTarget;
+    VLC_Play = calls.Play;
+    VLC_CleanUp = calls.CleanUp;
+    VLC_Stop = calls.Stop;
 }

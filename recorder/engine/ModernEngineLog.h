@@ -6,7 +6,7 @@
 #include <functional>
 #include <string>
 
-#include "recorder/VLCLib.h"
+#include "recorder/engine/EngineTypes.h"
 
 namespace modern_vlc {
 

@@ -1,4 +1,4 @@
-#include "recorder/uVMOMediaPlayer.h"
+#include "recorder/engine/uVMOMediaPlayer.h"
 
 #include "vcl/rtl/SysUtils.h"
 

@@ -1,4 +1,4 @@
-#include "recorder/uVMOVLCRecorder.h"
+#include "recorder/engine/uVMOVLCRecorder.h"
 
 #include <chrono>
 #include <cstring>
@@ -7,12 +7,11 @@
 
 #include "platform/CodePage.h"
 #include "platform/Files.h"
-#include "recorder/EngineSettings.h"
-#include "recorder/ModernVLCEngine.h"
-#include "recorder/RecorderPlaylist.h"
 #include "recorder/TextLines.h"
-#include "recorder/VLCLib.h"
-#include "vcl/Forms.h"
+#include "recorder/engine/EngineSettings.h"
+#include "recorder/engine/ModernVLCEngine.h"
+#include "recorder/engine/RecorderPlaylist.h"
+#include "recorder/engine/VLCLib.h"
 
 namespace {
 
@@ -39,7 +38,12 @@ vlc_value_t EngineValue(const EngineSetting& setting) {
 
 }  // namespace
 
-TVMOVLCRecorder::TVMOVLCRecorder(vcl::TComponent* owner) : TVMOMediaPlayer(owner, BareConstruction{}) {
+std::string RecorderPlaylistName(const vcl::TApplication& application) {
+    return std::to_string(application.Handle()) + ".m3u";
+}
+
+TVMOVLCRecorder::TVMOVLCRecorder(vcl::TComponent* owner, std::string playlistName)
+    : TVMOMediaPlayer(owner, BareConstruction{}), playlistName_(std::move(playlistName)) {
     vlcInstance_ = -1;
     vlcReady_ = VLCLoaded ? true : LoadEngine();
 }
@@ -54,7 +58,14 @@ TVMOVLCRecorder::~TVMOVLCRecorder() {
 }
 
 bool TVMOVLCRecorder::LoadEngine() {
-    switch (LoadVLC()) {
+    // Today's libvlc no longer has the 0.8 names; its own interface then
+    // stands behind the calls the recorder makes.
+    const auto modernEngine = [](platform::LibraryHandle library) {
+        if (!modern_vlc::Bind(library)) return false;
+        InstallRecorderCalls(modern_vlc::Adapter());
+        return true;
+    };
+    switch (LoadVLC(modernEngine)) {
         case kVLCLoaded:
             VLCLoaded = true;
             return true;
@@ -72,10 +83,13 @@ std::string TVMOVLCRecorder::PlaylistFolder() const {
 }
 
 void TVMOVLCRecorder::Play(const std::string& mrl, const std::string& options, int32_t) {
+    Play(mrl, SplitTextLines(options));
+}
+
+void TVMOVLCRecorder::Play(const std::string& mrl, const std::vector<std::string>& optionLines) {
     if (!vlcReady_) return;
-    const std::string playlistName = std::to_string(vcl::Application->Handle()) + ".m3u";
     errorText_.clear();
-    const std::vector<EngineSetting> settings = CollectEngineSettings(SplitTextLines(options));
+    const std::vector<EngineSetting> settings = CollectEngineSettings(optionLines);
 
     // The same instance serves every recording; a running one is ended here.
     if (vlcInstance_ != -1) VLC_CleanUp(vlcInstance_);
@@ -88,21 +102,23 @@ void TVMOVLCRecorder::Play(const std::string& mrl, const std::string& options, i
     for (const EngineSetting& setting : settings)
         VLC_VariableSet(vlcInstance_, setting.Name.c_str(), EngineValue(setting));
 
-    const std::string playlistPath = PlaylistFolder() + playlistName;
+    const std::string playlistPath = PlaylistFolder() + playlistName_;
     std::string target = mrl;
     if (mrl.find('\r') != std::string::npos) {
         WriteRecorderPlaylist(playlistPath, mrl);
         target = playlistPath;
     }
-    const std::vector<std::string> optionLines = NonEmptyLines(SplitTextLines(options));
+    const std::vector<std::string> engineOptions = NonEmptyLines(optionLines);
     std::vector<const char*> optionArray;
-    for (const std::string& line : optionLines) optionArray.push_back(line.c_str());
+    for (const std::string& line : engineOptions) optionArray.push_back(line.c_str());
 
     VLC_PlaylistClear(vlcInstance_);
     // The 0.8 engine takes its target in UTF-8 only along with options; today's takes every text in UTF-8.
+    // An option text of its own, even of blank lines only, counts as options.
+    const bool withOptions = !optionLines.empty();
     const std::string engineTarget =
-        !options.empty() || modern_vlc::Installed() ? platform::AnsiToUtf8(target) : target;
-    if (!options.empty()) {
+        withOptions || VLC_AddTarget == modern_vlc::AddTarget ? platform::AnsiToUtf8(target) : target;
+    if (withOptions) {
         VLC_AddTarget(vlcInstance_, engineTarget.c_str(), optionArray.empty() ? nullptr : optionArray.data(),
                       static_cast<int>(optionArray.size()), kAddToPlaylist, kFirstPosition);
     } else {

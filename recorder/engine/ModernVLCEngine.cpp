@@ -1,11 +1,11 @@
-#include "recorder/ModernVLCEngine.h"
+#include "recorder/engine/ModernVLCEngine.h"
 
 #include <chrono>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "recorder/ModernMediaOptions.h"
+#include "recorder/engine/ModernMediaOptions.h"
 
 namespace modern_vlc {
 
@@ -15,7 +15,6 @@ namespace {
 
 const int kSucceeded = 0;
 const int kFailed = -1;
-const char kSettingPrefix[] = "conf::";
 // A local playlist is short; a file the engine cannot read in this time is
 // played as it is.
 const int kParseTimeoutMs = 5000;
@@ -127,18 +126,7 @@ bool Bind(platform::LibraryHandle library) {
     return complete;
 }
 
-void Install() {
-    VLC_Create = Create;
-    VLC_Init = Init;
-    VLC_VariableSet = VariableSet;
-    VLC_PlaylistClear = PlaylistClear;
-    VLC_AddTarget = AddTarget;
-    VLC_Play = Play;
-    VLC_CleanUp = CleanUp;
-    VLC_Stop = Stop;
-}
-
-bool Installed() { return VLC_AddTarget == AddTarget; }
+RecorderCalls Adapter() { return {Create, Init, VariableSet, PlaylistClear, AddTarget, Play, CleanUp, Stop}; }
 
 void SetEngineArguments(std::vector<std::string> arguments) { EngineArguments() = std::move(arguments); }
 
@@ -166,7 +154,7 @@ int VLC_CDECL Init(int instance, int, char**) {
 
 int VLC_CDECL VariableSet(int instance, const char* name, vlc_value_t) {
     if (!Find(instance) || !name) return kFailed;
-    return std::string(name).starts_with(kSettingPrefix) ? kSucceeded : kFailed;
+    return std::string(name).starts_with(kEngineSettingPrefix) ? kSucceeded : kFailed;
 }
 
 int VLC_CDECL PlaylistClear(int instance) {

@@ -4,13 +4,19 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
-#include "recorder/uVMOMediaPlayer.h"
+#include "recorder/engine/uVMOMediaPlayer.h"
+#include "vcl/Forms.h"
+
+// The name of the temporary playlists of the program `application` runs.
+std::string RecorderPlaylistName(const vcl::TApplication& application);
 
 class TVMOVLCRecorder : public TVMOMediaPlayer {
 public:
-    // Loads the engine once per process; the owner is ignored.
-    explicit TVMOVLCRecorder(vcl::TComponent* owner);
+    // Loads the engine once per process; the owner is ignored. `playlistName`
+    // names the temporary playlists of this process.
+    TVMOVLCRecorder(vcl::TComponent* owner, std::string playlistName);
     // Ends a running recording; an engine error is shown in a message box.
     ~TVMOVLCRecorder() override;
 
@@ -19,6 +25,8 @@ public:
     // integer is ignored. A temporary playlist that cannot be written raises
     // vcl::EFCreateError.
     void Play(const std::string& mrl, const std::string& options, int32_t) override;
+    // The same with the options already one per line.
+    void Play(const std::string& mrl, const std::vector<std::string>& optionLines);
     void Stop();
 
     int32_t VLCInstance() const { return vlcInstance_; }
@@ -34,6 +42,7 @@ protected:
 private:
     bool LoadEngine();
 
+    std::string playlistName_;
     int32_t vlcInstance_ = -1;
     bool vlcReady_ = false;
     std::string errorText_;

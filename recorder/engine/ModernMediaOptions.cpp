@@ -1,12 +1,12 @@
-#include "recorder/ModernMediaOptions.h"
+#include "recorder/engine/ModernMediaOptions.h"
 
 #include <algorithm>
 
 #include "platform/CodePage.h"
+#include "recorder/engine/EngineTypes.h"
 
 namespace {
 
-const char kSettingPrefix[] = "conf::";
 const char kChainPrefix[] = "sout=";
 const char kAppendOption[] = "sout-file-append";
 const char kFileAccess[] = "access=file";
@@ -72,8 +72,8 @@ std::vector<std::string> ModernMediaOptions(const std::vector<std::string>& opti
     for (const std::string& codePageLine : optionLines) {
         const std::string line = platform::AnsiToUtf8(codePageLine);
         std::string option = ":";
-        if (line.starts_with(kSettingPrefix))
-            option += line.substr(sizeof kSettingPrefix - 1);
+        if (line.starts_with(kEngineSettingPrefix))
+            option += line.substr(sizeof kEngineSettingPrefix - 1);
         else if (line.starts_with(kChainPrefix))
             option += QuotedValuesEscaped(appending ? AppendingChain(line) : line);
         else

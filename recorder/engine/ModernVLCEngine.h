@@ -28,8 +28,8 @@
 #include <vector>
 
 #include "platform/DynamicLibrary.h"
-#include "recorder/ModernEngineLog.h"
-#include "recorder/VLCLib.h"
+#include "recorder/engine/EngineTypes.h"
+#include "recorder/engine/ModernEngineLog.h"
 
 namespace modern_vlc {
 
@@ -75,10 +75,8 @@ extern Interface Engine;
 // Resolves every entry point of `Engine` in `library`: true when none but the
 // optional ones is missing.
 bool Bind(platform::LibraryHandle library);
-// Points the recorder's eight procedure variables at the adapter.
-void Install();
-// Whether the adapter stands behind the recorder's calls.
-bool Installed();
+// The adapter's eight calls, to stand behind the recorder's.
+RecorderCalls Adapter();
 // The arguments of every engine started from now on.
 void SetEngineArguments(std::vector<std::string> arguments);
 

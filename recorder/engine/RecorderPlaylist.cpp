@@ -1,20 +1,9 @@
-#include "recorder/RecorderPlaylist.h"
+#include "recorder/engine/RecorderPlaylist.h"
 
 #include "platform/Files.h"
 #include "recorder/TextLines.h"
+#include "recorder/uVelmoraUtils.h"
 #include "vcl/rtl/SysUtils.h"
-
-namespace {
-
-const char kLineBreak[] = "\r\n";
-
-std::string JoinLines(const std::vector<std::string>& lines) {
-    std::string text;
-    for (const std::string& line : lines) text += line + kLineBreak;
-    return text;
-}
-
-}  // namespace
 
 std::string RecorderPlaylistText(const std::string& mediaAddress) {
     std::vector<std::string> lines = SplitTextLines(mediaAddress);
@@ -32,5 +21,5 @@ std::string RecorderPlaylistText(const std::string& mediaAddress) {
 
 void WriteRecorderPlaylist(const std::string& path, const std::string& mediaAddress) {
     if (!platform::ReplaceFileAtomically(path, RecorderPlaylistText(mediaAddress)))
-        throw vcl::EFCreateError("Impossible de cr\xE9" "er le fichier " + path);
+        RaiseCannotCreate(path);
 }

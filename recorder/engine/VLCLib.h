@@ -1,31 +1,15 @@
 // Finds the libvlc of an installed VLC media player, loads it at run time and
 // binds its entry points to the procedure variables below: the 0.8 C interface
 // when the library has it whole, else today's interface through an adapter
-// behind the eight calls the recorder makes (ModernVLCEngine.h).
+// behind the eight calls the recorder makes (RecorderCalls).
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "platform/DynamicLibrary.h"
-
-#if defined(_WIN32)
-#define VLC_CDECL __cdecl
-#else
-#define VLC_CDECL
-#endif
-
-// The engine's variable value: 8 bytes, passed by value. The recorder fills
-// the first four bytes with an integer or a text's address and zeroes the rest.
-union vlc_value_t {
-    int32_t i_int;
-    const char* psz_string;
-    float f_float;
-    int64_t i_time;
-};
-static_assert(sizeof(vlc_value_t) == 8, "the engine takes an 8-byte value");
-
-using vlc_bool_t = int32_t;
+#include "recorder/engine/EngineTypes.h"
 
 // Outcome codes of LoadVLC.
 constexpr int32_t kVLCLoaded = 0;
@@ -38,9 +22,16 @@ extern int32_t VLCResult;
 extern bool VLCLoaded;
 extern std::string VLCDir;
 
+// Binds another interface of the library behind the recorder's calls; true
+// when the library has it whole.
+using StandInBinding = std::function<bool(platform::LibraryHandle library)>;
+
 // Loads the library and binds every entry point: kVLCLoaded, kVLCNotFound
-// or kVLCIncomplete.
-int32_t LoadVLC();
+// or kVLCIncomplete. When the 0.8 interface is incomplete, `standIn` is
+// tried, and kVLCLoaded is the answer when it succeeds.
+int32_t LoadVLC(const StandInBinding& standIn);
+// Points the recorder's eight procedure variables at `calls`.
+void InstallRecorderCalls(const RecorderCalls& calls);
 // The VLC installation folder with its trailing separator, searched for when
 // not yet known; empty when there is none.
 std::string GetVLCDir();
