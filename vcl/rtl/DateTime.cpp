@@ -106,7 +106,7 @@ TDateTime IncMilliSecond(TDateTime value, int64_t milliseconds) {
 
 std::string FormatHourMinute(TDateTime value) {
     DateTimeParts p = DecodeDateTime(value);
-    char text[8];
+    char text[16];  // room for any 16-bit parts, though an hour and a minute take two digits each
     std::snprintf(text, sizeof text, "%02u%c%02u", p.Hour, FormatSettings().TimeSeparator, p.Minute);
     return text;
 }

@@ -62,7 +62,9 @@ TEST(IntegerConversion, FollowsTheClassLibraryRules) {
     for (const Case& c : cases) {
         int32_t value = 0;
         EXPECT_EQ(vcl::TryStrToInt(c.text, value), c.converts) << c.text;
-        if (c.converts) EXPECT_EQ(value, c.value) << c.text;
+        if (c.converts) {
+            EXPECT_EQ(value, c.value) << c.text;
+        }
     }
 }
 
