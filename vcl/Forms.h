@@ -23,7 +23,6 @@ public:
     // Runs the message loop until Terminate has been called.
     void Run();
     void Terminate();
-    bool Terminated() const { return terminated_; }
 
     // The standard error box: the message with a full stop added by the usual
     // rule, the title as caption, an error icon and an OK button.
