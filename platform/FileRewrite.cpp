@@ -2,6 +2,15 @@
 
 namespace platform {
 
+ReplaceOutcome ReplaceFileIfUnchanged(const std::string& path, const std::string& expected,
+                                      const std::string& content) {
+    return ReplaceFileContent(path, expected, content);
+}
+
+ReplaceOutcome ReplaceWholeFile(const std::string& path, const std::string& content) {
+    return ReplaceFileContent(path, std::nullopt, content);
+}
+
 bool ReplaceFileAtomically(const std::string& path, const std::string& content) {
     return ReplaceWholeFile(path, content) == ReplaceOutcome::Replaced;
 }

@@ -95,8 +95,10 @@ void Discard(const std::string& temporary) {
     errno = error;
 }
 
-ReplaceOutcome Replace(const std::string& path, const std::optional<std::string>& expected,
-                       const std::string& content) {
+}  // namespace
+
+ReplaceOutcome ReplaceFileContent(const std::string& path, const std::optional<std::string>& expected,
+                                  const std::string& content) {
     const std::string target = ResolvedTarget(NativeName(path));
     std::string temporary;
     const int fd = CreateTemporaryBeside(target, temporary);
@@ -121,7 +123,6 @@ ReplaceOutcome Replace(const std::string& path, const std::optional<std::string>
     return ReplaceOutcome::Replaced;
 }
 
-}  // namespace
 
 bool FileExists(const std::string& path) {
     struct stat info;
@@ -142,15 +143,6 @@ uint64_t FileSize(const std::string& path) {
 }
 
 std::optional<std::string> ReadSharedFile(const std::string& path) { return ReadNative(NativeName(path)); }
-
-ReplaceOutcome ReplaceFileIfUnchanged(const std::string& path, const std::string& expected,
-                                      const std::string& content) {
-    return Replace(path, expected, content);
-}
-
-ReplaceOutcome ReplaceWholeFile(const std::string& path, const std::string& content) {
-    return Replace(path, std::nullopt, content);
-}
 
 std::optional<std::string> WriteFileInPlace(const std::string& path, const std::string& content) {
     const int fd = open(NativeName(path).c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);

@@ -130,8 +130,10 @@ bool PutInPlace(const std::string& temporary, const std::string& target) {
     return MoveFileExA(temporary.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
 }
 
-ReplaceOutcome Replace(const std::string& path, const std::optional<std::string>& expected,
-                       const std::string& content) {
+}  // namespace
+
+ReplaceOutcome ReplaceFileContent(const std::string& path, const std::optional<std::string>& expected,
+                                  const std::string& content) {
     const std::string target = ResolvedTarget(path);
     const DWORD attributes = GetFileAttributesA(target.c_str());
     const bool exists = attributes != INVALID_FILE_ATTRIBUTES;
@@ -159,16 +161,6 @@ ReplaceOutcome Replace(const std::string& path, const std::optional<std::string>
     return ReplaceOutcome::Replaced;
 }
 
-}  // namespace
-
-ReplaceOutcome ReplaceFileIfUnchanged(const std::string& path, const std::string& expected,
-                                      const std::string& content) {
-    return Replace(path, expected, content);
-}
-
-ReplaceOutcome ReplaceWholeFile(const std::string& path, const std::string& content) {
-    return Replace(path, std::nullopt, content);
-}
 
 std::optional<std::string> WriteFileInPlace(const std::string& path, const std::string& content) {
     if (WriteWhole(path, FILE_SHARE_READ | FILE_SHARE_WRITE, TRUNCATE_EXISTING, content)) return std::nullopt;
