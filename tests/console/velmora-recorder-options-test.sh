@@ -82,8 +82,9 @@ percents() { grep -o '[0-9]* %' "$1" | tr -d ' %'; }
 from_zero_to_full() {
   local shown
   shown=$(percents "$1" | tr '\n' ' ')
-  # 0 first, then a tick at the full duration (a little past it with the start-up), then past 102.5 %.
-  [[ "$shown" =~ ^0\ 5[0-9]\ 10[0-4]\ 1[0-9][0-9]\ $ ]] || { echo "     progress: $shown"; return 1; }
+  # 0 first, half way, then the end at the first tick past 102.5 %: the tick at the full duration
+  # when the start-up was quick enough for it to come before, else that very tick.
+  [[ "$shown" =~ ^0\ 5[0-9]\ (10[0-2]\ )?(10[2-9]|1[1-9][0-9])\ $ ]] || { echo "     progress: $shown"; return 1; }
 }
 written_back() { [ "$(grep -c $'\r$' "$1")" -eq 4 ]; }
 
