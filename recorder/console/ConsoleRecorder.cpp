@@ -8,8 +8,8 @@
 #include "platform/Files.h"
 #include "recorder/console/ProfilesPlaces.h"
 
-ConsoleRecorder::ConsoleRecorder(std::string programFolder, std::string playlistName)
-    : TVMOVLCRecorder(nullptr, std::move(playlistName)), programFolder_(std::move(programFolder)) {}
+ConsoleRecorder::ConsoleRecorder(VLCBinding& vlc, std::string programFolder, std::string playlistName)
+    : TVMOVLCRecorder(nullptr, vlc, std::move(playlistName)), programFolder_(std::move(programFolder)) {}
 
 ConsoleRecorder::~ConsoleRecorder() {
     if (!ownFolder_.empty()) rmdir(platform::AnsiToUtf8(ownFolder_).c_str());

@@ -11,7 +11,7 @@
 class ConsoleRecorder : public TVMOVLCRecorder {
 public:
     // `programFolder`: with its trailing separator, in the programs' code page.
-    ConsoleRecorder(std::string programFolder, std::string playlistName);
+    ConsoleRecorder(VLCBinding& vlc, std::string programFolder, std::string playlistName);
     ~ConsoleRecorder() override;
 
 protected:

@@ -23,8 +23,8 @@ std::string ClockText(vcl::TDateTime now) {
 }  // namespace
 
 ConsoleRecording::ConsoleRecording(const RecordingOrder& order, std::vector<std::string> optionLines,
-                                   std::ostream& out, bool terminal)
-    : session_(order, std::move(optionLines), vcl::Now()), out_(out), terminal_(terminal) {
+                                   VLCBinding& vlc, std::ostream& out, bool terminal)
+    : session_(order, std::move(optionLines), vcl::Now()), vlc_(vlc), out_(out), terminal_(terminal) {
     status_.Channel = order.Channel;
     status_.Title = order.Title;
     status_.Start = vcl::FormatHourMinute(order.StartTime);
@@ -44,7 +44,8 @@ void ConsoleRecording::Start() {
     Show();
     sizeBefore_ = SizeOfFile(session_.Order().FileName);
     startedAt_ = std::chrono::steady_clock::now();
-    auto recorder = std::make_unique<ConsoleRecorder>(platform::ProgramFolder(), RecorderPlaylistName(*vcl::Application));
+    auto recorder =
+        std::make_unique<ConsoleRecorder>(vlc_, platform::ProgramFolder(), RecorderPlaylistName(*vcl::Application));
     if (!recorder->ErrorText().empty()) out_ << platform::Windows1252ToUtf8(recorder->ErrorText()) << "\n";
     monitorTimer_.SetEnabled(true);
     session_.Start(std::move(recorder));

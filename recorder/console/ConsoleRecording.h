@@ -15,9 +15,10 @@
 
 class ConsoleRecording {
 public:
-    // `terminal`: redraw one block in place; otherwise print one line per tick.
-    ConsoleRecording(const RecordingOrder& order, std::vector<std::string> optionLines, std::ostream& out,
-                     bool terminal);
+    // `vlc`: the engine, which outlives the recording. `terminal`: redraw one
+    // block in place; otherwise print one line per tick.
+    ConsoleRecording(const RecordingOrder& order, std::vector<std::string> optionLines, VLCBinding& vlc,
+                     std::ostream& out, bool terminal);
     ~ConsoleRecording();
     ConsoleRecording(const ConsoleRecording&) = delete;
     ConsoleRecording& operator=(const ConsoleRecording&) = delete;
@@ -35,6 +36,7 @@ private:
     void Show();
 
     RecordingSession session_;
+    VLCBinding& vlc_;
     std::ostream& out_;
     bool terminal_;
     bool shownOnce_ = false;

@@ -65,9 +65,10 @@ int main(int argc, char** argv) {
     EngineErrorLog engineErrors(std::cerr);
     modern_vlc::SetEngineArguments({std::begin(kEngineArguments), std::end(kEngineArguments)});
     modern_vlc::SetErrorListener([&engineErrors](const std::string& message) { engineErrors.Report(message); });
+    VLCBinding engine;
     RecordingResult result;
     {
-        ConsoleRecording recording(order, start.OptionLines, std::cout, isatty(STDOUT_FILENO));
+        ConsoleRecording recording(order, start.OptionLines, engine, std::cout, isatty(STDOUT_FILENO));
         try {
             recording.Start();
         } catch (const std::exception& error) {

@@ -11,7 +11,6 @@
 #include "recorder/engine/EngineSettings.h"
 #include "recorder/engine/ModernVLCEngine.h"
 #include "recorder/engine/RecorderPlaylist.h"
-#include "recorder/engine/VLCLib.h"
 
 namespace {
 
@@ -42,16 +41,16 @@ std::string RecorderPlaylistName(const vcl::TApplication& application) {
     return std::to_string(application.Handle()) + ".m3u";
 }
 
-TVMOVLCRecorder::TVMOVLCRecorder(vcl::TComponent* owner, std::string playlistName)
-    : TVMOMediaPlayer(owner, BareConstruction{}), playlistName_(std::move(playlistName)) {
+TVMOVLCRecorder::TVMOVLCRecorder(vcl::TComponent* owner, VLCBinding& vlc, std::string playlistName)
+    : TVMOMediaPlayer(owner, BareConstruction{}), vlc_(vlc), playlistName_(std::move(playlistName)) {
     vlcInstance_ = -1;
-    vlcReady_ = VLCLoaded ? true : LoadEngine();
+    vlcReady_ = vlc_.VLCLoaded ? true : LoadEngine();
 }
 
 TVMOVLCRecorder::~TVMOVLCRecorder() {
     if (!vlcReady_ || vlcInstance_ == -1) return;
     try {
-        VLC_CleanUp(vlcInstance_);
+        vlc_.VLC_CleanUp(vlcInstance_);
     } catch (const std::exception& error) {
         vcl::ShowMessage(Name + "\r" + "VLC_CleanUp" + "\r" + error.what());
     }
@@ -60,14 +59,14 @@ TVMOVLCRecorder::~TVMOVLCRecorder() {
 bool TVMOVLCRecorder::LoadEngine() {
     // Today's libvlc no longer has the 0.8 names; its own interface then
     // stands behind the calls the recorder makes.
-    const auto modernEngine = [](platform::LibraryHandle library) {
+    const auto modernEngine = [this](platform::LibraryHandle library) {
         if (!modern_vlc::Bind(library)) return false;
-        InstallRecorderCalls(modern_vlc::Adapter());
+        InstallRecorderCalls(vlc_, modern_vlc::Adapter());
         return true;
     };
-    switch (LoadVLC(modernEngine)) {
+    switch (LoadVLC(vlc_, modernEngine)) {
         case kVLCLoaded:
-            VLCLoaded = true;
+            vlc_.VLCLoaded = true;
             return true;
         case kVLCIncomplete:
             errorText_ = kLibraryInvalid;
@@ -92,15 +91,15 @@ void TVMOVLCRecorder::Play(const std::string& mrl, const std::vector<std::string
     const std::vector<EngineSetting> settings = CollectEngineSettings(optionLines);
 
     // The same instance serves every recording; a running one is ended here.
-    if (vlcInstance_ != -1) VLC_CleanUp(vlcInstance_);
+    if (vlcInstance_ != -1) vlc_.VLC_CleanUp(vlcInstance_);
     if (vlcInstance_ == -1) {
-        vlcInstance_ = VLC_Create();
-        std::string engineFolder = GetVLCDir();
+        vlcInstance_ = vlc_.VLC_Create();
+        std::string engineFolder = GetVLCDir(vlc_);
         char* arguments[] = {engineFolder.data(), nullptr};
-        VLC_Init(vlcInstance_, 1, arguments);
+        vlc_.VLC_Init(vlcInstance_, 1, arguments);
     }
     for (const EngineSetting& setting : settings)
-        VLC_VariableSet(vlcInstance_, setting.Name.c_str(), EngineValue(setting));
+        vlc_.VLC_VariableSet(vlcInstance_, setting.Name.c_str(), EngineValue(setting));
 
     const std::string playlistPath = PlaylistFolder() + playlistName_;
     std::string target = mrl;
@@ -112,24 +111,24 @@ void TVMOVLCRecorder::Play(const std::string& mrl, const std::vector<std::string
     std::vector<const char*> optionArray;
     for (const std::string& line : engineOptions) optionArray.push_back(line.c_str());
 
-    VLC_PlaylistClear(vlcInstance_);
+    vlc_.VLC_PlaylistClear(vlcInstance_);
     // The 0.8 engine takes its target in UTF-8 only along with options; today's takes every text in UTF-8.
     // An option text of its own, even of blank lines only, counts as options.
     const bool withOptions = !optionLines.empty();
     const std::string engineTarget =
-        withOptions || VLC_AddTarget == modern_vlc::AddTarget ? platform::AnsiToUtf8(target) : target;
+        withOptions || vlc_.VLC_AddTarget == modern_vlc::AddTarget ? platform::AnsiToUtf8(target) : target;
     if (withOptions) {
-        VLC_AddTarget(vlcInstance_, engineTarget.c_str(), optionArray.empty() ? nullptr : optionArray.data(),
+        vlc_.VLC_AddTarget(vlcInstance_, engineTarget.c_str(), optionArray.empty() ? nullptr : optionArray.data(),
                       static_cast<int>(optionArray.size()), kAddToPlaylist, kFirstPosition);
     } else {
-        VLC_AddTarget(vlcInstance_, engineTarget.c_str(), nullptr, 0, kAddToPlaylist, kFirstPosition);
+        vlc_.VLC_AddTarget(vlcInstance_, engineTarget.c_str(), nullptr, 0, kAddToPlaylist, kFirstPosition);
     }
-    VLC_Play(vlcInstance_);
+    vlc_.VLC_Play(vlcInstance_);
     std::this_thread::sleep_for(kEngineReadTime);
     // The playlist served only this start; a file that is not there needs no deleting.
     platform::DeleteFileAt(playlistPath);
 }
 
 void TVMOVLCRecorder::Stop() {
-    if (vlcReady_ && vlcInstance_ != -1) VLC_Stop(vlcInstance_);
+    if (vlcReady_ && vlcInstance_ != -1) vlc_.VLC_Stop(vlcInstance_);
 }

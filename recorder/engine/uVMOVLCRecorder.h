@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "recorder/engine/VLCLib.h"
 #include "recorder/engine/uVMOMediaPlayer.h"
 #include "vcl/Forms.h"
 
@@ -14,9 +15,10 @@ std::string RecorderPlaylistName(const vcl::TApplication& application);
 
 class TVMOVLCRecorder : public TVMOMediaPlayer {
 public:
-    // Loads the engine once per process; the owner is ignored. `playlistName`
-    // names the temporary playlists of this process.
-    TVMOVLCRecorder(vcl::TComponent* owner, std::string playlistName);
+    // Loads the engine into `vlc` unless it is loaded already; the owner is
+    // ignored. `vlc` outlives the recorder. `playlistName` names the
+    // temporary playlists of this process.
+    TVMOVLCRecorder(vcl::TComponent* owner, VLCBinding& vlc, std::string playlistName);
     // Ends a running recording; an engine error is shown in a message box.
     ~TVMOVLCRecorder() override;
 
@@ -42,6 +44,7 @@ protected:
 private:
     bool LoadEngine();
 
+    VLCBinding& vlc_;
     std::string playlistName_;
     int32_t vlcInstance_ = -1;
     bool vlcReady_ = false;

@@ -13,6 +13,7 @@
 TForm1* Form1 = nullptr;
 std::unique_ptr<TVMOConfig> Config = std::make_unique<TVMOConfig>();
 std::unique_ptr<TVMOListeProfils> ListeProfils = std::make_unique<TVMOListeProfils>();
+VLCBinding VLC;
 
 namespace {
 
@@ -160,7 +161,7 @@ void TForm1::UpdateTrayIcon(int32_t Mode) {
 
 void TForm1::FormShow(vcl::TObject*) {
     if (FSession->Recording()) return;  // shown again: the recording already runs
-    FSession->Start(std::make_unique<TVMOVLCRecorder>(nullptr, RecorderPlaylistName(*vcl::Application)));
+    FSession->Start(std::make_unique<TVMOVLCRecorder>(nullptr, VLC, RecorderPlaylistName(*vcl::Application)));
     TimerMAJ->SetEnabled(true);
 }
 

@@ -85,3 +85,5 @@ extern TForm1* Form1;
 extern std::unique_ptr<TVMOConfig> Config;
 // The profile list, loaded by FormCreate and written back at program end; global as the program's one list.
 extern std::unique_ptr<TVMOListeProfils> ListeProfils;
+// The engine's library and entry points; global as the process loads the library once for every recorder.
+extern VLCBinding VLC;

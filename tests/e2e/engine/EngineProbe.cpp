@@ -44,13 +44,14 @@ int main(int argc, char** argv) {
     vcl::TApplication application;
     std::ofstream out(argv[1], std::ios::binary);
     out << "handle=" << vcl::Application->Handle() << "\n";
-    auto recorder = std::make_unique<TVMOVLCRecorder>(nullptr, RecorderPlaylistName(application));
-    out << "result=" << VLCResult << "\n"
+    VLCBinding vlc;
+    auto recorder = std::make_unique<TVMOVLCRecorder>(nullptr, vlc, RecorderPlaylistName(application));
+    out << "result=" << vlc.VLCResult << "\n"
         << "ready=" << recorder->VLCReady() << "\n"
-        << "loaded=" << VLCLoaded << "\n"
+        << "loaded=" << vlc.VLCLoaded << "\n"
         << "error=" << recorder->ErrorText() << "\n"
-        << "dir=" << VLCDir << "\n";
-    out << "getdir=" << GetVLCDir() << "\n";
+        << "dir=" << vlc.VLCDir << "\n";
+    out << "getdir=" << GetVLCDir(vlc) << "\n";
     for (int i = 2; i < argc; ++i) RunStep(*recorder, argv[i], out);
     recorder.reset();
     out << "instance-freed\n";

@@ -56,7 +56,8 @@ protected:
 };
 
 TEST_F(ConsoleRecorderTest, WithoutListesBesideTheProgramThePlaylistGoesToAFolderOfItsOwn) {
-    auto recorder = std::make_unique<ConsoleRecorder>((root_ / "program").string() + "/", RecorderPlaylistName(app_));
+    auto recorder = std::make_unique<ConsoleRecorder>(engine_.Binding(), (root_ / "program").string() + "/",
+                                                      RecorderPlaylistName(app_));
     recorder->Play(kAddress, "file-caching=500", 0);
 
     const fs::path playlist = Target();
@@ -74,7 +75,7 @@ TEST_F(ConsoleRecorderTest, WithoutListesBesideTheProgramThePlaylistGoesToAFolde
 
 TEST_F(ConsoleRecorderTest, WithListesBesideTheProgramThePlaylistGoesThere) {
     fs::create_directories(root_ / "program" / "Listes");
-    ConsoleRecorder recorder((root_ / "program").string() + "/", RecorderPlaylistName(app_));
+    ConsoleRecorder recorder(engine_.Binding(), (root_ / "program").string() + "/", RecorderPlaylistName(app_));
     recorder.Play(kAddress, "file-caching=500", 0);
 
     EXPECT_EQ(Target(), (root_ / "program" / "Listes" / (std::to_string(app_.Handle()) + ".m3u")).string());

@@ -9,8 +9,8 @@
 
 class FolderRecorder : public TVMOVLCRecorder {
 public:
-    FolderRecorder(std::string folder, const vcl::TApplication& application)
-        : TVMOVLCRecorder(nullptr, RecorderPlaylistName(application)), folder_(std::move(folder)) {}
+    FolderRecorder(std::string folder, VLCBinding& vlc, const vcl::TApplication& application)
+        : TVMOVLCRecorder(nullptr, vlc, RecorderPlaylistName(application)), folder_(std::move(folder)) {}
 
 protected:
     std::string PlaylistFolder() const override { return folder_; }

@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "FolderRecorder.h"
-#include "ForgetEngine.h"
 #include "recorder/engine/ModernVLCEngine.h"
 #include "recorder/engine/VLCLib.h"
 #include "recorder/engine/uVMOVLCRecorder.h"
@@ -141,8 +140,8 @@ protected:
                   FakeMediaRelease, FakeParse,         FakeParsedStatus, FakeSubItems, FakeListLock,
                   FakeListUnlock,   FakeListCount,     FakeListItem,    FakeListRelease, FakePlayerNew,
                   FakePlay,         FakeStop,          FakePlayerRelease, FakeLogSet};
-        InstallRecorderCalls(Adapter());
-        VLCLoaded = true;
+        InstallRecorderCalls(vlc_, Adapter());
+        vlc_.VLCLoaded = true;
         root_ = fs::temp_directory_path() / ("velmora-modern-" + std::to_string(app_.Handle()));
         fs::create_directories(root_);
     }
@@ -150,7 +149,6 @@ protected:
         SetEngineArguments({});
         SetErrorListener(nullptr);
         fs::remove_all(root_);
-        ForgetEngine();
         Engine = {};
         world = nullptr;
     }
@@ -162,12 +160,13 @@ protected:
     }
 
     vcl::TApplication app_;
+    VLCBinding vlc_;
     FakeWorld world_;
     fs::path root_;
 };
 
 TEST_F(ModernVLCEngineTest, RecordingsOfOneRecorderShareTheEngineAndEachEndsItsPlayer) {
-    auto recorder = std::make_unique<FolderRecorder>(Folder(), app_);
+    auto recorder = std::make_unique<FolderRecorder>(Folder(), vlc_, app_);
     recorder->Play("http://127.0.0.1:8000/", kOptions, 0);
     std::vector<std::string> expected = {"new argc=0 null -> I1",
                                          "media_new_location I1 \"http://127.0.0.1:8000/\" -> M1"};
@@ -201,7 +200,7 @@ TEST_F(ModernVLCEngineTest, APlaylistIsReadBeforePlayAndItsFirstEntryRecordsWith
         std::ifstream in(path, std::ios::binary);
         readAtParse.assign(std::istreambuf_iterator<char>(in), {});
     };
-    auto recorder = std::make_unique<FolderRecorder>(Folder(), app_);
+    auto recorder = std::make_unique<FolderRecorder>(Folder(), vlc_, app_);
     recorder->Play("http://127.0.0.1:8000/\r\n#EXTVLCOPT:network-caching=300", kOptions, 0);
 
     EXPECT_EQ(readAtParse, "#EXTM3U\r\n#EXTVLCOPT:network-caching=300\r\nhttp://127.0.0.1:8000/\r\n");
@@ -227,7 +226,7 @@ TEST_F(ModernVLCEngineTest, APlaylistIsReadBeforePlayAndItsFirstEntryRecordsWith
 }
 
 TEST_F(ModernVLCEngineTest, ALocalFileWithoutEntriesIsRecordedItself) {
-    auto recorder = std::make_unique<FolderRecorder>(Folder(), app_);
+    auto recorder = std::make_unique<FolderRecorder>(Folder(), vlc_, app_);
     recorder->Play("/enregistrements/source.ts", kChain, 0);
     EXPECT_EQ(world_.calls, (std::vector<std::string>{
                                 "new argc=0 null -> I1",
@@ -260,7 +259,7 @@ TEST_F(ModernVLCEngineTest, TheTargetAndEveryOptionReachTheEngineInUtf8) {
     };
     for (const Case& c : cases) {
         world_ = FakeWorld{};
-        FolderRecorder recorder(Folder(), app_);
+        FolderRecorder recorder(Folder(), vlc_, app_);
         recorder.Play("/vid\xE9os/\xE9t\xE9.ts", c.options, 0);
         std::vector<std::string> engineTexts;
         for (const std::string& call : world_.calls)

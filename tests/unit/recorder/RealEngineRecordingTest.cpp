@@ -13,7 +13,6 @@
 
 #include "RealEngineTools.h"
 #include "FolderRecorder.h"
-#include "ForgetEngine.h"
 #include "recorder/OptionText.h"
 #include "recorder/engine/ModernVLCEngine.h"
 #include "recorder/engine/VLCLib.h"
@@ -59,14 +58,10 @@ protected:
         if (!missing_->empty()) GTEST_SKIP() << *missing_;
         ASSERT_NE(server_, nullptr) << ReadText(*root_ / "make-broadcast.log");
         ASSERT_NE(server_->Port(), 0) << "the broadcast server did not start";
-        VLCLoaded = false;
-        recorder_ = std::make_unique<FolderRecorder>(ListesFolder(), app_);
+        recorder_ = std::make_unique<FolderRecorder>(ListesFolder(), vlc_, app_);
         ASSERT_TRUE(recorder_->VLCReady()) << recorder_->ErrorText();
     }
-    void TearDown() override {
-        recorder_.reset();
-        ForgetEngine();
-    }
+    void TearDown() override { recorder_.reset(); }
 
     static std::string ListesFolder() { return (*root_ / "Listes").string() + "/"; }
     static fs::path Output(const std::string& name) { return *root_ / name; }
@@ -89,6 +84,7 @@ protected:
     static fs::path* root_;
     static BroadcastServer* server_;
     vcl::TApplication app_;
+    VLCBinding vlc_;
     std::unique_ptr<FolderRecorder> recorder_;
 };
 
@@ -184,9 +180,9 @@ INSTANTIATE_TEST_SUITE_P(
     FileNameCaseName);
 
 TEST_F(RealEngineTest, TheCurrentInterfaceStandsBehindTheRecordersCalls) {
-    EXPECT_EQ(VLCResult, kVLCLoaded);
-    EXPECT_EQ(VLC_Create, &modern_vlc::Create);
-    EXPECT_EQ(VLC_CleanUp, &modern_vlc::CleanUp);
+    EXPECT_EQ(vlc_.VLCResult, kVLCLoaded);
+    EXPECT_EQ(vlc_.VLC_Create, &modern_vlc::Create);
+    EXPECT_EQ(vlc_.VLC_CleanUp, &modern_vlc::CleanUp);
     EXPECT_EQ(recorder_->ErrorText(), "");
 }
 

@@ -33,7 +33,9 @@ protected:
 
     std::string ListesFolder() const { return (root_ / "Listes").string() + "/"; }
     std::string PlaylistPath() const { return ListesFolder() + std::to_string(app_.Handle()) + ".m3u"; }
-    std::unique_ptr<FolderRecorder> MakeRecorder() { return std::make_unique<FolderRecorder>(ListesFolder(), app_); }
+    std::unique_ptr<FolderRecorder> MakeRecorder() {
+        return std::make_unique<FolderRecorder>(ListesFolder(), engine_.Binding(), app_);
+    }
     static std::vector<std::string> CallsFrom(size_t first) {
         return {Calls().begin() + static_cast<std::ptrdiff_t>(first), Calls().end()};
     }
@@ -68,7 +70,7 @@ TEST_F(VLCRecorderTest, FirstPlayCreatesInitialisesSetsAddsAndStartsThenWaits) {
 }
 
 TEST_F(VLCRecorderTest, AnUnknownEngineFolderIsPassedAsAnEmptyFirstArgument) {
-    VLCDir.clear();  // the library came from the standard search; no folder here
+    engine_.Binding().VLCDir.clear();  // the library came from the standard search; no folder here
     auto recorder = MakeRecorder();
     recorder->Play(kAddress, "", 0);
     ASSERT_GE(Calls().size(), 2u);
@@ -231,10 +233,10 @@ TEST_F(VLCRecorderTest, DestructionShowsAnEngineErrorOfTheCleanUpAndCarriesOn) {
 }
 
 TEST_F(VLCRecorderTest, AnEngineLoadedBeforeSparesTheLoading) {
-    VLCResult = 99;
+    engine_.Binding().VLCResult = 99;
     auto recorder = MakeRecorder();
     EXPECT_TRUE(recorder->VLCReady());
-    EXPECT_EQ(VLCResult, 99);
+    EXPECT_EQ(engine_.Binding().VLCResult, 99);
     EXPECT_EQ(recorder->ErrorText(), "");
     EXPECT_EQ(recorder->State(), pstStop);
     EXPECT_EQ(recorder->Speed(), spdNormal);
@@ -243,20 +245,18 @@ TEST_F(VLCRecorderTest, AnEngineLoadedBeforeSparesTheLoading) {
 
 // A library without the engine's names stands for an incomplete libvlc.
 TEST_F(VLCRecorderTest, AnIncompleteEngineLeavesTheRecorderIdle) {
-    VLCLoaded = false;
-    VLCHandle = platform::LoadDynamicLibrary("libc.so.6");
-    ASSERT_NE(VLCHandle, nullptr);
-    auto recorder = MakeRecorder();
-    void* library = VLCHandle;
-    VLCHandle = nullptr;
-    dlclose(library);
-    EXPECT_EQ(VLCResult, kVLCIncomplete);
-    EXPECT_FALSE(VLCLoaded);
-    EXPECT_EQ(VLC_Create, nullptr);
+    VLCBinding incomplete;
+    incomplete.VLCHandle = platform::LoadDynamicLibrary("libc.so.6");
+    ASSERT_NE(incomplete.VLCHandle, nullptr);
+    auto recorder = std::make_unique<FolderRecorder>(ListesFolder(), incomplete, app_);
+    dlclose(incomplete.VLCHandle);
+    EXPECT_EQ(incomplete.VLCResult, kVLCIncomplete);
+    EXPECT_FALSE(incomplete.VLCLoaded);
+    EXPECT_EQ(incomplete.VLC_Create, nullptr);
     EXPECT_FALSE(recorder->VLCReady());
     EXPECT_EQ(recorder->ErrorText(), "libvlc.dll invalide ?!");
 
-    vlc_test::RecordingEngine engine;  // calls would now be seen rather than crash
+    InstallRecorderCalls(incomplete, vlc_test::FakeCalls());  // calls would now be seen rather than crash
     std::ofstream(PlaylistPath(), std::ios::binary) << "old";
     recorder->Play("dshow://\r#EXTVLCOPT:a", "conf::a=1", 0);
     EXPECT_EQ(recorder->ErrorText(), "libvlc.dll invalide ?!");

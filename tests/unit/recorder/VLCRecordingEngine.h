@@ -1,6 +1,5 @@
 // Engine entry points that write each call, with its arguments, to a list
-// instead of driving an engine. Installed into the binding's procedure
-// variables for the life of a RecordingEngine.
+// instead of driving an engine, and a binding that holds them.
 #pragma once
 
 #include <cstdint>
@@ -12,7 +11,6 @@
 #include <string>
 #include <vector>
 
-#include "ForgetEngine.h"
 #include "recorder/engine/VLCLib.h"
 
 namespace vlc_test {
@@ -100,33 +98,35 @@ inline int VLC_CDECL StopPlaying(int instance) {
     return 0;
 }
 
-// Points the eight entry points the recorder calls at the functions above,
-// with the engine counted as loaded and its folder known.
+// The functions above, as the recorder's eight calls.
+inline RecorderCalls FakeCalls() {
+    return {Create, Init, VariableSet, PlaylistClear, AddTarget, Play, CleanUp, StopPlaying};
+}
+
+// A binding whose eight recorder calls are the functions above, with the
+// engine counted as loaded and its folder known. The list of calls and the
+// hooks start empty.
 class RecordingEngine {
 public:
     explicit RecordingEngine(const std::string& engineFolder = "C:\\Programmes\\VLC\\") {
         Calls().clear();
         OnPlay() = nullptr;
         OnCleanUp() = nullptr;
-        VLCLoaded = true;
-        VLCDir = engineFolder;
-        VLC_Create = Create;
-        VLC_Init = Init;
-        VLC_VariableSet = VariableSet;
-        VLC_PlaylistClear = PlaylistClear;
-        VLC_AddTarget = AddTarget;
-        VLC_Play = Play;
-        VLC_CleanUp = CleanUp;
-        VLC_Stop = StopPlaying;
+        binding_.VLCLoaded = true;
+        binding_.VLCDir = engineFolder;
+        InstallRecorderCalls(binding_, FakeCalls());
     }
     ~RecordingEngine() {
-        ForgetEngine();
-        VLCDir.clear();
         OnPlay() = nullptr;
         OnCleanUp() = nullptr;
     }
     RecordingEngine(const RecordingEngine&) = delete;
     RecordingEngine& operator=(const RecordingEngine&) = delete;
+
+    VLCBinding& Binding() { return binding_; }
+
+private:
+    VLCBinding binding_;
 };
 
 inline std::string ReadWholeFile(const std::filesystem::path& path) {
