@@ -1,6 +1,7 @@
 #include "recorder/engine/ModernVLCEngine.h"
 
 #include <chrono>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -21,12 +22,46 @@ const int kParseTimeoutMs = 5000;
 const auto kParseGrace = std::chrono::milliseconds(1000);
 const auto kParsePoll = std::chrono::milliseconds(10);
 
+// Owners of the engine's objects, each freed with the engine's own function.
+struct ReleaseInstance {
+    void operator()(Instance* instance) const { Engine.libvlc_release(instance); }
+};
+struct ReleaseMedia {
+    void operator()(Media* media) const { Engine.libvlc_media_release(media); }
+};
+struct ReleaseMediaList {
+    void operator()(MediaList* list) const { Engine.libvlc_media_list_release(list); }
+};
+// Stopping before the release ends the input and closes the output file now.
+struct EndPlayer {
+    void operator()(Player* player) const {
+        Engine.libvlc_media_player_stop(player);
+        Engine.libvlc_media_player_release(player);
+    }
+};
+using InstanceHolder = std::unique_ptr<Instance, ReleaseInstance>;
+using MediaHolder = std::unique_ptr<Media, ReleaseMedia>;
+using MediaListHolder = std::unique_ptr<MediaList, ReleaseMediaList>;
+using PlayerHolder = std::unique_ptr<Player, EndPlayer>;
+
+// Holds a media list's lock for its own lifetime.
+class MediaListLock {
+public:
+    explicit MediaListLock(MediaList* list) : list_(list) { Engine.libvlc_media_list_lock(list_); }
+    ~MediaListLock() { Engine.libvlc_media_list_unlock(list_); }
+    MediaListLock(const MediaListLock&) = delete;
+    MediaListLock& operator=(const MediaListLock&) = delete;
+
+private:
+    MediaList* list_;
+};
+
 // One engine instance as the recorder numbers it: the engine, the target
 // waiting for VLC_Play and the player of the running target.
 struct Slot {
-    Instance* engine = nullptr;
-    Media* target = nullptr;
-    Player* player = nullptr;
+    InstanceHolder engine;
+    MediaHolder target;
+    PlayerHolder player;
 };
 
 std::vector<std::string>& EngineArguments() {
@@ -34,29 +69,16 @@ std::vector<std::string>& EngineArguments() {
     return arguments;
 }
 
-// Instance number N is entry N - 1; instances live until the process ends.
+// Instance number N is entry N - 1. Instances live until the process ends
+// and are never torn down after main: the engine is not called at exit.
 std::vector<Slot>& Slots() {
-    static std::vector<Slot> slots;
-    return slots;
+    static auto* slots = new std::vector<Slot>;
+    return *slots;
 }
 
 Slot* Find(int instance) {
     if (instance < 1 || static_cast<size_t>(instance) > Slots().size()) return nullptr;
     return &Slots()[static_cast<size_t>(instance) - 1];
-}
-
-void DropTarget(Slot& slot) {
-    if (!slot.target) return;
-    Engine.libvlc_media_release(slot.target);
-    slot.target = nullptr;
-}
-
-// Stopping before the release ends the input and closes the output file now.
-void EndPlayer(Slot& slot) {
-    if (!slot.player) return;
-    Engine.libvlc_media_player_stop(slot.player);
-    Engine.libvlc_media_player_release(slot.player);
-    slot.player = nullptr;
 }
 
 bool IsLocation(const std::string& target) { return target.find("://") != std::string::npos; }
@@ -70,28 +92,24 @@ void Parse(Media* media) {
         std::this_thread::sleep_for(kParsePoll);
 }
 
-// The first item of a parsed playlist, retained; null when it has none.
-Media* FirstSubItem(Media* media) {
-    MediaList* list = Engine.libvlc_media_subitems(media);
+// The first item of a parsed playlist; null when it has none.
+MediaHolder FirstSubItem(Media* media) {
+    const MediaListHolder list(Engine.libvlc_media_subitems(media));
     if (!list) return nullptr;
-    Engine.libvlc_media_list_lock(list);
-    Media* first = Engine.libvlc_media_list_count(list) > 0 ? Engine.libvlc_media_list_item_at_index(list, 0) : nullptr;
-    Engine.libvlc_media_list_unlock(list);
-    Engine.libvlc_media_list_release(list);
-    return first;
+    const MediaListLock lock(list.get());
+    if (Engine.libvlc_media_list_count(list.get()) <= 0) return nullptr;
+    return MediaHolder(Engine.libvlc_media_list_item_at_index(list.get(), 0));
 }
 
 // A local file is read at once, so that a temporary playlist may be deleted
 // after the recorder's wait; a playlist is played through its first entry,
 // which carries the entry's own options.
-Media* OpenPath(Instance* engine, const std::string& path) {
-    Media* media = Engine.libvlc_media_new_path(engine, path.c_str());
+MediaHolder OpenPath(Instance* engine, const std::string& path) {
+    MediaHolder media(Engine.libvlc_media_new_path(engine, path.c_str()));
     if (!media) return nullptr;
-    Parse(media);
-    Media* first = FirstSubItem(media);
-    if (!first) return media;
-    Engine.libvlc_media_release(media);
-    return first;
+    Parse(media.get());
+    MediaHolder first = FirstSubItem(media.get());
+    return first ? std::move(first) : std::move(media);
 }
 
 template <typename Procedure>
@@ -138,17 +156,16 @@ int VLC_CDECL Create() {
 int VLC_CDECL Init(int instance, int, char**) {
     Slot* slot = Find(instance);
     if (!slot) return kFailed;
-    if (slot->engine) {
-        DropTarget(*slot);
-        EndPlayer(*slot);
-        Engine.libvlc_release(slot->engine);
-    }
+    slot->target.reset();
+    slot->player.reset();
+    slot->engine.reset();
     std::vector<const char*> arguments;
     for (const std::string& argument : EngineArguments()) arguments.push_back(argument.c_str());
-    slot->engine =
-        Engine.libvlc_new(static_cast<int>(arguments.size()), arguments.empty() ? nullptr : arguments.data());
+    slot->engine.reset(
+        Engine.libvlc_new(static_cast<int>(arguments.size()), arguments.empty() ? nullptr : arguments.data()));
     if (!slot->engine) return kFailed;
-    if (HasErrorListener() && Engine.libvlc_log_set) Engine.libvlc_log_set(slot->engine, ForwardEngineLog, nullptr);
+    if (HasErrorListener() && Engine.libvlc_log_set)
+        Engine.libvlc_log_set(slot->engine.get(), ForwardEngineLog, nullptr);
     return kSucceeded;
 }
 
@@ -160,22 +177,23 @@ int VLC_CDECL VariableSet(int instance, const char* name, vlc_value_t) {
 int VLC_CDECL PlaylistClear(int instance) {
     Slot* slot = Find(instance);
     if (!slot) return kFailed;
-    DropTarget(*slot);
+    slot->target.reset();
     return kSucceeded;
 }
 
 int VLC_CDECL AddTarget(int instance, const char* target, const char** options, int optionCount, int, int) {
     Slot* slot = Find(instance);
     if (!slot || !slot->engine || !target) return kFailed;
-    DropTarget(*slot);
-    Media* media = IsLocation(target) ? Engine.libvlc_media_new_location(slot->engine, target)
-                                      : OpenPath(slot->engine, target);
+    slot->target.reset();
+    MediaHolder media = IsLocation(target) ? MediaHolder(Engine.libvlc_media_new_location(slot->engine.get(), target))
+                                           : OpenPath(slot->engine.get(), target);
     if (!media) return kFailed;
     std::vector<std::string> lines;
     for (int i = 0; options && i < optionCount; ++i)
         if (options[i]) lines.emplace_back(options[i]);
-    for (const std::string& option : ModernMediaOptions(lines)) Engine.libvlc_media_add_option(media, option.c_str());
-    slot->target = media;
+    for (const std::string& option : ModernMediaOptions(lines))
+        Engine.libvlc_media_add_option(media.get(), option.c_str());
+    slot->target = std::move(media);
     return kSucceeded;
 }
 
@@ -183,26 +201,26 @@ int VLC_CDECL Play(int instance) {
     Slot* slot = Find(instance);
     if (!slot) return kFailed;
     if (slot->target) {
-        EndPlayer(*slot);
-        slot->player = Engine.libvlc_media_player_new_from_media(slot->target);
-        DropTarget(*slot);
+        slot->player.reset();
+        slot->player.reset(Engine.libvlc_media_player_new_from_media(slot->target.get()));
+        slot->target.reset();
     }
     if (!slot->player) return kFailed;
-    return Engine.libvlc_media_player_play(slot->player) == 0 ? kSucceeded : kFailed;
+    return Engine.libvlc_media_player_play(slot->player.get()) == 0 ? kSucceeded : kFailed;
 }
 
 int VLC_CDECL CleanUp(int instance) {
     Slot* slot = Find(instance);
     if (!slot) return kFailed;
-    DropTarget(*slot);
-    EndPlayer(*slot);
+    slot->target.reset();
+    slot->player.reset();
     return kSucceeded;
 }
 
 int VLC_CDECL Stop(int instance) {
     Slot* slot = Find(instance);
     if (!slot) return kFailed;
-    if (slot->player) Engine.libvlc_media_player_stop(slot->player);
+    if (slot->player) Engine.libvlc_media_player_stop(slot->player.get());
     return kSucceeded;
 }
 
