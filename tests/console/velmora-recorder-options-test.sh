@@ -19,11 +19,7 @@ export HOME=$work/home XDG_CONFIG_HOME=$work/home/config XDG_RUNTIME_DIR=$work/h
 mkdir -p "$XDG_CONFIG_HOME/velmora" "$XDG_RUNTIME_DIR"
 cp "$source_dir/samples/Programmations/profils.xml" "$XDG_CONFIG_HOME/velmora/"
 
-passed=0
-failed=0
-check() {  # check DESCRIPTION COMMAND...
-  if "${@:2}"; then passed=$((passed + 1)); echo "ok   $1"; else failed=$((failed + 1)); echo "FAIL $1"; fi
-}
+source "$(dirname "${BASH_SOURCE[0]}")/../lib/check.sh"
 
 "$source_dir/tools/make-broadcast" "$work/broadcast.ts" 10
 serve() {  # starts a server of this case, sets $port
@@ -128,9 +124,6 @@ check "launch parameters and options are refused together" bad_order "ENR_TITLE=
 check "a character Windows-1252 lacks is refused" bad_order "--title : le caractère U+2603" --mrl x --file y --title '☃'
 
 for dir in duration hangup playlist; do
-  if grep -q "ERROR: \(Address\|Leak\|UndefinedBehavior\)Sanitizer\|runtime error" "$work/$dir/err.txt"; then
-    failed=$((failed + 1)); echo "FAIL sanitizers in $dir:"; head -30 "$work/$dir/err.txt"
-  fi
+  check "no sanitizer finding in $dir" sanitizer_free "$work/$dir/err.txt"
 done
-echo "$passed passed, $failed failed"
-[ $failed -eq 0 ]
+report

@@ -19,11 +19,7 @@ cleanup() {
 }
 trap cleanup EXIT
 
-passed=0
-failed=0
-check() {  # check DESCRIPTION COMMAND...
-  if "${@:2}"; then passed=$((passed + 1)); echo "ok   $1"; else failed=$((failed + 1)); echo "FAIL $1"; fi
-}
+source "$(dirname "${BASH_SOURCE[0]}")/../lib/check.sh"
 
 hex() { printf '%s' "$1" | iconv -f UTF-8 -t WINDOWS-1252 | od -An -tx1 | tr -d ' \n'; }
 
@@ -233,12 +229,9 @@ check "a double quote in the file name is refused before anything is recorded" \
 check "nothing is made for a refused order" [ ! -e "$work/rec" ]
 
 for dir in short term stall hup refused readonly full folder empty absent missing; do
-  if grep -q "ERROR: \(Address\|Leak\|UndefinedBehavior\)Sanitizer\|runtime error" "$work/$dir/err.txt"; then
-    failed=$((failed + 1)); echo "FAIL sanitizers in $dir:"; head -30 "$work/$dir/err.txt"
-  fi
+  check "no sanitizer finding in $dir" sanitizer_free "$work/$dir/err.txt"
   if grep -qi "pulseaudio\|audio output error" "$work/$dir/err.txt"; then
-    failed=$((failed + 1)); echo "FAIL the engine opened a sound output in $dir:"; grep -i "audio" "$work/$dir/err.txt"
+    fail "the engine opened a sound output in $dir:"; grep -i "audio" "$work/$dir/err.txt"
   fi
 done
-echo "$passed passed, $failed failed"
-[ $failed -eq 0 ]
+report

@@ -16,12 +16,8 @@ cleanup() {
 }
 trap cleanup EXIT
 
-passed=0
-failed=0
-check() {  # check DESCRIPTION COMMAND...
-  if "${@:2}"; then passed=$((passed + 1)); echo "ok   $1"; else failed=$((failed + 1)); echo "FAIL $1"; fi
-}
-finish() { echo "$passed passed, $failed failed"; [ $failed -eq 0 ]; exit; }
+source "$(dirname "${BASH_SOURCE[0]}")/../lib/check.sh"
+finish() { report; exit; }
 
 deb=$work/velmora-recorder_${version}_$(dpkg --print-architecture).deb
 if ! "$source_dir/scripts/package" --deb "$deb" >"$work/package.log" 2>&1; then

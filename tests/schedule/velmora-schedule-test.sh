@@ -26,11 +26,7 @@ cleanup() {
 }
 trap cleanup EXIT
 
-passed=0
-failed=0
-check() {  # check DESCRIPTION COMMAND...
-  if "${@:2}"; then passed=$((passed + 1)); echo "ok   $1"; else failed=$((failed + 1)); echo "FAIL $1"; fi
-}
+source "$(dirname "${BASH_SOURCE[0]}")/../lib/check.sh"
 contains() { grep -qF -- "$2" "$1"; }
 query() { sqlite3 "$1" "$2"; }
 valid_ts() { [ -s "$1" ] && ffprobe -v error -show_entries format=format_name -of csv=p=0 "$1" 2>/dev/null | grep -q mpegts; }
@@ -235,5 +231,4 @@ check "a damaged database is never written" cmp -s "$work/damaged.db" "$work/dam
 if grep -l "ERROR: \(Address\|Leak\|UndefinedBehavior\)Sanitizer\|runtime error" "$work"/*.out "$work"/*.err "$work"/*.run* "$work"/*.after 2>/dev/null; then
   failed=$((failed + 1)); echo "FAIL sanitizers"
 fi
-echo "$passed passed, $failed failed"
-[ $failed -eq 0 ]
+report

@@ -9,10 +9,7 @@ case $3 in
   win32) program_kind="PE32 executable (GUI) Intel 80386" ;;
   win64) program_kind="PE32+ executable (GUI) x86-64" ;;
 esac
-failed=0
-check() {  # check DESCRIPTION COMMAND...
-  if "${@:2}"; then echo "ok   $1"; else failed=1; echo "FAIL $1"; fi
-}
+source "$(dirname "${BASH_SOURCE[0]}")/../../lib/check.sh"
 
 listing=$(unzip -Z1 "$zip" | sort | tr '\n' ' ')
 check "the zip lists the programs, the two folders and their files" [ "$listing" = \
@@ -31,4 +28,4 @@ check "LISEZMOI.txt is Windows-1252, not UTF-8" \
 for name in Velmora_Recorder.exe Kellomar.exe; do
   check "$name is a $3 Windows program" bash -c 'unzip -p "$1" "$2" | file - | grep -q "$3"' _ "$zip" "$name" "$program_kind"
 done
-exit $failed
+report
