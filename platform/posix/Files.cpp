@@ -123,7 +123,6 @@ ReplaceOutcome ReplaceFileContent(const std::string& path, const std::optional<s
     return ReplaceOutcome::Replaced;
 }
 
-
 bool FileExists(const std::string& path) {
     struct stat info;
     return stat(NativeName(path).c_str(), &info) == 0 && !S_ISDIR(info.st_mode);

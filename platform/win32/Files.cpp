@@ -161,7 +161,6 @@ ReplaceOutcome ReplaceFileContent(const std::string& path, const std::optional<s
     return ReplaceOutcome::Replaced;
 }
 
-
 std::optional<std::string> WriteFileInPlace(const std::string& path, const std::string& content) {
     if (WriteWhole(path, FILE_SHARE_READ | FILE_SHARE_WRITE, TRUNCATE_EXISTING, content)) return std::nullopt;
     return LastFileError();

@@ -32,11 +32,18 @@ size_t Width(const std::string& utf8) {
     return std::ranges::count_if(utf8, [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; });
 }
 
+// Appended rather than concatenated, which GCC 12 wrongly warns about.
+std::string Quoted(const std::string& text) {
+    std::string quoted = "\"";
+    quoted.append(text).append("\"");
+    return quoted;
+}
+
 // Each profile's quoted name and its chain, lined up, then the chain of an absent or unknown profile.
 void ListProfiles(const TVMOListeProfils& list, std::ostream& out) {
     std::vector<std::pair<std::string, std::string>> rows;
     for (const auto& profil : list.Profils)
-        rows.emplace_back("\"" + platform::Windows1252ToUtf8(profil->nom) + "\"", profil->BuildSoutChain());
+        rows.emplace_back(Quoted(platform::Windows1252ToUtf8(profil->nom)), profil->BuildSoutChain());
     rows.emplace_back("(sans profil)", TVMOListeProfils::DefaultSoutChain);
     size_t width = 0;
     for (const auto& row : rows) width = std::max(width, Width(row.first));
@@ -74,5 +81,8 @@ ConsoleStart StartFromCommandLine(const std::vector<std::string>& arguments, con
     start.Order = order.Recording;
     start.OptionLines = ComposeOptionText(profileList.GetSoutChain(start.Order.ProfileName), start.Order.FileName,
                                           start.Order.RtpPort);
+    if (!start.Order.ProfileName.empty() && !profileList.FindProfil(start.Order.ProfileName))
+        start.Warning = "Profil \xC2\xAB " + platform::Windows1252ToUtf8(start.Order.ProfileName) +
+                        " \xC2\xBB introuvable : la cha\xC3\xAEne par d\xC3\xA9" "faut est utilis\xC3\xA9" "e.";
     return start;
 }

@@ -16,6 +16,9 @@ struct ConsoleStart {
     bool Answered = false;
     RecordingOrder Order;
     std::vector<std::string> OptionLines;
+    // What the user should know before the recording starts, in UTF-8; empty
+    // when there is nothing.
+    std::string Warning;
 };
 
 // Loads the profiles into `profiles`, to be written back at the end unless

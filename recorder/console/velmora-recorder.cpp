@@ -7,7 +7,6 @@
 #include <cstdlib>
 #include <iostream>
 
-#include "platform/CodePage.h"
 #include "platform/Files.h"
 #include "recorder/console/ConsoleRecording.h"
 #include "recorder/console/ConsoleStart.h"
@@ -45,9 +44,7 @@ int main(int argc, char** argv) {
     }
     if (start.Answered) return 0;
     const RecordingOrder& order = start.Order;
-    if (!order.ProfileName.empty() && !profiles.FindProfil(order.ProfileName))
-        std::cerr << "Profil \xC2\xAB " << platform::AnsiToUtf8(order.ProfileName) << " \xC2\xBB introuvable : "
-                  << "la cha\xC3\xAEne par d\xC3\xA9" "faut est utilis\xC3\xA9" "e." << std::endl;
+    if (!start.Warning.empty()) std::cerr << start.Warning << std::endl;
     application.SetTitle(application.Title() + " - " + order.Title);
 
     // Ctrl-C, SIGTERM and a closed terminal end the program as closing the window does.

@@ -11,7 +11,6 @@
 
 namespace vcl {
 
-
 struct TFontInfo {
     std::string Name = "MS Sans Serif";
     int PixelHeight = 11;  // character height, without internal leading

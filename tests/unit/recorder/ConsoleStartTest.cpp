@@ -59,8 +59,18 @@ TEST_F(ConsoleStartTest, SaysWhichProfilesItUsesAndComposesTheOptions) {
     EXPECT_EQ(start.OptionLines.front(),
               "sout=#transcode{vcodec=mp2v,vb=4000}:duplicate{dst=std{access=file,mux=ps,dst=\"/srv/\xE9t\xE9.mpg\"}}");
     EXPECT_EQ(start.OptionLines.back(), "rtp-client-port=554");
+    EXPECT_EQ(start.Warning, "");
     // Written back at the end, as the Windows recorder does with its own.
     EXPECT_EQ(profiles_.FileName, path);
+}
+
+TEST_F(ConsoleStartTest, AnUnknownProfileIsToldAndTheDefaultChainServes) {
+    WriteProfiles("conf/velmora/profils.xml");
+    const ConsoleStart start =
+        Start({"--mrl", "udp://@239.0.0.1:1234", "--file", "a.mpg", "--profile", "T\xC3\xA9l\xC3\xA9"});
+    EXPECT_EQ(start.Warning, "Profil \xC2\xAB T\xC3\xA9l\xC3\xA9 \xC2\xBB introuvable : "
+                             "la cha\xC3\xAEne par d\xC3\xA9" "faut est utilis\xC3\xA9" "e.");
+    EXPECT_EQ(start.OptionLines.front(), "sout=#duplicate{dst=std{access=file,mux=PS,dst=\"a.mpg\"}}");
 }
 
 TEST_F(ConsoleStartTest, LaunchParametersFindTheProfilesBesideTheProgramFirst) {
