@@ -1,8 +1,12 @@
 #include <windows.h>
 
 #include "platform/Files.h"
+#include "platform/win32/ScopedWin.h"
 
 namespace platform {
+
+using win32::OwnedFileHandle;
+using win32::ScopedHandle;
 
 const char PathSeparator = '\\';
 
@@ -28,15 +32,15 @@ uint64_t FileSize(const std::string& path) {
 }
 
 std::optional<std::string> ReadSharedFile(const std::string& path) {
-    HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                              nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return std::nullopt;
+    const ScopedHandle file =
+        OwnedFileHandle(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file) return std::nullopt;
     std::string content;
     char buffer[65536];
     DWORD read = 0;
     bool ok = true;
-    while ((ok = ReadFile(file, buffer, sizeof buffer, &read, nullptr)) && read > 0) content.append(buffer, read);
-    CloseHandle(file);
+    while ((ok = ReadFile(file.get(), buffer, sizeof buffer, &read, nullptr)) && read > 0) content.append(buffer, read);
     if (!ok) return std::nullopt;
     return content;
 }
@@ -56,12 +60,15 @@ GetFinalPathProcedure FinalPathResolver() {
 std::string ResolvedTarget(const std::string& path) {
     const GetFinalPathProcedure finalPath = FinalPathResolver();
     if (!finalPath) return path;
-    HANDLE file = CreateFileA(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return path;
     char buffer[MAX_PATH + 16];
-    const DWORD length = finalPath(file, buffer, sizeof buffer, 0);
-    CloseHandle(file);
+    DWORD length = 0;
+    {
+        const ScopedHandle file =
+            OwnedFileHandle(CreateFileA(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                        nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+        if (!file) return path;
+        length = finalPath(file.get(), buffer, sizeof buffer, 0);
+    }
     if (length == 0 || length >= sizeof buffer) return path;
     const std::string target(buffer, length);
     if (target.rfind("\\\\?\\UNC\\", 0) == 0) return "\\\\" + target.substr(8);
@@ -80,8 +87,8 @@ std::string SystemMessage(DWORD error) {
     DWORD length = FormatMessageA(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
                                       FORMAT_MESSAGE_IGNORE_INSERTS,
                                   nullptr, error, 0, reinterpret_cast<char*>(&text), 0, nullptr);
+    const win32::ScopedLocalMemory owner(text);
     std::string message = length ? std::string(text, length) : "erreur " + std::to_string(error);
-    LocalFree(text);
     while (!message.empty() && (message.back() == '\n' || message.back() == '\r' || message.back() == ' '))
         message.pop_back();
     return message;
@@ -98,15 +105,17 @@ bool CreateTemporaryBeside(const std::string& target, std::string& temporary) {
 // Writes the content into the file opened with `sharing`, to the disk, and closes
 // it; on failure the reason stays the last error.
 bool WriteWhole(const std::string& path, DWORD sharing, DWORD disposition, const std::string& content) {
-    HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, sharing, nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return false;
+    ScopedHandle file = OwnedFileHandle(
+        CreateFileA(path.c_str(), GENERIC_WRITE, sharing, nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file) return false;
     DWORD written = 0;
     bool ok = content.empty() ||
-              (WriteFile(file, content.data(), static_cast<DWORD>(content.size()), &written, nullptr) &&
+              (WriteFile(file.get(), content.data(), static_cast<DWORD>(content.size()), &written, nullptr) &&
                written == content.size());
-    ok = ok && FlushFileBuffers(file);
+    ok = ok && FlushFileBuffers(file.get());
     const DWORD error = GetLastError();
-    ok = CloseHandle(file) && ok;
+    // Closing may report what the write left undone.
+    ok = CloseHandle(file.release()) && ok;
     SetLastError(error);
     return ok;
 }

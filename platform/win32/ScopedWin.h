@@ -21,6 +21,15 @@ struct MemoryDCRelease {
 struct IconRelease {
     void operator()(HICON icon) const { DestroyIcon(icon); }
 };
+struct HandleRelease {
+    void operator()(HANDLE handle) const { CloseHandle(handle); }
+};
+struct RegistryKeyRelease {
+    void operator()(HKEY key) const { RegCloseKey(key); }
+};
+struct LocalMemoryRelease {
+    void operator()(void* memory) const { LocalFree(memory); }
+};
 
 // A font, brush, pen, bitmap or region, deleted with DeleteObject.
 template <typename Handle>
@@ -28,6 +37,14 @@ using ScopedGdiObject = std::unique_ptr<std::remove_pointer_t<Handle>, GdiObject
 // A device context made with CreateCompatibleDC.
 using ScopedMemoryDC = std::unique_ptr<std::remove_pointer_t<HDC>, MemoryDCRelease>;
 using ScopedIcon = std::unique_ptr<std::remove_pointer_t<HICON>, IconRelease>;
+// A kernel object's handle, closed with CloseHandle.
+using ScopedHandle = std::unique_ptr<void, HandleRelease>;
+using ScopedRegistryKey = std::unique_ptr<std::remove_pointer_t<HKEY>, RegistryKeyRelease>;
+// Memory the system allocated for the caller, freed with LocalFree.
+using ScopedLocalMemory = std::unique_ptr<void, LocalMemoryRelease>;
+
+// What CreateFile answers, owned: empty when it failed with INVALID_HANDLE_VALUE.
+inline ScopedHandle OwnedFileHandle(HANDLE file) { return ScopedHandle(file == INVALID_HANDLE_VALUE ? nullptr : file); }
 
 // A COM interface pointer, released when it goes.
 template <typename Interface>
