@@ -5,19 +5,21 @@
 set -u
 program=$1
 page=$2
-failed=0
-fail() { echo "FAIL $*"; failed=1; }
+source "$(dirname "${BASH_SOURCE[0]}")/../lib/check.sh"
 
-warnings=$(groff -man -Tutf8 -ww -z "$page" 2>&1)
-[ -z "$warnings" ] || fail "groff warns:"$'\n'"$warnings"
+formats_cleanly() {
+  local warnings
+  warnings=$(groff -man -Tutf8 -ww -z "$page" 2>&1)
+  [ -z "$warnings" ] || { echo "$warnings"; return 1; }
+}
+check "groff formats the manual page without a warning" formats_cleanly
 
 plain=$(sed 's/\\-/-/g' "$page")
 for option in $("$program" --help | grep -o -- '--[a-z-]*[a-z]' | sort -u); do
-  grep -qF -- "$option" <<<"$plain" || fail "the manual page does not describe $option"
+  check "the manual page describes $option" grep -qF -- "$option" <<<"$plain"
 done
 
 version=$("$program" --version | sed -n 's/^velmora-recorder //p')
-grep -q "^\.TH VELMORA-RECORDER 1 [0-9-]* \"Velmora $version\"" "$page" || fail "the manual page is not of version $version"
-
-[ $failed -eq 0 ] && echo "ok   the manual page formats cleanly and matches velmora-recorder $version"
-exit $failed
+check "the manual page is of version $version" \
+  grep -q "^\.TH VELMORA-RECORDER 1 [0-9-]* \"Velmora $version\"" "$page"
+report
