@@ -1,10 +1,14 @@
 #!/usr/bin/env bash
-# Checks the manual page: groff formats it without a warning, it describes every
-# option the program's --help names, and it carries the program's version.
-#   check-manual-page.sh PROGRAM MANUAL_PAGE
+# Checks a manual page: groff formats it without a warning, it describes every
+# option that the program's --help, and each command's, names, and it carries
+# the project's version.
+#   check-manual-page.sh PROGRAM MANUAL_PAGE VERSION [COMMAND...]
+#   (a COMMAND of several words is one argument: "channels import")
 set -u
 program=$1
 page=$2
+version=$3
+commands=("${@:4}")
 source "$(dirname "${BASH_SOURCE[0]}")/../lib/check.sh"
 
 formats_cleanly() {
@@ -14,12 +18,19 @@ formats_cleanly() {
 }
 check "groff formats the manual page without a warning" formats_cleanly
 
+options() {
+  local command
+  "$program" --help
+  for command in "${commands[@]}"; do
+    # shellcheck disable=SC2086  # the command's words are separate arguments
+    "$program" $command --help
+  done
+}
 plain=$(sed 's/\\-/-/g' "$page")
-for option in $("$program" --help | grep -o -- '--[a-z-]*[a-z]' | sort -u); do
-  check "the manual page describes $option" grep -qF -- "$option" <<<"$plain"
+for option in $(options | grep -o -- '--[a-z-]*[a-z]' | sort -u); do
+  check "the manual page describes $option" grep -qE -- "$option([^a-z-]|$)" <<<"$plain"
 done
 
-version=$("$program" --version | sed -n 's/^velmora-recorder //p')
-check "the manual page is of version $version" \
-  grep -q "^\.TH VELMORA-RECORDER 1 [0-9-]* \"Velmora $version\"" "$page"
+name=$(basename "$program" | tr '[:lower:]' '[:upper:]')
+check "the manual page is of version $version" grep -q "^\.TH $name 1 [0-9-]* \"Velmora $version\"" "$page"
 report

@@ -42,7 +42,9 @@ if ! apt install "$deb" >"$work/apt.log" 2>&1; then
 fi
 check "the program is in /usr/bin" [ -x /usr/bin/velmora-recorder ]
 check "--version gives the project's version" [ "$(/usr/bin/velmora-recorder --version)" = "velmora-recorder $version" ]
-check "the manual page is installed" [ "$(man -w velmora-recorder)" = /usr/share/man/man1/velmora-recorder.1.gz ]
+for program in velmora-recorder velmora-schedule; do
+  check "the manual page of $program is installed" [ "$(man -w $program)" = /usr/share/man/man1/$program.1.gz ]
+done
 check "the sample profiles are a conffile" grep -qx /etc/velmora/profils.xml /var/lib/dpkg/info/velmora-recorder.conffiles
 
 # A short recording, with a user's folders that hold no profiles of their own.
