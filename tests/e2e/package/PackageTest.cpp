@@ -88,7 +88,7 @@ class PackageVersion : public testing::TestWithParam<Version> {};
 TEST_P(PackageVersion, CarriesTheProductAndAFrenchDescription) {
     std::string exe = Installed(GetParam().exe);
     EXPECT_EQ(VersionText(exe, "ProductName"), "Velmora");
-    EXPECT_EQ(VersionText(exe, "ProductVersion"), "1.0.0");
+    EXPECT_EQ(VersionText(exe, "ProductVersion"), VELMORA_VERSION);
     EXPECT_EQ(VersionText(exe, "FileVersion"), GetParam().fileVersion);
     EXPECT_EQ(VersionText(exe, "FileDescription"), GetParam().description);
     EXPECT_EQ(VersionText(exe, "OriginalFilename"), GetParam().exe);
@@ -97,7 +97,7 @@ TEST_P(PackageVersion, CarriesTheProductAndAFrenchDescription) {
 INSTANTIATE_TEST_SUITE_P(
     BothPrograms, PackageVersion,
     testing::Values(Version{"Velmora_Recorder.exe", "Enregistreur Velmora : enregistre une \xE9mission de t\xE9l\xE9vision",
-                            "1.0.0.0"},
+                            VELMORA_VERSION ".0"},
                     Version{"Kellomar.exe", "Kellomar : r\xE9glages de capture du tuner TV pour Velmora", "0.1.0.0"}));
 
 class PackageRecorder : public testing::Test {
