@@ -4,31 +4,28 @@
 #include "recorder/OptionText.h"
 #include "vcl/rtl/SysUtils.h"
 
-namespace {
-
 // The file name goes between the double quotes of the stream-output chain. A
 // double quote would end it there, today's engine ends the chain's output
 // part at a closing brace even between quotes, and a line break would start
 // an option line of its own: with any of them a file name could rewrite the
-// chain. Nothing is recorded under such a name.
-void CheckFileName(const std::string& fileName) {
+// chain.
+std::optional<std::string> FileNameFault(const std::string& fileName) {
     for (char c : fileName) {
         const auto code = static_cast<unsigned char>(c);
         if (c != '"' && c != '}' && code >= 0x20) continue;
         const std::string character = code < 0x20 ? "de code " + std::to_string(code) : std::string(1, c);
-        throw vcl::EConvertError("'" + fileName + "' n'est pas un nom de fichier correct : le caract\xE8re " +
-                                 character + " y est interdit");
+        return "'" + fileName + "' n'est pas un nom de fichier correct : le caract\xE8re " + character +
+               " y est interdit";
     }
+    return std::nullopt;
 }
-
-}  // namespace
 
 RecordingOrder ReadRecordingOrder(const TVMOConfig& config) {
     RecordingOrder order;
     order.StartTime = config.ReadDateTime("ENR_START", vcl::Now());
     order.StopTime = config.ReadDateTime("ENR_STOP", vcl::IncMilliSecond(vcl::Now(), 60000));
     order.FileName = config.ReadHexString("ENR_FILENAME", "");
-    CheckFileName(order.FileName);
+    if (const std::optional<std::string> fault = FileNameFault(order.FileName)) throw vcl::EConvertError(*fault);
     order.Title = config.ReadHexString("ENR_TITLE", "");
     order.Channel = config.ReadHexString("ENR_CHANNEL", "");
     order.Mrl = config.ReadHexString("ENR_MRL", "");

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,11 @@ struct RecordingOrder {
     int32_t RtpPort = 0;
     std::string Mode;
 };
+
+// Why nothing may be recorded under `fileName`: it holds a double quote, a
+// closing brace or a control character, any of which would let it rewrite the
+// stream-output chain. Empty for a name that may be used.
+std::optional<std::string> FileNameFault(const std::string& fileName);
 
 // Reads the launch parameters in their order: start (default now), stop
 // (default now plus one minute), the five hexadecimal texts, the port and the

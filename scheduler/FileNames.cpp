@@ -22,7 +22,7 @@ void ReplaceAll(std::string& text, std::string_view what, const std::string& wit
 }  // namespace
 
 std::string SafeFileNamePart(std::string_view text) {
-    constexpr std::string_view kRefused = "/\\:*?\"<>|";
+    constexpr std::string_view kRefused = "/\\:*?\"<>|}";
     std::string out;
     for (char c : text) {
         const bool control = static_cast<unsigned char>(c) < 0x20 || c == 0x7F;

@@ -11,7 +11,8 @@ namespace schedule {
 inline const std::string kDefaultNamePattern = "%channel% - %title% - %Y-%m-%d %H%M";
 
 // A text fit for a file name: characters that Linux or Windows file
-// systems refuse (/ \ : * ? " < > | and control characters) become "_", and
+// systems refuse (/ \ : * ? " < > | and control characters) and the "}" the
+// recorder refuses, as it would end its stream-output chain, become "_";
 // leading or trailing blanks and dots go.
 std::string SafeFileNamePart(std::string_view text);
 

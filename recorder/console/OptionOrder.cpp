@@ -161,6 +161,7 @@ RecordingOrder Recording(const CLI::App& app, const OptionValues& values, vcl::T
     RecordingOrder order;
     order.Mrl = WindowsLineEnds(OrderText("--mrl", values.mrl));
     order.FileName = OrderText("--file", values.file);
+    if (const std::optional<std::string> fault = FileNameFault(order.FileName)) throw BadOrder("--file : " + *fault);
     order.ProfileName = OrderText("--profile", values.profile);
     order.Title = OrderText("--title", values.title);
     order.Channel = OrderText("--channel", values.channel);

@@ -121,6 +121,8 @@ check "a bad time is refused" bad_order "--stop : « 25:00 » n'est pas une heur
 check "a bad span is refused" bad_order "--duration : « 1 heure » n'est pas une durée" --mrl x --file y --duration '1 heure'
 check "launch parameters and options are refused together" bad_order "ENR_TITLE=4142 : les paramètres ENR_" \
   ENR_TITLE=4142 --mrl x --file y
+check "a closing brace in the file name is refused" bad_order "--file : 'a}.ts' n'est pas un nom de fichier correct" \
+  --mrl x --file 'a}.ts'
 check "a character Windows-1252 lacks is refused" bad_order "--title : le caractère U+2603" --mrl x --file y --title '☃'
 
 for dir in duration hangup playlist; do

@@ -91,6 +91,13 @@ TEST(OptionOrder, ABadOrderIsOneLineNamingTheOption) {
         {{"--file", "y"}, "--mrl : option obligatoire"},
         {{"--mrl", "x", "--file="}, "--file : valeur manquante"},
         {{"--mrl", "x", "--file", ""}, "--file : option obligatoire"},
+        {{"--mrl", "x", "--file", "a}},dst=std{access=file,mux=ts,dst=b}}.ts"},
+         "--file : 'a}},dst=std{access=file,mux=ts,dst=b}}.ts' n'est pas un nom de fichier correct : "
+         "le caract\xC3\xA8re } y est interdit"},
+        {{"--mrl", "x", "--file", "a\"b.ts"},
+         "--file : 'a\"b.ts' n'est pas un nom de fichier correct : le caract\xC3\xA8re \" y est interdit"},
+        {{"--mrl", "x", "--file", "a\nb.ts"},
+         "--file : 'a\nb.ts' n'est pas un nom de fichier correct : le caract\xC3\xA8re de code 10 y est interdit"},
         {Recording({"--list-profiles=abc"}), "--list-profiles : ne prend pas de valeur"},
         {Recording({"--start", "demain"}),
          "--start : \xC2\xAB demain \xC2\xBB n'est pas une heure (AAAA-MM-JJ HH:MM[:SS], HH:MM[:SS], now ou +DUR\xC3\x89" "E)"},

@@ -17,6 +17,7 @@ TEST(FileNames, RefusedCharactersAreReplaced) {
         {"Le journal", "Le journal"},
         {"A/B: \"C\" <d> | e? f* g\\h", "A_B_ _C_ _d_ _ e_ f_ g_h"},
         {"tab\there\nline", "tab_here_line"},
+        {"{Live} }", "{Live_ _"},
         {"  ..Hidden.  ", "Hidden"},
         {"Cha\xC3\xAEne 3 \xE2\x80\x94 \xC3\xA9" "dition", "Cha\xC3\xAEne 3 \xE2\x80\x94 \xC3\xA9" "dition"},
         {"...", "_"},
