@@ -11,27 +11,13 @@ public:
 
     HWND m_hWnd = nullptr;
 
-    // Every call needs the window: one never bound to its control fails loudly in a debug build.
     LRESULT SendMessage(UINT message, WPARAM wParam = 0, LPARAM lParam = 0) const {
-        assert(::IsWindow(m_hWnd));
-        return ::SendMessageA(m_hWnd, message, wParam, lParam);
+        return ::SendMessageA(Bound(), message, wParam, lParam);
     }
-    HWND GetDlgItem(int id) const {
-        assert(::IsWindow(m_hWnd));
-        return ::GetDlgItem(m_hWnd, id);
-    }
-    HMENU GetSystemMenu(BOOL revert) const {
-        assert(::IsWindow(m_hWnd));
-        return ::GetSystemMenu(m_hWnd, revert);
-    }
-    BOOL IsIconic() const {
-        assert(::IsWindow(m_hWnd));
-        return ::IsIconic(m_hWnd);
-    }
-    void GetClientRect(RECT* rect) const {
-        assert(::IsWindow(m_hWnd));
-        ::GetClientRect(m_hWnd, rect);
-    }
+    HWND GetDlgItem(int id) const { return ::GetDlgItem(Bound(), id); }
+    HMENU GetSystemMenu(BOOL revert) const { return ::GetSystemMenu(Bound(), revert); }
+    BOOL IsIconic() const { return ::IsIconic(Bound()); }
+    void GetClientRect(RECT* rect) const { ::GetClientRect(Bound(), rect); }
     HICON SetIcon(HICON icon, BOOL big) {
         return reinterpret_cast<HICON>(SendMessage(WM_SETICON, big ? ICON_BIG : ICON_SMALL, reinterpret_cast<LPARAM>(icon)));
     }
@@ -46,5 +32,11 @@ protected:
     bool Dispatch(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result);
 
 private:
+    // Every call needs the window: one never bound to its control fails loudly in a debug build.
+    HWND Bound() const {
+        assert(::IsWindow(m_hWnd));
+        return m_hWnd;
+    }
+
     MSG m_current = {};
 };

@@ -102,6 +102,16 @@ bool CreateTemporaryBeside(const std::string& target, std::string& temporary) {
     return true;
 }
 
+// Runs a clean-up that must not replace the reason of a failure; false, for
+// the failure it follows.
+template <typename CleanUp>
+bool KeepingLastError(CleanUp cleanUp) {
+    const DWORD error = GetLastError();
+    cleanUp();
+    SetLastError(error);
+    return false;
+}
+
 // Writes the content into the file opened with `sharing`, to the disk, and closes
 // it; on failure the reason stays the last error.
 bool WriteWhole(const std::string& path, DWORD sharing, DWORD disposition, const std::string& content) {
@@ -109,28 +119,29 @@ bool WriteWhole(const std::string& path, DWORD sharing, DWORD disposition, const
         CreateFileA(path.c_str(), GENERIC_WRITE, sharing, nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file) return false;
     DWORD written = 0;
-    bool ok = content.empty() ||
-              (WriteFile(file.get(), content.data(), static_cast<DWORD>(content.size()), &written, nullptr) &&
-               written == content.size());
-    ok = ok && FlushFileBuffers(file.get());
-    const DWORD error = GetLastError();
+    if (!content.empty() &&
+        !WriteFile(file.get(), content.data(), static_cast<DWORD>(content.size()), &written, nullptr))
+        return KeepingLastError([&file] { file.reset(); });
+    // A write that stops short without an error found the disk full.
+    if (written != content.size()) {
+        file.reset();
+        SetLastError(ERROR_DISK_FULL);
+        return false;
+    }
+    if (!FlushFileBuffers(file.get())) return KeepingLastError([&file] { file.reset(); });
     // Closing may report what the write left undone.
-    ok = CloseHandle(file.release()) && ok;
-    SetLastError(error);
-    return ok;
+    return CloseHandle(file.release()) != 0;
 }
 
 // Removes the new file of a replace that did not happen, keeping the reason as the last error.
 void Discard(const std::string& temporary) {
-    const DWORD error = GetLastError();
-    DeleteFileA(temporary.c_str());
-    SetLastError(error);
+    KeepingLastError([&temporary] { DeleteFileA(temporary.c_str()); });
 }
 
 // ReplaceFile gives the new file the attributes, security and creation time of
 // the old one. When it fails after the old file has gone, the new one is moved in.
-bool PutInPlace(const std::string& temporary, const std::string& target) {
-    if (GetFileAttributesA(target.c_str()) != INVALID_FILE_ATTRIBUTES) {
+bool PutInPlace(const std::string& temporary, const std::string& target, bool targetExists) {
+    if (targetExists) {
         if (ReplaceFileA(target.c_str(), temporary.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr,
                          nullptr))
             return true;
@@ -161,7 +172,7 @@ ReplaceOutcome ReplaceFileContent(const std::string& path, const std::optional<s
         Discard(temporary);
         return ReplaceOutcome::FileChanged;
     }
-    if (!PutInPlace(temporary, target)) {
+    if (!PutInPlace(temporary, target, exists)) {
         Discard(temporary);
         return ReplaceOutcome::Refused;
     }

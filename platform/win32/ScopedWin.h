@@ -102,7 +102,8 @@ public:
     VARIANT* Get() { return &value_; }
 
 private:
-    VARIANT value_;
+    // Zeroed whole: a type set before a call that then fails must find no stray text to free.
+    VARIANT value_{};
 };
 
 }  // namespace platform::win32

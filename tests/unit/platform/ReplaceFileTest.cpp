@@ -73,14 +73,19 @@ TEST_F(ReplaceFile, ThroughASymbolicLinkTheFileItPointsToIsReplaced) {
     EXPECT_EQ(std::distance(fs::directory_iterator(folder_ / "shared"), {}), 1);
 }
 
-// A run killed before it could clean up leaves its temporary file behind; the
-// next run with the same process number must not trip over it.
-TEST_F(ReplaceFile, ALeftoverOfAKilledRunIsNoObstacle) {
+// A run killed before it could clean up leaves its temporary file behind, and
+// another run may be writing its own: neither is in the way, nor touched.
+TEST_F(ReplaceFile, TheTemporariesOfOtherRunsAreNeitherInTheWayNorTouched) {
     Write(path_, "old");
-    fs::create_directory(path_.string() + ".tmp" + std::to_string(getpid()));
+    const std::string leftover = path_.string() + ".0123456789abcdef.tmp";
+    Write(leftover, "killed");
+    fs::create_directory(path_.string() + ".fedcba9876543210.tmp");
 
     EXPECT_TRUE(platform::ReplaceFileAtomically(path_.string(), "new"));
     EXPECT_EQ(Read(path_), "new");
+    EXPECT_EQ(Read(leftover), "killed");
+    EXPECT_TRUE(fs::is_directory(path_.string() + ".fedcba9876543210.tmp"));
+    EXPECT_EQ(std::distance(fs::directory_iterator(path_.parent_path()), {}), 3);
 }
 
 TEST_F(ReplaceFile, AWriteThatFailsHalfWayLeavesTheOldFileWholeAndNothingBeside) {
