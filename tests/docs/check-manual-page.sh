@@ -18,16 +18,19 @@ formats_cleanly() {
 }
 check "groff formats the manual page without a warning" formats_cleanly
 
-options() {
+help_texts() {
   local command
-  "$program" --help
+  "$program" --help || return 1
   for command in "${commands[@]}"; do
     # shellcheck disable=SC2086  # the command's words are separate arguments
-    "$program" $command --help
+    "$program" $command --help || return 1
   done
 }
+help=$(help_texts) || fail "--help answers for the program and each command"
+options=$(grep -o -- '--[a-z-]*[a-z]' <<<"$help" | sort -u)
+check "--help names options" [ -n "$options" ]
 plain=$(sed 's/\\-/-/g' "$page")
-for option in $(options | grep -o -- '--[a-z-]*[a-z]' | sort -u); do
+for option in $options; do
   check "the manual page describes $option" grep -qE -- "$option([^a-z-]|$)" <<<"$plain"
 done
 

@@ -12,12 +12,16 @@ check() {  # check DESCRIPTION COMMAND...
   if "${@:2}"; then passed=$((passed + 1)); echo "ok   $1"; else fail "$1"; fi
 }
 
-# True when a program's standard error holds no sanitizer finding; otherwise
-# shows the finding's start.
-sanitizer_free() {  # sanitizer_free ERROR_FILE
-  grep -q "ERROR: \(Address\|Leak\|UndefinedBehavior\)Sanitizer\|runtime error" "$1" || return 0
-  head -30 "$1"
-  return 1
+# True when no program's output file holds a sanitizer finding; otherwise
+# shows the start of each file that does.
+sanitizer_free() {  # sanitizer_free FILE...
+  local file status=0
+  while IFS= read -r file; do
+    status=1
+    echo "$file:"
+    head -30 "$file"
+  done < <(grep -l "ERROR: \(Address\|Leak\|UndefinedBehavior\)Sanitizer\|runtime error" "$@" 2>/dev/null)
+  return $status
 }
 
 # Prints the counts; true when nothing failed.

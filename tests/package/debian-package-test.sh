@@ -9,9 +9,15 @@ source_dir=${VELMORA_SOURCE:?}
 work=$(mktemp -d /tmp/velmora-package-XXXXXX)
 server=""
 apt() { DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600 -y -qq "$@"; }
+installed() { dpkg-query -W -f='${Status}' velmora-recorder 2>/dev/null | grep -q " installed$"; }
+# A package the machine already had is the user's: the test neither replaces nor purges it.
+installed_before=false
+installed && installed_before=true
 cleanup() {
   [ -n "$server" ] && kill "$server" 2>/dev/null
-  dpkg-query -W velmora-recorder >/dev/null 2>&1 && apt purge velmora-recorder >/dev/null
+  if [ "$installed_before" = false ] && dpkg-query -W velmora-recorder >/dev/null 2>&1; then
+    apt purge velmora-recorder >/dev/null
+  fi
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -19,10 +25,15 @@ trap cleanup EXIT
 source "$(dirname "${BASH_SOURCE[0]}")/../lib/check.sh"
 finish() { report; exit; }
 
+if [ "$installed_before" = true ]; then
+  fail "velmora-recorder is installed already: the test leaves it as it is and tests nothing"
+  finish
+fi
+
 deb=$work/velmora-recorder_${version}_$(dpkg --print-architecture).deb
 if ! "$source_dir/scripts/package" --deb "$deb" >"$work/package.log" 2>&1; then
   cat "$work/package.log"
-  check "scripts/package --deb builds the package" false
+  fail "scripts/package --deb builds the package"
   finish
 fi
 lintian_clean() { lintian --fail-on error "$deb" >"$work/lintian.txt" 2>&1 || { cat "$work/lintian.txt"; return 1; }; }
@@ -37,7 +48,7 @@ check "depends on the C++ run time, the engine and its plugins" depends_on_all
 
 if ! apt install "$deb" >"$work/apt.log" 2>&1; then
   cat "$work/apt.log"
-  check "apt-get installs the package" false
+  fail "apt-get installs the package"
   finish
 fi
 check "the program is in /usr/bin" [ -x /usr/bin/velmora-recorder ]

@@ -228,7 +228,5 @@ check "a damaged database ends with status 1" [ $status = 1 ]
 check "a damaged database is named as such" contains "$work/damaged.out" "damaged.db is damaged or is not a schedule database"
 check "a damaged database is never written" cmp -s "$work/damaged.db" "$work/damaged.copy"
 
-if grep -l "ERROR: \(Address\|Leak\|UndefinedBehavior\)Sanitizer\|runtime error" "$work"/*.out "$work"/*.err "$work"/*.run* "$work"/*.after 2>/dev/null; then
-  failed=$((failed + 1)); echo "FAIL sanitizers"
-fi
+check "no sanitizer finding" sanitizer_free "$work"/*.out "$work"/*.err "$work"/*.run* "$work"/*.after
 report
