@@ -34,8 +34,8 @@ std::string ExtensionOfChain(const std::string& soutChain) {
 
 ProfileChoice ChooseProfile(const std::optional<std::string>& profilesFile, const std::string& name) {
     TVMOListeProfils profiles;
-    if (profilesFile) profiles.LoadFromFile(*profilesFile);
-    // The profiles are read in the recorder's code page.
+    // The profiles, and their file's name, are read in the recorder's code page.
+    if (profilesFile) profiles.LoadFromFile(platform::Utf8ToWindows1252(*profilesFile));
     const TVMOProfil* profile = name.empty() ? nullptr : profiles.FindProfil(platform::Utf8ToWindows1252(name));
     return {ExtensionOfChain(profile ? profile->BuildSoutChain() : TVMOListeProfils::DefaultSoutChain), profile != nullptr};
 }

@@ -14,7 +14,8 @@ enum class ConsoleAction { Record, Help, Version, ListProfiles };
 struct ConsoleOrder {
     ConsoleAction Action = ConsoleAction::Record;
     RecordingOrder Recording;
-    // --profiles; empty when the profiles are to be looked for.
+    // --profiles, in the programs' code page as every path; empty when the
+    // profiles are to be looked for.
     std::string ProfilesFile;
 };
 

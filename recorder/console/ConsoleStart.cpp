@@ -15,7 +15,7 @@ std::optional<ProfilesFile> LocateProfiles(const ConsoleOrder& order, const std:
                                            const EnvironmentLookup& environment) {
     if (order.ProfilesFile.empty()) return FindProfilesFile(programFolder, environment);
     if (!platform::FileExists(order.ProfilesFile))
-        throw BadOrder("--profiles : " + platform::Utf8ToWindows1252(order.ProfilesFile) + " n'existe pas");
+        throw BadOrder("--profiles : " + order.ProfilesFile + " n'existe pas");
     return NamedProfilesFile(order.ProfilesFile);
 }
 
@@ -54,7 +54,7 @@ void ListProfiles(const TVMOListeProfils& list, std::ostream& out) {
 // "Profils : PATH", or that there is none and the default chain serves.
 std::string ProfilesLine(const std::optional<ProfilesFile>& profiles) {
     if (!profiles) return "Profils : aucun fichier, la cha\xC3\xAEne par d\xC3\xA9" "faut sert";
-    return "Profils : " + profiles->Path;
+    return "Profils : " + platform::Windows1252ToUtf8(profiles->Path);
 }
 
 }  // namespace

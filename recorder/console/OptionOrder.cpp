@@ -204,7 +204,7 @@ ConsoleOrder ReadOptionOrder(const std::vector<std::string>& arguments, vcl::TDa
         return order;
     }
     RefuseLeftOvers(app);
-    order.ProfilesFile = values.profiles;
+    order.ProfilesFile = OrderText("--profiles", values.profiles);
     if (values.listProfiles) {
         order.Action = ConsoleAction::ListProfiles;
         return order;

@@ -103,6 +103,19 @@ TEST_F(ConsoleStartTest, HelpAndVersionAreAnswered) {
     EXPECT_TRUE(std::regex_match(out_.str(), std::regex("velmora-recorder \\d+\\.\\d+\\.\\d+\n"))) << out_.str();
 }
 
+// Paths reach the program in UTF-8, as the file system names them.
+TEST_F(ConsoleStartTest, ProfilesInAFolderWithAccentsAreFoundNamedOrLookedFor) {
+    std::filesystem::create_directories(root_ / "\xC3\xA9t\xC3\xA9" / "velmora");
+    const std::string named = WriteProfiles("\xC3\xA9t\xC3\xA9/velmora/profils.xml");
+    EXPECT_TRUE(Start({"--list-profiles", "--profiles", named}).Answered);
+    EXPECT_TRUE(out_.str().starts_with("Profils : " + named + "\n")) << out_.str();
+
+    configHome_ = (root_ / "\xC3\xA9t\xC3\xA9").string();
+    const ConsoleStart start = Start({"--mrl", "x", "--file", "y", "--profile", "Copie TS"});
+    EXPECT_EQ(out_.str(), "Profils : " + named + "\n");
+    EXPECT_EQ(start.Warning, "");
+}
+
 TEST_F(ConsoleStartTest, ANamedProfilesFileMustExist) {
     const std::string missing = (root_ / "absent.xml").string();
     try {
