@@ -1,6 +1,7 @@
 #include "scheduler/RecorderSummary.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cctype>
 #include <cmath>
 #include <span>
@@ -20,6 +21,16 @@ bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 bool IsDecimalMark(char c) { return c == '.' || c == ','; }
 bool IsLetter(char c) { return std::isalpha(static_cast<unsigned char>(c)) || (static_cast<unsigned char>(c) & 0x80); }
 
+// The number `text` spells whole; none for one out of the type's range, as a
+// log line may hold any digits.
+template <typename Number>
+std::optional<Number> ReadNumber(std::string_view text) {
+    Number value{};
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
+    return value;
+}
+
 size_t SkipSeparators(const std::string& line, size_t at) {
     while (at < line.size() && (line[at] == ' ' || line[at] == ':' || line[at] == '=')) ++at;
     return at;
@@ -30,12 +41,14 @@ std::optional<int> RestartsNear(const std::string& line, size_t wordStart) {
     size_t after = wordStart;
     while (after < line.size() && IsLetter(line[after])) ++after;
     after = SkipSeparators(line, after);
-    if (after < line.size() && IsDigit(line[after])) return std::stoi(line.substr(after, 9));
+    size_t afterEnd = after;
+    while (afterEnd < line.size() && IsDigit(line[afterEnd])) ++afterEnd;
+    if (afterEnd > after) return ReadNumber<int>(std::string_view(line).substr(after, afterEnd - after));
     size_t before = wordStart;
     while (before > 0 && line[before - 1] == ' ') --before;
     size_t first = before;
     while (first > 0 && IsDigit(line[first - 1])) --first;
-    if (first < before) return std::stoi(line.substr(first, before - first));
+    if (first < before) return ReadNumber<int>(std::string_view(line).substr(first, before - first));
     return std::nullopt;
 }
 
@@ -49,6 +62,12 @@ constexpr Unit kMultipleUnits[] = {
     {"mib", 1048576.0}, {"mio", 1048576.0}, {"mb", 1048576.0}, {"mo", 1048576.0},
     {"gib", 1073741824.0}, {"gio", 1073741824.0}, {"gb", 1073741824.0}, {"go", 1073741824.0},
 };
+
+// A size no file can reach is no size.
+std::optional<uint64_t> WholeBytes(double bytes) {
+    if (!(bytes < 0x1p63)) return std::nullopt;
+    return static_cast<uint64_t>(std::llround(bytes));
+}
 
 // "size 1234", "taille : 1234": a number with no unit, in bytes.
 bool LabelledAsSize(const std::string& line, size_t numberStart) {
@@ -68,15 +87,16 @@ std::optional<uint64_t> SizeWithUnits(const std::string& line, std::span<const U
             ++end;
         std::string number = line.substr(at, end - at);
         std::replace(number.begin(), number.end(), ',', '.');
-        const double value = std::stod(number);
+        const std::optional<double> value = ReadNumber<double>(number);
+        if (!value) continue;
         const size_t unitStart = SkipSeparators(line, end);
         for (const Unit& unit : units) {
             const std::string_view name = unit.name;
             const size_t unitEnd = unitStart + name.size();
             if (line.compare(unitStart, name.size(), name) == 0 && (unitEnd >= line.size() || !IsLetter(line[unitEnd])))
-                return static_cast<uint64_t>(std::llround(value * unit.bytes));
+                return WholeBytes(*value * unit.bytes);
         }
-        if (LabelledAsSize(line, at)) return static_cast<uint64_t>(std::llround(value));
+        if (LabelledAsSize(line, at)) return WholeBytes(*value);
     }
     return std::nullopt;
 }

@@ -90,12 +90,12 @@ public:
 
 private:
     void Launch(const Recording& recording) {
-        std::filesystem::create_directories(settings_.LogFolder);
         const std::string log = settings_.LogFolder + "/recording-" + std::to_string(recording.Id) + ".log";
         const RecorderOrder order{recording.Address, recording.File, recording.Title, recording.ChannelName,
                                   recording.Profile, recording.ProfilesFile, recording.WindowStart(),
                                   recording.WindowStop()};
         try {
+            std::filesystem::create_directories(settings_.LogFolder);
             std::filesystem::create_directories(std::filesystem::path(recording.File).parent_path());
             std::ofstream(log, std::ios::app) << "velmora-schedule: " << FormatLocal(Now()) << " starts "
                                               << settings_.Recorder << " for " << Describe(recording) << std::endl;

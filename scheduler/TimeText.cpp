@@ -130,9 +130,17 @@ std::optional<TimePoint> ParseWhen(std::string_view text, TimePoint reference) {
 
 std::string FormatLocalPattern(TimePoint time, const std::string& pattern) {
     const std::tm local = LocalTm(time);
-    char buffer[256];
-    const size_t length = std::strftime(buffer, sizeof buffer, pattern.c_str(), &local);
-    return std::string(buffer, length);
+    // strftime answers 0 for a result that does not fit, and for an empty one:
+    // the buffer grows until no field of the pattern could still be cut.
+    const size_t largest = 256 + 64 * pattern.size();
+    for (size_t size = 256;; size *= 2) {
+        std::string text(size, '\0');
+        const size_t length = std::strftime(text.data(), size, pattern.c_str(), &local);
+        if (length > 0 || size >= largest) {
+            text.resize(length);
+            return text;
+        }
+    }
 }
 
 std::string FormatLocal(TimePoint time) { return FormatLocalPattern(time, "%Y-%m-%d %H:%M:%S"); }

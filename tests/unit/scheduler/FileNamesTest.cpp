@@ -34,6 +34,8 @@ TEST(FileNames, PatternTakesChannelTitleAndLocalStart) {
               "France 2 - Le 20 h_ 100% info - 2026-12-25 2005.ts");
     EXPECT_EQ(FileNameFromPattern("%Y%m%d-%title%", "x", "a/b", start, "mpg"), "20261225-a_b.mpg");
     EXPECT_EQ(FileNameFromPattern("%channel%/%H:%M", "x", "t", start, "avi"), "x_20_05.avi");
+    const std::string longTitle(300, 't');
+    EXPECT_EQ(FileNameFromPattern("%title% %Y", "x", longTitle, start, "ts"), longTitle + " 2026.ts");
     unsetenv("TZ");
     tzset();
 }
@@ -76,6 +78,17 @@ TEST(ProfileContainer, ProfilesOfTheSampleFile) {
         EXPECT_EQ(choice.Extension, c.extension) << c.profile;
         EXPECT_EQ(choice.Known, c.known) << c.profile;
     }
+}
+
+// Paths are UTF-8 here, as the file system names them.
+TEST(ProfileContainer, ProfilesInAFolderWithAccentsAreRead) {
+    const TemporaryFolder folder;
+    std::filesystem::create_directory(folder / "\xC3\xA9t\xC3\xA9");
+    const std::string file = folder / "\xC3\xA9t\xC3\xA9/profils.xml";
+    std::filesystem::copy_file(VELMORA_SOURCE_DIR "/samples/Programmations/profils.xml", file);
+    const ProfileChoice choice = ChooseProfile(file, "DVD MPEG-2");
+    EXPECT_TRUE(choice.Known);
+    EXPECT_EQ(choice.Extension, "mpg");
 }
 
 TEST(ProfileContainer, NamedFileFirstThenTheUsers) {

@@ -34,6 +34,22 @@ TEST(RecorderSummary, ReadsTheClosingLineLeniently) {
     }
 }
 
+// A log holds whatever the engine prints: digits beyond any number's range are no number.
+TEST(RecorderSummary, DigitsBeyondAnyNumbersRangeAreNoNumber) {
+    const std::string digits(400, '9');
+    RecorderSummary summary = ReadRecorderSummary(digits + " restarts, " + digits + " bytes, size " + digits + "\n");
+    EXPECT_EQ(summary.Restarts, std::nullopt);
+    EXPECT_EQ(summary.Size, std::nullopt);
+
+    summary = ReadRecorderSummary("restarts: " + digits + ", 2048 bytes\n");
+    EXPECT_EQ(summary.Restarts, std::nullopt);
+    EXPECT_EQ(summary.Size, 2048u);
+
+    summary = ReadRecorderSummary("1 restart, " + std::string(25, '9') + " Go\n");
+    EXPECT_EQ(summary.Restarts, 1);
+    EXPECT_EQ(summary.Size, std::nullopt);
+}
+
 TEST(RecorderCommand, OrderInTheRecordersOptionForm) {
     setenv("TZ", "UTC0", 1);
     tzset();
