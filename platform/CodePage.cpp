@@ -1,5 +1,6 @@
 #include "platform/CodePage.h"
 
+#include <algorithm>
 #include <array>
 
 namespace platform {
@@ -47,6 +48,11 @@ DecodedChar DecodeUtf8(std::string_view text, size_t i) {
 }
 
 }  // namespace
+
+size_t Utf8Length(std::string_view text) {
+    return static_cast<size_t>(
+        std::count_if(text.begin(), text.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
+}
 
 void AppendUtf8(std::string& out, char32_t cp) {
     if (cp < 0x80) {

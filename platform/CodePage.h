@@ -20,6 +20,8 @@ struct Utf8Flaw {
 std::optional<Utf8Flaw> FindUtf8Flaw(std::string_view text);
 // One Unicode code point as Windows-1252, `missing` when it has none.
 char CodePointToWindows1252(char32_t codePoint, char missing = '\xBF');
+// The characters of a UTF-8 text: its bytes but those that continue a character.
+size_t Utf8Length(std::string_view text);
 // Appends the UTF-8 form of one code point.
 void AppendUtf8(std::string& out, char32_t codePoint);
 // Bytes that begin with a UTF-16 byte-order mark, little- or big-endian, as

@@ -1,5 +1,7 @@
 #include "scheduler/FileNames.h"
 
+#include "vcl/rtl/SysUtils.h"
+
 namespace schedule {
 
 namespace {
@@ -12,11 +14,6 @@ std::string EscapedForStrftime(const std::string& text) {
         if (c == '%') out += '%';
     }
     return out;
-}
-
-void ReplaceAll(std::string& text, std::string_view what, const std::string& with) {
-    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + with.size()))
-        text.replace(at, what.size(), with);
 }
 
 }  // namespace
@@ -35,9 +32,8 @@ std::string SafeFileNamePart(std::string_view text) {
 
 std::string FileNameFromPattern(const std::string& pattern, const std::string& channel, const std::string& title,
                                 TimePoint start, const std::string& extension) {
-    std::string name = pattern;
-    ReplaceAll(name, "%channel%", EscapedForStrftime(SafeFileNamePart(channel)));
-    ReplaceAll(name, "%title%", EscapedForStrftime(SafeFileNamePart(title)));
+    std::string name = vcl::StringReplaceAll(pattern, "%channel%", EscapedForStrftime(SafeFileNamePart(channel)));
+    name = vcl::StringReplaceAll(name, "%title%", EscapedForStrftime(SafeFileNamePart(title)));
     return SafeFileNamePart(FormatLocalPattern(start, name)) + "." + extension;
 }
 

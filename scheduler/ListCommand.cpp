@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <iomanip>
 
+#include "platform/CodePage.h"
 #include "scheduler/Commands.h"
 #include "scheduler/Conflicts.h"
 #include "scheduler/RecordingStore.h"
@@ -10,13 +11,10 @@ namespace schedule {
 
 namespace {
 
-// Columns are padded by characters, not bytes: a UTF-8 character has one lead byte.
-size_t Width(const std::string& text) {
-    return static_cast<size_t>(std::count_if(text.begin(), text.end(), [](char c) { return (c & 0xC0) != 0x80; }));
-}
-
+// Columns are padded by characters, not bytes.
 std::string Padded(const std::string& text, size_t width) {
-    return text + std::string(width > Width(text) ? width - Width(text) : 0, ' ');
+    const size_t length = platform::Utf8Length(text);
+    return text + std::string(width > length ? width - length : 0, ' ');
 }
 
 std::string OutcomeText(const Recording& recording) {
@@ -40,7 +38,7 @@ void ListCommand(SQLite::Database& database, int maxParallel, std::ostream& out)
     }
     const std::set<int64_t> conflicts = FindConflicts(UpcomingWindows(recordings, Now()), maxParallel);
     size_t channelWidth = 7;
-    for (const Recording& recording : recordings) channelWidth = std::max(channelWidth, Width(recording.ChannelName));
+    for (const Recording& recording : recordings) channelWidth = std::max(channelWidth, platform::Utf8Length(recording.ChannelName));
 
     out << "ID  " << Padded("STATE", 13) << Padded("START", 18) << Padded("STOP", 7) << Padded("CHANNEL", channelWidth + 2)
         << "TITLE\n";

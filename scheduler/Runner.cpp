@@ -15,7 +15,10 @@ namespace schedule {
 namespace {
 
 std::string Describe(const Recording& recording) {
-    return "#" + std::to_string(recording.Id) + " " + recording.ChannelName + " - " + recording.Title;
+    // Appended rather than concatenated, which GCC 12 wrongly warns about.
+    std::string text = "#";
+    text.append(std::to_string(recording.Id)).append(" ").append(recording.ChannelName).append(" - ");
+    return text.append(recording.Title);
 }
 
 std::string DescribeOutcome(const Outcome& outcome) {

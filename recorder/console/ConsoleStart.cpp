@@ -27,11 +27,6 @@ void Load(TVMOListeProfils& list, const std::optional<ProfilesFile>& profiles) {
         list.LoadFromText(platform::ReadSharedFile(profiles->Path).value_or(""));  // no file name: Save writes nothing
 }
 
-// UTF-8 characters, for lining up names.
-size_t Width(const std::string& utf8) {
-    return std::ranges::count_if(utf8, [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; });
-}
-
 // Appended rather than concatenated, which GCC 12 wrongly warns about.
 std::string Quoted(const std::string& text) {
     std::string quoted = "\"";
@@ -46,9 +41,9 @@ void ListProfiles(const TVMOListeProfils& list, std::ostream& out) {
         rows.emplace_back(Quoted(platform::Windows1252ToUtf8(profil->nom)), profil->BuildSoutChain());
     rows.emplace_back("(sans profil)", TVMOListeProfils::DefaultSoutChain);
     size_t width = 0;
-    for (const auto& row : rows) width = std::max(width, Width(row.first));
+    for (const auto& row : rows) width = std::max(width, platform::Utf8Length(row.first));
     for (const auto& [name, chain] : rows)
-        out << name << std::string(width - Width(name) + 2, ' ') << platform::Windows1252ToUtf8(chain) << '\n';
+        out << name << std::string(width - platform::Utf8Length(name) + 2, ' ') << platform::Windows1252ToUtf8(chain) << '\n';
 }
 
 // "Profils : PATH", or that there is none and the default chain serves.
