@@ -39,5 +39,9 @@ std::vector<std::string> ComposeRecordingOptions(TVMOListeProfils& profiles, con
                                                  const RecordingOrder& order) {
     const std::string path = profilesDir + "profils.xml";
     if (platform::FileExists(path)) profiles.LoadFromFile(path);
+    return RecordingOptionLines(profiles, order);
+}
+
+std::vector<std::string> RecordingOptionLines(const TVMOListeProfils& profiles, const RecordingOrder& order) {
     return ComposeOptionText(profiles.GetSoutChain(order.ProfileName), order.FileName, order.RtpPort);
 }

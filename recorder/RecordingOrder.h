@@ -30,6 +30,9 @@ std::optional<std::string> FileNameFault(const std::string& fileName);
 // or a file name holding a double quote, a closing brace or a control character.
 RecordingOrder ReadRecordingOrder(const TVMOConfig& config);
 
+// The option lines for the order's profile, file and port.
+std::vector<std::string> RecordingOptionLines(const TVMOListeProfils& profiles, const RecordingOrder& order);
+
 // Loads "profils.xml" from the profiles folder into `profiles` when the file
 // exists, and composes the option lines for the order's profile and file.
 std::vector<std::string> ComposeRecordingOptions(TVMOListeProfils& profiles, const std::string& profilesDir,

@@ -4,7 +4,6 @@
 
 #include "platform/CodePage.h"
 #include "platform/Files.h"
-#include "recorder/OptionText.h"
 #include "recorder/console/ConsoleOrder.h"
 #include "recorder/console/OptionOrder.h"
 #include "recorder/uVelmoraProfils.h"
@@ -74,8 +73,7 @@ ConsoleStart StartFromCommandLine(const std::vector<std::string>& arguments, con
     }
     Load(profileList, profiles);
     start.Order = order.Recording;
-    start.OptionLines = ComposeOptionText(profileList.GetSoutChain(start.Order.ProfileName), start.Order.FileName,
-                                          start.Order.RtpPort);
+    start.OptionLines = RecordingOptionLines(profileList, start.Order);
     if (!start.Order.ProfileName.empty() && !profileList.FindProfil(start.Order.ProfileName))
         start.Warning = "Profil \xC2\xAB " + platform::Windows1252ToUtf8(start.Order.ProfileName) +
                         " \xC2\xBB introuvable : la cha\xC3\xAEne par d\xC3\xA9" "faut est utilis\xC3\xA9" "e.";

@@ -37,4 +37,7 @@ struct RecorderCalls {
     int (VLC_CDECL* Play)(int instance);
     int (VLC_CDECL* CleanUp)(int instance);
     int (VLC_CDECL* Stop)(int instance);
+    // Every text is taken in UTF-8; the 0.8 engine takes its target in UTF-8
+    // only along with options.
+    bool TextsInUtf8 = false;
 };

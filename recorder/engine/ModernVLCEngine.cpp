@@ -144,7 +144,9 @@ bool Bind(platform::LibraryHandle library) {
     return complete;
 }
 
-RecorderCalls Adapter() { return {Create, Init, VariableSet, PlaylistClear, AddTarget, Play, CleanUp, Stop}; }
+RecorderCalls Adapter() {
+    return {Create, Init, VariableSet, PlaylistClear, AddTarget, Play, CleanUp, Stop, true};
+}
 
 void SetEngineArguments(std::vector<std::string> arguments) { EngineArguments() = std::move(arguments); }
 

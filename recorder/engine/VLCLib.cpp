@@ -120,4 +120,5 @@ void InstallRecorderCalls(VLCBinding& vlc, const RecorderCalls& calls) {
     vlc.VLC_Play = calls.Play;
     vlc.VLC_CleanUp = calls.CleanUp;
     vlc.VLC_Stop = calls.Stop;
+    vlc.TextsInUtf8 = calls.TextsInUtf8;
 }

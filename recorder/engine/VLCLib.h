@@ -29,6 +29,8 @@ struct VLCBinding {
     bool VLCLoaded = false;
     // The VLC installation folder, ending with its separator.
     std::string VLCDir;
+    // Set with the recorder's calls of an interface that takes every text in UTF-8.
+    bool TextsInUtf8 = false;
 
     // The entry points, named as the library exports them; null until bound,
     // and for a name the library lacks.
@@ -80,7 +82,8 @@ using StandInBinding = std::function<bool(platform::LibraryHandle library)>;
 // or kVLCIncomplete. When the 0.8 interface is incomplete, `standIn` is
 // tried, and kVLCLoaded is the answer when it succeeds.
 int32_t LoadVLC(VLCBinding& vlc, const StandInBinding& standIn);
-// Points the recorder's eight procedure variables at `calls`.
+// Points the recorder's eight procedure variables at `calls`, and takes their
+// interface's text encoding.
 void InstallRecorderCalls(VLCBinding& vlc, const RecorderCalls& calls);
 // The VLC installation folder with its trailing separator, searched for when
 // not yet known; empty when there is none.

@@ -112,11 +112,9 @@ void TVMOVLCRecorder::Play(const std::string& mrl, const std::vector<std::string
     for (const std::string& line : engineOptions) optionArray.push_back(line.c_str());
 
     vlc_.VLC_PlaylistClear(vlcInstance_);
-    // The 0.8 engine takes its target in UTF-8 only along with options; today's takes every text in UTF-8.
     // An option text of its own, even of blank lines only, counts as options.
     const bool withOptions = !optionLines.empty();
-    const std::string engineTarget =
-        withOptions || vlc_.VLC_AddTarget == modern_vlc::AddTarget ? platform::AnsiToUtf8(target) : target;
+    const std::string engineTarget = withOptions || vlc_.TextsInUtf8 ? platform::AnsiToUtf8(target) : target;
     if (withOptions) {
         vlc_.VLC_AddTarget(vlcInstance_, engineTarget.c_str(), optionArray.empty() ? nullptr : optionArray.data(),
                       static_cast<int>(optionArray.size()), kAddToPlaylist, kFirstPosition);
