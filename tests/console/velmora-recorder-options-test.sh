@@ -5,12 +5,14 @@
 # the bad orders. Prints "N passed, N failed" and fails when any case fails.
 #   velmora-recorder-options-test.sh PROGRAM VERSION
 set -u
+source "$(dirname "${BASH_SOURCE[0]}")/../lib/check.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/../lib/broadcast.sh"
 program=$1
 version=$2
 source_dir=${VELMORA_SOURCE:?}
 work=$(mktemp -d /tmp/velmora-options-XXXXXX)
 cleanup() {
-  [ -f "$work/servers" ] && while read -r pid; do kill "$pid" 2>/dev/null; done <"$work/servers"
+  stop_servers
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -19,16 +21,7 @@ export HOME=$work/home XDG_CONFIG_HOME=$work/home/config XDG_RUNTIME_DIR=$work/h
 mkdir -p "$XDG_CONFIG_HOME/velmora" "$XDG_RUNTIME_DIR"
 cp "$source_dir/samples/Programmations/profils.xml" "$XDG_CONFIG_HOME/velmora/"
 
-source "$(dirname "${BASH_SOURCE[0]}")/../lib/check.sh"
-
-"$source_dir/tools/make-broadcast" "$work/broadcast.ts" 10
-serve() {  # starts a server of this case, sets $port
-  local port_file="$work/port.$BASHPID"
-  "$source_dir/tools/serve-broadcast" "$work/broadcast.ts" --seconds 10 >"$port_file" &
-  echo $! >>"$work/servers"
-  for _ in $(seq 1 50); do [ -s "$port_file" ] && break; sleep 0.1; done
-  port=$(cat "$port_file")
-}
+make_broadcast
 
 # 1. Ten seconds ordered with options: UTF-8 texts and file name, profiles named on the command line.
 case_duration() {

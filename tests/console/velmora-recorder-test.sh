@@ -4,6 +4,8 @@
 # restarted, recordings that fail and say so, and bad orders. Prints "N passed, N failed"
 # and fails when any case fails.
 set -u
+source "$(dirname "${BASH_SOURCE[0]}")/../lib/check.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/../lib/broadcast.sh"
 program=$(readlink -f "$1")
 source_dir=${VELMORA_SOURCE:?}
 work=$(mktemp -d /tmp/velmora-console-XXXXXX)
@@ -12,25 +14,15 @@ chmod 755 "$work"
 other_user=()
 [ "$(id -u)" = 0 ] && other_user=(setpriv --reuid=65534 --regid=65534 --clear-groups)
 cleanup() {
-  # The cases run in subshells: their servers are listed in a file.
-  [ -f "$work/servers" ] && while read -r pid; do kill "$pid" 2>/dev/null; done <"$work/servers"
+  stop_servers
   chmod -R u+w "$work"
   rm -rf "$work"
 }
 trap cleanup EXIT
 
-source "$(dirname "${BASH_SOURCE[0]}")/../lib/check.sh"
-
 hex() { printf '%s' "$1" | iconv -f UTF-8 -t WINDOWS-1252 | od -An -tx1 | tr -d ' \n'; }
 
-"$source_dir/tools/make-broadcast" "$work/broadcast.ts" 10
-serve() {  # serve [--stall-after S]: starts a server of this case, sets $port
-  local port_file="$work/port.$BASHPID"
-  "$source_dir/tools/serve-broadcast" "$work/broadcast.ts" --seconds 10 "$@" >"$port_file" &
-  echo $! >>"$work/servers"
-  for _ in $(seq 1 50); do [ -s "$port_file" ] && break; sleep 0.1; done
-  port=$(cat "$port_file")
-}
+make_broadcast
 
 # A folder with the program and its profiles, as it is installed: no "Listes" folder.
 install_in() {

@@ -4,25 +4,24 @@
 # and purges the package again. Runs as root. Prints "N passed, N failed".
 #   debian-package-test.sh VERSION
 set -u
+source "$(dirname "${BASH_SOURCE[0]}")/../lib/check.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/../lib/broadcast.sh"
 version=$1
 source_dir=${VELMORA_SOURCE:?}
 work=$(mktemp -d /tmp/velmora-package-XXXXXX)
-server=""
 apt() { DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600 -y -qq "$@"; }
 installed() { dpkg-query -W -f='${Status}' velmora-recorder 2>/dev/null | grep -q " installed$"; }
 # A package the machine already had is the user's: the test neither replaces nor purges it.
 installed_before=false
 installed && installed_before=true
 cleanup() {
-  [ -n "$server" ] && kill "$server" 2>/dev/null
+  stop_servers
   if [ "$installed_before" = false ] && dpkg-query -W velmora-recorder >/dev/null 2>&1; then
     apt purge velmora-recorder >/dev/null
   fi
   rm -rf "$work"
 }
 trap cleanup EXIT
-
-source "$(dirname "${BASH_SOURCE[0]}")/../lib/check.sh"
 finish() { report; exit; }
 
 if [ "$installed_before" = true ]; then
@@ -62,11 +61,9 @@ check "the sample profiles are a conffile" grep -qx /etc/velmora/profils.xml /va
 export HOME=$work/home XDG_RUNTIME_DIR=$work/home/run
 unset XDG_CONFIG_HOME
 mkdir -p "$XDG_RUNTIME_DIR"
-"$source_dir/tools/make-broadcast" "$work/broadcast.ts" 10
-"$source_dir/tools/serve-broadcast" "$work/broadcast.ts" --seconds 10 >"$work/port" &
-server=$!
-for _ in $(seq 1 50); do [ -s "$work/port" ] && break; sleep 0.1; done
-(cd "$work" && timeout 60 /usr/bin/velmora-recorder --mrl "http://127.0.0.1:$(cat "$work/port")/live.ts" \
+make_broadcast
+serve
+(cd "$work" && timeout 60 /usr/bin/velmora-recorder --mrl "http://127.0.0.1:$port/live.ts" \
   --file recording.mpg --profile 'DVD MPEG-2' --duration 10s >"$work/out.txt" 2>"$work/err.txt")
 status=$?
 check "a recording from /usr/bin ends by itself with code 0" [ $status -eq 0 ]

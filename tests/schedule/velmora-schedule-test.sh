@@ -6,6 +6,8 @@
 # database, and a damaged database.
 # Prints "N passed, N failed" and fails when any case fails.
 set -u
+source "$(dirname "${BASH_SOURCE[0]}")/../lib/check.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/../lib/broadcast.sh"
 schedule=$1
 recorder=$2
 source_dir=${VELMORA_SOURCE:?}
@@ -16,7 +18,7 @@ export XDG_DATA_HOME=$work/data XDG_CONFIG_HOME=$work/config XDG_VIDEOS_DIR=$wor
 export VELMORA_RECORDER=$recorder
 
 cleanup() {
-  [ -f "$work/server.pid" ] && kill "$(cat "$work/server.pid")" 2>/dev/null
+  stop_servers
   for db in "$work"/*.db; do
     [ -f "$db" ] || continue
     for pid in $(sqlite3 "$db" "SELECT pid FROM recordings WHERE pid IS NOT NULL" 2>/dev/null); do kill "$pid" 2>/dev/null; done
@@ -25,8 +27,6 @@ cleanup() {
   [ -n "${KEEP_WORK:-}" ] || rm -rf "$work"
 }
 trap cleanup EXIT
-
-source "$(dirname "${BASH_SOURCE[0]}")/../lib/check.sh"
 contains() { grep -qF -- "$2" "$1"; }
 query() { sqlite3 "$1" "$2"; }
 valid_ts() { [ -s "$1" ] && ffprobe -v error -show_entries format=format_name -of csv=p=0 "$1" 2>/dev/null | grep -q mpegts; }
@@ -37,11 +37,8 @@ wait_for() {  # wait_for DB QUERY EXPECTED TENTHS
   return 1
 }
 
-"$source_dir/tools/make-broadcast" "$work/broadcast.ts" 10
-"$source_dir/tools/serve-broadcast" "$work/broadcast.ts" --seconds 10 >"$work/port" &
-echo $! >"$work/server.pid"
-for _ in $(seq 1 50); do [ -s "$work/port" ] && break; sleep 0.1; done
-port=$(cat "$work/port")
+make_broadcast
+serve
 mkdir -p "$work/config/velmora"
 cp "$source_dir/samples/Programmations/profils.xml" "$work/config/velmora/"
 cat >"$work/channels.m3u" <<M3U
