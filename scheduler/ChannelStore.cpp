@@ -5,6 +5,8 @@
 
 #include <algorithm>
 
+#include "recorder/TextLines.h"
+
 namespace schedule {
 
 namespace {
@@ -23,18 +25,6 @@ StoredChannel ChannelFrom(SQLite::Statement& row) {
 std::string AsciiLower(std::string text) {
     std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return c >= 'A' && c <= 'Z' ? c + 32 : c; });
     return text;
-}
-
-// A guide channel's display names are kept one a line.
-std::vector<std::string> Lines(const std::string& text) {
-    std::vector<std::string> lines;
-    size_t start = 0;
-    while (start <= text.size()) {
-        const size_t end = std::min(text.find('\n', start), text.size());
-        if (end > start) lines.push_back(text.substr(start, end - start));
-        start = end + 1;
-    }
-    return lines;
 }
 
 }  // namespace
@@ -100,7 +90,8 @@ void LinkGuideChannels(SQLite::Database& database) {
     SQLite::Statement link(database, "UPDATE guide_channels SET channel_id = ? WHERE id = ?");
     while (guideChannels.executeStep()) {
         std::optional<int64_t> channel = byTvgId(guideChannels.getColumn(1).getString());
-        for (const std::string& name : Lines(guideChannels.getColumn(2).getString()))
+        // A guide channel's display names are kept one a line.
+        for (const std::string& name : NonEmptyLines(SplitTextLines(guideChannels.getColumn(2).getString())))
             if (!channel) channel = byName(name);
         if (channel)
             link.bind(1, *channel);
