@@ -2,32 +2,16 @@
 // each size is 4 times the one before, so that the growth of the time shows.
 #include <benchmark/benchmark.h>
 
-#include <stdlib.h>
-#include <unistd.h>
-
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
 
 #include "recorder/uVelmoraProfils.h"
+#include "tests/unit/TemporaryFolder.h"
 #include "tuner/PresetList.h"
 
 namespace {
-
-// A file of its own in a folder of its own, removed at the end.
-class ScratchFile {
-public:
-    ScratchFile() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "velmora-bench-XXXXXX").string();
-        folder_ = mkdtemp(pattern.data());
-    }
-    ~ScratchFile() { std::filesystem::remove_all(folder_); }
-    std::string Path(const char* name) const { return (folder_ / name).string(); }
-
-private:
-    std::filesystem::path folder_;
-};
 
 // `count` presets, each with every field set.
 void FillPresets(CPresetList& list, int count) {
@@ -52,8 +36,8 @@ std::string ProfilesText(int count) {
 }
 
 void TunerLoad(benchmark::State& state) {
-    ScratchFile scratch;
-    const std::string path = scratch.Path("Tuner.m3u");
+    const TemporaryFolder scratch;
+    const std::string path = scratch / "Tuner.m3u";
     {
         CPresetList list;
         FillPresets(list, static_cast<int>(state.range(0)));
@@ -68,8 +52,8 @@ void TunerLoad(benchmark::State& state) {
 }
 
 void TunerSave(benchmark::State& state) {
-    ScratchFile scratch;
-    const std::string path = scratch.Path("Tuner.m3u");
+    const TemporaryFolder scratch;
+    const std::string path = scratch / "Tuner.m3u";
     CPresetList list;
     FillPresets(list, static_cast<int>(state.range(0)));
     for (auto _ : state) benchmark::DoNotOptimize(static_cast<bool>(list.Save(path.c_str())));

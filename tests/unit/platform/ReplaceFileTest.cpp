@@ -12,35 +12,23 @@
 
 #include "platform/Files.h"
 #include "tests/unit/FileSizeLimit.h"
+#include "tests/unit/TemporaryFolder.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-void Write(const fs::path& path, const std::string& content) { std::ofstream(path, std::ios::binary) << content; }
-
-std::string Read(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 class ReplaceFile : public testing::Test {
 protected:
-    ReplaceFile() {
-        std::string pattern = (fs::temp_directory_path() / "velmora-replace-XXXXXX").string();
-        folder_ = mkdtemp(pattern.data());
-        path_ = folder_ / "profils.xml";
-    }
-    ~ReplaceFile() override { fs::remove_all(folder_); }
-
     int Entries() const { return static_cast<int>(std::distance(fs::directory_iterator(folder_), {})); }
 
-    fs::path folder_;
-    fs::path path_;
+    const TemporaryFolder temporary_;
+    const fs::path folder_ = temporary_.Path();
+    const fs::path path_ = folder_ / "profils.xml";
 };
 
 TEST_F(ReplaceFile, TheNewFileKeepsThePermissionsAndTheOwnerOfTheOld) {
-    Write(path_, "old");
+    WriteBytes(path_, "old");
     ASSERT_EQ(chmod(path_.c_str(), 0640), 0);
     // Only a privileged process may give a file to someone else, and so keep another's owner.
     const bool privileged = geteuid() == 0;
@@ -57,39 +45,39 @@ TEST_F(ReplaceFile, TheNewFileKeepsThePermissionsAndTheOwnerOfTheOld) {
         EXPECT_EQ(info.st_uid, 4321u);
         EXPECT_EQ(info.st_gid, 4322u);
     }
-    EXPECT_EQ(Read(path_), "new");
+    EXPECT_EQ(ReadBytes(path_), "new");
 }
 
 TEST_F(ReplaceFile, ThroughASymbolicLinkTheFileItPointsToIsReplaced) {
     fs::create_directory(folder_ / "shared");
     const fs::path target = folder_ / "shared" / "profils.xml";
-    Write(target, "old");
+    WriteBytes(target, "old");
     fs::create_symlink(target, path_);
 
     ASSERT_TRUE(platform::ReplaceFileAtomically(path_.string(), "new"));
 
     EXPECT_TRUE(fs::is_symlink(path_));
-    EXPECT_EQ(Read(target), "new");
+    EXPECT_EQ(ReadBytes(target), "new");
     EXPECT_EQ(std::distance(fs::directory_iterator(folder_ / "shared"), {}), 1);
 }
 
 // A run killed before it could clean up leaves its temporary file behind, and
 // another run may be writing its own: neither is in the way, nor touched.
 TEST_F(ReplaceFile, TheTemporariesOfOtherRunsAreNeitherInTheWayNorTouched) {
-    Write(path_, "old");
+    WriteBytes(path_, "old");
     const std::string leftover = path_.string() + ".0123456789abcdef.tmp";
-    Write(leftover, "killed");
+    WriteBytes(leftover, "killed");
     fs::create_directory(path_.string() + ".fedcba9876543210.tmp");
 
     EXPECT_TRUE(platform::ReplaceFileAtomically(path_.string(), "new"));
-    EXPECT_EQ(Read(path_), "new");
-    EXPECT_EQ(Read(leftover), "killed");
+    EXPECT_EQ(ReadBytes(path_), "new");
+    EXPECT_EQ(ReadBytes(leftover), "killed");
     EXPECT_TRUE(fs::is_directory(path_.string() + ".fedcba9876543210.tmp"));
     EXPECT_EQ(std::distance(fs::directory_iterator(path_.parent_path()), {}), 3);
 }
 
 TEST_F(ReplaceFile, AWriteThatFailsHalfWayLeavesTheOldFileWholeAndNothingBeside) {
-    Write(path_, "old");
+    WriteBytes(path_, "old");
     bool replaced = true;
     {
         FileSizeLimit limit(4);
@@ -97,7 +85,7 @@ TEST_F(ReplaceFile, AWriteThatFailsHalfWayLeavesTheOldFileWholeAndNothingBeside)
         replaced = platform::ReplaceFileAtomically(path_.string(), "far more than four bytes");
     }
     EXPECT_FALSE(replaced);
-    EXPECT_EQ(Read(path_), "old");
+    EXPECT_EQ(ReadBytes(path_), "old");
     EXPECT_EQ(Entries(), 1);
 }
 
@@ -112,9 +100,9 @@ TEST_F(ReplaceFile, OnlyAFileThatStillHoldsWhatWasExpectedIsReplaced) {
         {"", platform::ReplaceOutcome::FileChanged, ""},
     };
     for (const Case& c : cases) {
-        Write(path_, c.current);
+        WriteBytes(path_, c.current);
         EXPECT_EQ(platform::ReplaceFileIfUnchanged(path_.string(), "loaded", "new"), c.outcome) << c.current;
-        EXPECT_EQ(Read(path_), c.after);
+        EXPECT_EQ(ReadBytes(path_), c.after);
         EXPECT_EQ(Entries(), 1) << c.current;
     }
 }
@@ -125,7 +113,7 @@ TEST_F(ReplaceFile, FileNamesInTheProgramsCodePageNameTheUtf8Files) {
     const fs::path utf8Name = folder_ / "\xC3\xA9mission \xE2\x82\xAC.ts";
 
     ASSERT_TRUE(platform::ReplaceFileAtomically(ansiName, "12345"));
-    EXPECT_EQ(Read(utf8Name), "12345");
+    EXPECT_EQ(ReadBytes(utf8Name), "12345");
     EXPECT_TRUE(platform::FileExists(ansiName));
     EXPECT_EQ(platform::FileSize(ansiName), 5u);
     EXPECT_EQ(platform::ReadSharedFile(ansiName), "12345");

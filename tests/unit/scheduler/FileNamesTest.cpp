@@ -2,7 +2,7 @@
 
 #include "scheduler/FileNames.h"
 #include "scheduler/ProfileContainer.h"
-#include "tests/unit/scheduler/TemporaryFolder.h"
+#include "tests/unit/TemporaryFolder.h"
 
 using namespace schedule;
 using namespace std::chrono;

@@ -9,7 +9,7 @@
 #include "scheduler/ProcessIdentity.h"
 #include "scheduler/RunnerLock.h"
 #include "scheduler/SpawnedProcess.h"
-#include "tests/unit/scheduler/TemporaryFolder.h"
+#include "tests/unit/TemporaryFolder.h"
 
 using namespace schedule;
 
@@ -24,11 +24,6 @@ ChildEnd WaitForEnd(pid_t pid) {
     return *ReapIfEnded(pid);
 }
 
-std::string ReadFile(const std::string& path) {
-    std::ifstream file(path);
-    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-}
-
 TEST(SpawnedProcess, OutputAndErrorsAppendToTheLogAndTheExitCodeIsKept) {
     TemporaryFolder folder;
     const std::string log = folder.Write("recording.log", "earlier launch\n");
@@ -36,7 +31,7 @@ TEST(SpawnedProcess, OutputAndErrorsAppendToTheLogAndTheExitCodeIsKept) {
     const ChildEnd end = WaitForEnd(pid);
     EXPECT_EQ(end.ExitCode, 3);
     EXPECT_FALSE(end.Signal);
-    EXPECT_EQ(ReadFile(log), "earlier launch\nout\nerr\nno-input\n");
+    EXPECT_EQ(ReadBytes(log), "earlier launch\nout\nerr\nno-input\n");
 }
 
 TEST(SpawnedProcess, ChildHasItsOwnProcessGroupAndDefaultSignals) {

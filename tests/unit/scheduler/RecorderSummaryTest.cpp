@@ -2,7 +2,7 @@
 
 #include "scheduler/RecorderCommand.h"
 #include "scheduler/RecorderSummary.h"
-#include "tests/unit/scheduler/TemporaryFolder.h"
+#include "tests/unit/TemporaryFolder.h"
 
 using namespace schedule;
 

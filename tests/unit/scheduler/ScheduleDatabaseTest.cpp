@@ -7,16 +7,11 @@
 
 #include "scheduler/ScheduleDatabase.h"
 #include "scheduler/Schema.h"
-#include "tests/unit/scheduler/TemporaryFolder.h"
+#include "tests/unit/TemporaryFolder.h"
 
 using namespace schedule;
 
 namespace {
-
-std::string ReadFile(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-}
 
 TEST(ScheduleDatabase, NewDatabaseIsMadeWithItsFolderInWriteAheadMode) {
     TemporaryFolder folder;
@@ -50,14 +45,14 @@ TEST(ScheduleDatabase, NewerDatabaseIsRefusedAndLeftAlone) {
         SQLite::Database newer(path, SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
         newer.exec("PRAGMA user_version = " + std::to_string(LatestSchemaVersion() + 1));
     }
-    const std::string before = ReadFile(path);
+    const std::string before = ReadBytes(path);
     try {
         OpenScheduleDatabase(path);
         FAIL() << "opened";
     } catch (const DatabaseError& error) {
         EXPECT_NE(std::string(error.what()).find("newer velmora-schedule"), std::string::npos) << error.what();
     }
-    EXPECT_TRUE(ReadFile(path) == before) << "the file changed";
+    EXPECT_TRUE(ReadBytes(path) == before) << "the file changed";
 }
 
 TEST(ScheduleDatabase, DamagedFileIsRefusedWithAClearMessageAndNeverWritten) {
@@ -79,7 +74,7 @@ TEST(ScheduleDatabase, DamagedFileIsRefusedWithAClearMessageAndNeverWritten) {
                 << error.what();
             EXPECT_NE(std::string(error.what()).find("left as it is"), std::string::npos) << error.what();
         }
-        EXPECT_TRUE(ReadFile(path) == c.content) << c.what << ": the file changed";
+        EXPECT_TRUE(ReadBytes(path) == c.content) << c.what << ": the file changed";
         EXPECT_FALSE(std::filesystem::exists(path + "-wal")) << c.what;
     }
 }

@@ -7,7 +7,7 @@
 #include "scheduler/RecordingStore.h"
 #include "scheduler/ScheduleDatabase.h"
 #include "scheduler/SeriesStore.h"
-#include "tests/unit/scheduler/TemporaryFolder.h"
+#include "tests/unit/TemporaryFolder.h"
 
 using namespace schedule;
 using namespace std::chrono;

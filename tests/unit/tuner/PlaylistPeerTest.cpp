@@ -90,8 +90,8 @@ TEST(PlaylistPeer, VlcFindsOneDshowItemPerPresetTitledAfterTheFirstComma) {
         list.Append();
     }
     std::strcpy(list.Last()->szName, "99,Brouillon");
-    tuner_test::TempFolder folder;
-    std::string path = folder.File("Tuner.m3u");
+    TemporaryFolder folder;
+    std::string path = (folder / "Tuner.m3u");
     ASSERT_TRUE(list.Save(path.c_str()));
 
     std::vector<Item> items = ItemsParsedByVlc(path);

@@ -13,14 +13,12 @@ namespace {
 using tuner_test::DefaultDescription;
 using tuner_test::Describe;
 using tuner_test::ListedCount;
-using tuner_test::TempFolder;
-using tuner_test::WriteBytes;
 
 // Loads `bytes` as a playlist into a fresh list.
 class Loaded {
 public:
     explicit Loaded(const std::string& bytes) {
-        std::string path = m_folder.File("Tuner.m3u");
+        std::string path = (m_folder / "Tuner.m3u");
         WriteBytes(path, bytes);
         m_loaded = m_list.Load(path.c_str());
     }
@@ -28,7 +26,7 @@ public:
     const CPresetList& List() const { return m_list; }
 
 private:
-    TempFolder m_folder;
+    TemporaryFolder m_folder;
     CPresetList m_list;
     bool m_loaded = false;
 };
@@ -179,10 +177,10 @@ TEST(PlaylistRead, LinesAfterTheLastEntryStayInTheDraftPreset) {
     EXPECT_STREQ(loaded.List().Last()->szName, "2,Deux");
     EXPECT_EQ(loaded.List().Last()->nCaching, 9);
 
-    TempFolder folder;
-    std::string path = folder.File("again.m3u");
+    TemporaryFolder folder;
+    std::string path = (folder / "again.m3u");
     ASSERT_TRUE(loaded.List().Save(path.c_str()));
-    std::string written = tuner_test::ReadBytes(path);
+    std::string written = ReadBytes(path);
     EXPECT_NE(written.find("#EXTINF:1,Un\r\n"), std::string::npos);
     EXPECT_EQ(written.find("Deux"), std::string::npos);
 }
@@ -216,18 +214,18 @@ TEST(PlaylistRead, LinesEndWithCrLfOrALoneLfAndTheLastMayLackAnEnd) {
 }
 
 TEST(PlaylistRead, AMissingFileIsNotReadAndChangesNothing) {
-    TempFolder folder;
+    TemporaryFolder folder;
     CPresetList list;
     list.Last()->nCaching = 5;
     list.Append();
-    EXPECT_FALSE(list.Load(folder.File("absent.m3u").c_str()));
+    EXPECT_FALSE(list.Load((folder / "absent.m3u").c_str()));
     EXPECT_EQ(ListedCount(list), 1);
     EXPECT_EQ(list.At(0)->nCaching, 5);
 }
 
 TEST(PlaylistRead, AFileWithoutTheHeaderLeavesTheChainAsItWas) {
-    TempFolder folder;
-    std::string path = folder.File("other.m3u");
+    TemporaryFolder folder;
+    std::string path = (folder / "other.m3u");
     WriteBytes(path, "#EXTINF:1,Un\r\ndshow://\r\n");
     CPresetList list;
     list.Last()->nCaching = 5;

@@ -11,8 +11,6 @@ namespace {
 
 using tuner_test::Describe;
 using tuner_test::ListedCount;
-using tuner_test::ReadBytes;
-using tuner_test::TempFolder;
 
 void Fill(CapturePreset& preset, const char* name, const char* vdev, const char* adev, int32_t base, float fps, bool on) {
     std::strcpy(preset.szName, name);
@@ -44,8 +42,8 @@ TEST(PlaylistRoundTrip, SavedPresetsReadBackFieldByFieldAndSaveToTheSameBytes) {
     Fill(*original.Last(), "", "=", "#EXTVLCOPT:dshow-caching=1", INT32_MIN + 5, -0.5f, false);
     original.Append();
 
-    TempFolder folder;
-    std::string first = folder.File("Tuner.m3u");
+    TemporaryFolder folder;
+    std::string first = (folder / "Tuner.m3u");
     ASSERT_TRUE(original.Save(first.c_str()));
 
     CPresetList loaded;
@@ -54,16 +52,16 @@ TEST(PlaylistRoundTrip, SavedPresetsReadBackFieldByFieldAndSaveToTheSameBytes) {
     for (int i = 0; i <= 5; ++i) EXPECT_EQ(Describe(*loaded.At(i)), Describe(*original.At(i))) << "preset " << i;
     EXPECT_EQ(loaded.At(0)->fFps, 29.97f);
 
-    std::string second = folder.File("Tuner2.m3u");
+    std::string second = (folder / "Tuner2.m3u");
     ASSERT_TRUE(loaded.Save(second.c_str()));
     EXPECT_EQ(ReadBytes(second), ReadBytes(first));
     EXPECT_NE(ReadBytes(first).find("#EXTVLCOPT:dshow-fps=29.969999\r\n"), std::string::npos);
 }
 
 TEST(PlaylistRoundTrip, SavingOverAnExistingPlaylistReplacesItWhole) {
-    TempFolder folder;
-    std::string path = folder.File("Tuner.m3u");
-    tuner_test::WriteBytes(path, std::string(5000, 'x'));
+    TemporaryFolder folder;
+    std::string path = (folder / "Tuner.m3u");
+    WriteBytes(path, std::string(5000, 'x'));
     CPresetList list;
     ASSERT_TRUE(list.Save(path.c_str()));
     EXPECT_EQ(ReadBytes(path), "#EXTM3U\r\n");

@@ -11,9 +11,6 @@
 
 namespace {
 
-using tuner_test::ReadBytes;
-using tuner_test::TempFolder;
-using tuner_test::WriteBytes;
 
 int EntriesIn(const std::filesystem::path& folder) {
     int count = 0;
@@ -22,23 +19,23 @@ int EntriesIn(const std::filesystem::path& folder) {
 }
 
 TEST(PlaylistSaveFailure, AMissingFolderOrAFolderInTheWayFailsWithTheSystemsReason) {
-    TempFolder folder;
+    TemporaryFolder folder;
     CPresetList list;
     list.Append();
-    SaveOutcome saved = list.Save(folder.File("Listes/Tuner.m3u").c_str());
+    SaveOutcome saved = list.Save((folder / "Listes/Tuner.m3u").c_str());
     EXPECT_FALSE(saved);
     EXPECT_EQ(saved.Failure, std::strerror(ENOENT));
-    std::filesystem::create_directory(folder.Path() / "Tuner.m3u");
-    saved = list.Save(folder.File("Tuner.m3u").c_str());
+    std::filesystem::create_directory(folder / "Tuner.m3u");
+    saved = list.Save((folder / "Tuner.m3u").c_str());
     EXPECT_FALSE(saved);
     EXPECT_EQ(saved.Failure, std::strerror(EISDIR));
-    EXPECT_FALSE(std::filesystem::exists(folder.Path() / "Listes"));
+    EXPECT_FALSE(std::filesystem::exists(folder / "Listes"));
     EXPECT_EQ(EntriesIn(folder.Path()), 1);
 }
 
 TEST(PlaylistSaveFailure, AWriteThatFailsHalfWayLeavesTheOldPlaylistWhole) {
-    TempFolder folder;
-    std::string path = folder.File("Tuner.m3u");
+    TemporaryFolder folder;
+    std::string path = (folder / "Tuner.m3u");
     const std::string old = "#EXTM3U\r\n#EXTINF:ancien\r\ndshow://\r\n";
     WriteBytes(path, old);
     CPresetList list;

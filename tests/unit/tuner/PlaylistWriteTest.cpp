@@ -8,8 +8,6 @@
 
 namespace {
 
-using tuner_test::ReadBytes;
-using tuner_test::TempFolder;
 
 const char kDefaultEntry[] =
     "#EXTINF:0,000 - Nouveau\r\n"
@@ -31,8 +29,8 @@ const char kDefaultEntry[] =
     "dshow://\r\n";
 
 std::string Saved(const CPresetList& list) {
-    TempFolder folder;
-    std::string path = folder.File("Tuner.m3u");
+    TemporaryFolder folder;
+    std::string path = (folder / "Tuner.m3u");
     EXPECT_TRUE(list.Save(path.c_str()));
     return ReadBytes(path);
 }
