@@ -2,6 +2,7 @@
 
 #include "scheduler/FileNames.h"
 #include "scheduler/ProfileContainer.h"
+#include "tests/unit/scheduler/TestTimes.h"
 #include "tests/unit/TemporaryFolder.h"
 
 using namespace schedule;
@@ -27,8 +28,7 @@ TEST(FileNames, RefusedCharactersAreReplaced) {
 }
 
 TEST(FileNames, PatternTakesChannelTitleAndLocalStart) {
-    setenv("TZ", "UTC0", 1);
-    tzset();
+    const ScopedTimeZone utc("UTC0");
     const TimePoint start = sys_days(year{2026} / 12 / 25) + hours(20) + minutes(5);
     EXPECT_EQ(FileNameFromPattern(kDefaultNamePattern, "France 2", "Le 20 h: 100% info", start, "ts"),
               "France 2 - Le 20 h_ 100% info - 2026-12-25 2005.ts");
@@ -36,8 +36,6 @@ TEST(FileNames, PatternTakesChannelTitleAndLocalStart) {
     EXPECT_EQ(FileNameFromPattern("%channel%/%H:%M", "x", "t", start, "avi"), "x_20_05.avi");
     const std::string longTitle(300, 't');
     EXPECT_EQ(FileNameFromPattern("%title% %Y", "x", longTitle, start, "ts"), longTitle + " 2026.ts");
-    unsetenv("TZ");
-    tzset();
 }
 
 TEST(ProfileContainer, ExtensionFollowsTheChainsMux) {

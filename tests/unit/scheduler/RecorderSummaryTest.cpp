@@ -2,6 +2,7 @@
 
 #include "scheduler/RecorderCommand.h"
 #include "scheduler/RecorderSummary.h"
+#include "tests/unit/scheduler/TestTimes.h"
 #include "tests/unit/TemporaryFolder.h"
 
 using namespace schedule;
@@ -51,8 +52,7 @@ TEST(RecorderSummary, DigitsBeyondAnyNumbersRangeAreNoNumber) {
 }
 
 TEST(RecorderCommand, OrderInTheRecordersOptionForm) {
-    setenv("TZ", "UTC0", 1);
-    tzset();
+    const ScopedTimeZone utc("UTC0");
     RecorderOrder order{"dshow://\r\n#EXTVLCOPT:dshow-vdev=Carte", "/v/Le journal.mpg", "Le journal", "France 2",
                         "DVD MPEG-2", "", FromUnix(1798228800), FromUnix(1798231500)};
     EXPECT_EQ(RecorderArguments(order),
@@ -66,8 +66,6 @@ TEST(RecorderCommand, OrderInTheRecordersOptionForm) {
               (std::vector<std::string>{"--mrl", "dshow://\r\n#EXTVLCOPT:dshow-vdev=Carte", "--file", "/v/Le journal.mpg",
                                         "--start", "2026-12-25 20:00:00", "--stop", "2026-12-25 20:45:00", "--channel",
                                         "France 2", "--profiles", "/home/u/profils.xml"}));
-    unsetenv("TZ");
-    tzset();
 }
 
 TEST(RecorderCommand, RecorderNamedElseBesideElseOnPath) {

@@ -7,16 +7,13 @@
 #include "scheduler/RecordingStore.h"
 #include "scheduler/ScheduleDatabase.h"
 #include "scheduler/SeriesStore.h"
+#include "tests/unit/scheduler/TestTimes.h"
 #include "tests/unit/TemporaryFolder.h"
 
 using namespace schedule;
 using namespace std::chrono;
 
 namespace {
-
-TimePoint Utc(int y, unsigned mo, unsigned d, int h, int mi) {
-    return sys_days(year{y} / month{mo} / day{d}) + hours(h) + minutes(mi);
-}
 
 class Stores : public testing::Test {
 protected:

@@ -4,6 +4,7 @@
 #include <ctime>
 
 #include "scheduler/TimeText.h"
+#include "tests/unit/scheduler/TestTimes.h"
 
 using namespace schedule;
 using namespace std::chrono;
@@ -13,19 +14,8 @@ namespace {
 // Paris time without tzdata: UTC+1, UTC+2 from the last Sunday of March to the last of October.
 class ParisTime : public testing::Test {
 protected:
-    void SetUp() override {
-        setenv("TZ", "CET-1CEST,M3.5.0,M10.5.0/3", 1);
-        tzset();
-    }
-    void TearDown() override {
-        unsetenv("TZ");
-        tzset();
-    }
+    const ScopedTimeZone paris_{"CET-1CEST,M3.5.0,M10.5.0/3"};
 };
-
-TimePoint Utc(int y, unsigned mo, unsigned d, int h, int mi, int s = 0) {
-    return sys_days(year{y} / month{mo} / day{d}) + hours(h) + minutes(mi) + seconds(s);
-}
 
 TEST(TimeText, SpansAsPeopleWriteThem) {
     struct Case {

@@ -1,15 +1,12 @@
 #include <gtest/gtest.h>
 
 #include "scheduler/XmltvTime.h"
+#include "tests/unit/scheduler/TestTimes.h"
 
 using namespace schedule;
 using namespace std::chrono;
 
 namespace {
-
-TimePoint Utc(int y, unsigned mo, unsigned d, int h, int mi, int s = 0) {
-    return sys_days(year{y} / month{mo} / day{d}) + hours(h) + minutes(mi) + seconds(s);
-}
 
 TEST(XmltvTime, OffsetsGiveTheSameInstantEverywhere) {
     struct Case {
