@@ -49,23 +49,34 @@ TimePoint RequireWhen(const std::string& text, const char* option, TimePoint ref
     return *when;
 }
 
-RecordingPlan ManualPlan(SQLite::Database& database, const AddRequest& request, TimePoint now) {
+// The broadcast ordered by channel and times, as an airing of its own.
+Airing ManualAiring(SQLite::Database& database, const AddRequest& request, TimePoint now) {
     if (request.Channel.empty() || request.Start.empty() || (request.Stop.empty() == request.Duration.empty()))
         throw CommandError("add needs --channel, --start and either --stop or --duration (or --guide TITLE)");
-    RecordingPlan plan;
+    Airing airing;
     const StoredChannel channel = RequireChannel(database, request.Channel);
-    plan.ChannelId = channel.Id;
-    plan.Title = request.Title.empty() ? channel.Entry.Name : request.Title;
-    plan.Start = RequireWhen(request.Start, "--start", now);
+    airing.ChannelId = channel.Id;
+    airing.ChannelName = channel.Entry.Name;
+    airing.Title = request.Title.empty() ? channel.Entry.Name : request.Title;
+    airing.Start = RequireWhen(request.Start, "--start", now);
     if (!request.Stop.empty()) {
-        plan.Stop = RequireWhen(request.Stop, "--stop", plan.Start);
+        airing.Stop = RequireWhen(request.Stop, "--stop", airing.Start);
     } else {
         auto span = ParseSpan(request.Duration);
         if (!span) throw CommandError("--duration \"" + request.Duration + "\": expected a span such as 90s, 45m or 1h30m");
-        plan.Stop = plan.Start + *span;
+        airing.Stop = airing.Start + *span;
     }
-    if (plan.Stop <= plan.Start) throw CommandError("the recording stops before it starts");
-    return plan;
+    if (airing.Stop <= airing.Start) throw CommandError("the recording stops before it starts");
+    return airing;
+}
+
+// The next airing of the guide title, on the channel named if one is.
+Airing NextAiring(SQLite::Database& database, const AddRequest& request, TimePoint now) {
+    const std::optional<int64_t> channel =
+        request.Channel.empty() ? std::nullopt : std::optional(RequireChannel(database, request.Channel).Id);
+    const std::vector<Airing> airings = FindAirings(database, request.GuideTitle, channel, now);
+    if (airings.empty()) throw CommandError("no airing of \"" + request.GuideTitle + "\" to come in the guide");
+    return airings.front();
 }
 
 void Report(std::ostream& out, const Recording& recording) {
@@ -89,39 +100,19 @@ void AddCommand(SQLite::Database& database, const AddRequest& request, const Env
                 std::ostream& out, std::ostream& warnings) {
     const TimePoint now = Now();
     const Naming naming = NamingFor(request, environment, warnings);
-    const std::chrono::seconds pre = std::chrono::minutes(request.PreMinutes);
-    const std::chrono::seconds post = std::chrono::minutes(request.PostMinutes);
+    // One recording is made as a rule would make it for its airing.
+    SeriesRule rule{request.GuideTitle, std::nullopt, request.Profile, naming.ProfilesFile,
+                    std::chrono::minutes(request.PreMinutes), std::chrono::minutes(request.PostMinutes), naming.Folder,
+                    naming.Pattern, naming.Extension};
     std::vector<int64_t> added;
 
     SQLite::Transaction transaction(database, SQLite::TransactionBehavior::IMMEDIATE);
     if (request.GuideTitle.empty() || !request.Every) {
-        RecordingPlan plan;
-        std::string channelName;
-        if (request.GuideTitle.empty()) {
-            plan = ManualPlan(database, request, now);
-            channelName = FindChannel(database, request.Channel)->Entry.Name;
-        } else {
-            const std::optional<int64_t> channel =
-                request.Channel.empty() ? std::nullopt : std::optional(RequireChannel(database, request.Channel).Id);
-            const std::vector<Airing> airings = FindAirings(database, request.GuideTitle, channel, now);
-            if (airings.empty()) throw CommandError("no airing of \"" + request.GuideTitle + "\" to come in the guide");
-            plan.ChannelId = airings.front().ChannelId;
-            plan.Title = airings.front().Title;
-            plan.Start = airings.front().Start;
-            plan.Stop = airings.front().Stop;
-            channelName = airings.front().ChannelName;
-        }
-        plan.Pre = pre;
-        plan.Post = post;
-        if (plan.Stop + post <= now) throw CommandError("the recording would end in the past");
-        plan.Profile = request.Profile;
-        plan.ProfilesFile = naming.ProfilesFile;
-        const std::string name = FileNameFromPattern(naming.Pattern, channelName, plan.Title, plan.Start, naming.Extension);
-        plan.File = UnusedFileName(database, (std::filesystem::path(naming.Folder) / name).string());
-        added.push_back(*InsertRecording(database, plan));
+        const Airing airing =
+            request.GuideTitle.empty() ? ManualAiring(database, request, now) : NextAiring(database, request, now);
+        if (airing.Stop + rule.Post <= now) throw CommandError("the recording would end in the past");
+        added.push_back(*InsertRecording(database, PlanForAiring(database, airing, rule)));
     } else {
-        SeriesRule rule{request.GuideTitle, std::nullopt, request.Profile, naming.ProfilesFile, pre, post,
-                        naming.Folder, naming.Pattern, naming.Extension};
         if (!request.Channel.empty()) rule.ChannelId = RequireChannel(database, request.Channel).Id;
         InsertSeries(database, rule);
         added = ExpandSeries(database, now);

@@ -69,24 +69,29 @@ int64_t InsertSeries(SQLite::Database& database, const SeriesRule& rule) {
     return database.getLastInsertRowid();
 }
 
+RecordingPlan PlanForAiring(SQLite::Database& database, const Airing& airing, const SeriesRule& rule) {
+    RecordingPlan plan;
+    plan.ChannelId = airing.ChannelId;
+    plan.Title = airing.Title;
+    plan.Start = airing.Start;
+    plan.Stop = airing.Stop;
+    plan.Pre = rule.Pre;
+    plan.Post = rule.Post;
+    plan.Profile = rule.Profile;
+    plan.ProfilesFile = rule.ProfilesFile;
+    const std::string name =
+        FileNameFromPattern(rule.NamePattern, airing.ChannelName, airing.Title, airing.Start, rule.Extension);
+    plan.File = UnusedFileName(database, (std::filesystem::path(rule.Folder) / name).string());
+    return plan;
+}
+
 std::vector<int64_t> ExpandSeries(SQLite::Database& database, TimePoint now) {
     std::vector<int64_t> added;
     for (const auto& [seriesId, rule] : ListSeries(database)) {
         for (const Airing& airing : FindAirings(database, rule.Title, rule.ChannelId, now)) {
             if (HasAiring(database, seriesId, airing)) continue;
-            RecordingPlan plan;
-            plan.ChannelId = airing.ChannelId;
-            plan.Title = airing.Title;
-            plan.Start = airing.Start;
-            plan.Stop = airing.Stop;
-            plan.Pre = rule.Pre;
-            plan.Post = rule.Post;
-            plan.Profile = rule.Profile;
-            plan.ProfilesFile = rule.ProfilesFile;
+            RecordingPlan plan = PlanForAiring(database, airing, rule);
             plan.SeriesId = seriesId;
-            const std::string name =
-                FileNameFromPattern(rule.NamePattern, airing.ChannelName, airing.Title, airing.Start, rule.Extension);
-            plan.File = UnusedFileName(database, (std::filesystem::path(rule.Folder) / name).string());
             if (auto id = InsertRecording(database, plan)) added.push_back(*id);
         }
     }

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "scheduler/GuideStore.h"
 #include "scheduler/RecordingStore.h"
 #include "scheduler/TimeText.h"
 
@@ -21,6 +22,11 @@ struct SeriesRule {
     std::chrono::seconds Pre{0}, Post{0};
     std::string Folder, NamePattern, Extension;
 };
+
+// The recording of `airing` as `rule` wants it: its margins and profile, and a
+// file named by the rule's pattern in its folder, under a name no recording
+// has yet. Read in the caller's transaction.
+RecordingPlan PlanForAiring(SQLite::Database& database, const Airing& airing, const SeriesRule& rule);
 
 // Adds the rule in the caller's transaction and returns its id.
 int64_t InsertSeries(SQLite::Database& database, const SeriesRule& rule);
