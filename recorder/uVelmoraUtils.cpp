@@ -1,5 +1,6 @@
 #include "recorder/uVelmoraUtils.h"
 
+#include "platform/Digits.h"
 #include "platform/Files.h"
 #include "vcl/rtl/SysUtils.h"
 
@@ -25,7 +26,7 @@ namespace {
 char DecodeGroup(std::string_view group) {
     int value = 0;
     for (char c : group) {
-        int digit = vcl::HexDigitValue(c);
+        const int digit = platform::DigitValue(c, true);
         if (digit < 0) throw EConvertError(vcl::InvalidIntegerMessage("0x" + std::string(group)));
         value = value * 16 + digit;
     }

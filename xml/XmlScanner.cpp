@@ -1,9 +1,7 @@
 #include "xml/XmlScanner.h"
 
-#include <cctype>
-
 #include "platform/CodePage.h"
-#include "vcl/rtl/SysUtils.h"
+#include "platform/Digits.h"
 
 namespace xml {
 namespace {
@@ -154,8 +152,7 @@ bool ReadReference(std::string_view raw, size_t at, char32_t& codePoint, size_t&
     if (digits.empty()) return false;
     uint32_t value = 0;
     for (char c : digits) {
-        const auto u = static_cast<unsigned char>(c);
-        const int digit = hexadecimal ? vcl::HexDigitValue(c) : std::isdigit(u) ? u - '0' : -1;
+        const int digit = platform::DigitValue(c, hexadecimal);
         if (digit < 0) return false;
         value = value * (hexadecimal ? 16 : 10) + static_cast<uint32_t>(digit);
         if (value > 0x10FFFF) return false;

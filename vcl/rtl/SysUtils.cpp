@@ -1,7 +1,6 @@
 #include "vcl/rtl/SysUtils.h"
 
-#include <cctype>
-
+#include "platform/Digits.h"
 #include "platform/Locale.h"
 
 namespace vcl {
@@ -33,8 +32,7 @@ bool TryStrToInt(std::string_view text, int32_t& value) {
     const uint64_t limit = hexadecimal ? 0xFFFFFFFFull : negative ? 0x80000000ull : 0x7FFFFFFFull;
     uint64_t magnitude = 0;
     for (; i < text.size(); ++i) {
-        unsigned char c = static_cast<unsigned char>(text[i]);
-        const int digit = hexadecimal ? HexDigitValue(static_cast<char>(c)) : std::isdigit(c) ? c - '0' : -1;
+        const int digit = platform::DigitValue(text[i], hexadecimal);
         if (digit < 0) return false;
         magnitude = magnitude * (hexadecimal ? 16 : 10) + static_cast<unsigned>(digit);
         if (magnitude > limit) return false;
@@ -48,13 +46,6 @@ bool TryStrToInt(std::string_view text, int32_t& value) {
 int32_t StrToIntDef(std::string_view text, int32_t fallback) {
     int32_t value;
     return TryStrToInt(text, value) ? value : fallback;
-}
-
-int HexDigitValue(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
 }
 
 std::string InvalidIntegerMessage(std::string_view text) {

@@ -37,8 +37,6 @@ int32_t StrToIntDef(std::string_view text, int32_t fallback);
 // "'0xG1' n'est pas une valeur entière correcte" style message.
 std::string InvalidIntegerMessage(std::string_view text);
 
-// The value of a hexadecimal digit of either case; -1 for any other character.
-int HexDigitValue(char c);
 
 // Appends a full stop when the last character sorts after "." (the error box rule).
 std::string WithFullStop(const std::string& message);
