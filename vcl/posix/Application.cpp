@@ -29,16 +29,10 @@ uintptr_t TApplication::Handle() const { return static_cast<uintptr_t>(getpid())
 
 void TApplication::Run() {
     // Short naps, so that a termination asked for by a signal handler is seen quickly.
+    // As the window's loop does: an error in a tick is shown and the program goes on.
+    const auto show = [this](const std::exception& error) { ShowException(error); };
     while (!terminated_) {
-        timer_service::Clock::time_point next;
-        try {
-            next = timer_service::FireDue(timer_service::Clock::now());
-        } catch (const std::exception& error) {
-            // As the window's loop does: the error is shown and the program goes on;
-            // timers still due fire at the next turn.
-            ShowException(error);
-            continue;
-        }
+        const timer_service::Clock::time_point next = timer_service::FireDue(timer_service::Clock::now(), show);
         if (terminated_) break;
         std::this_thread::sleep_until(std::min(next, timer_service::Clock::now() + std::chrono::milliseconds(100)));
     }

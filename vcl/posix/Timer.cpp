@@ -22,7 +22,7 @@ void Unregister(TTimer* timer) { Due().erase(timer); }
 
 void Rearm(TTimer* timer) { Due()[timer] = Clock::now() + std::chrono::milliseconds(timer->Interval()); }
 
-Clock::time_point FireDue(Clock::time_point now) {
+Clock::time_point FireDue(Clock::time_point now, const TickErrorHandler& onError) {
     std::vector<TTimer*> due;
     for (auto& [timer, when] : Due())
         if (when <= now && timer->Enabled() && timer->Interval() > 0) due.push_back(timer);
@@ -30,7 +30,11 @@ Clock::time_point FireDue(Clock::time_point now) {
         auto entry = Due().find(timer);
         if (entry == Due().end()) continue;  // freed by an earlier handler
         entry->second = now + std::chrono::milliseconds(timer->Interval());
-        timer->Fire();
+        try {
+            timer->Fire();
+        } catch (const std::exception& error) {
+            onError(error);
+        }
     }
     Clock::time_point next = now + std::chrono::seconds(1);
     for (auto& [timer, when] : Due())

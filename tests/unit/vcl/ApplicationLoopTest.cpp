@@ -29,4 +29,24 @@ TEST(ApplicationLoop, AnErrorRaisedInATickIsShownAndTheLoopGoesOn) {
     EXPECT_EQ(shown, expected);
 }
 
+TEST(ApplicationLoop, AnErrorInOneTickLetsTheOtherTimersFire) {
+    vcl::TApplication application;
+    int otherTicks = 0;
+    vcl::TTimer failing;
+    failing.SetInterval(5);
+    failing.OnTimer = [](vcl::TObject*) { throw vcl::Exception("panne"); };
+    vcl::TTimer other;
+    other.SetInterval(5);
+    other.OnTimer = [&](vcl::TObject*) {
+        if (++otherTicks == 3) application.Terminate();
+    };
+
+    testing::internal::CaptureStderr();
+    application.Run();
+    const std::string shown = testing::internal::GetCapturedStderr();
+
+    EXPECT_EQ(otherTicks, 3);
+    EXPECT_NE(shown.find("panne."), std::string::npos);
+}
+
 }  // namespace
