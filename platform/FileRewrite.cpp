@@ -1,4 +1,4 @@
-#include "platform/Files.h"
+#include "platform/FileReplace.h"
 
 namespace platform {
 
@@ -7,16 +7,12 @@ ReplaceOutcome ReplaceFileIfUnchanged(const std::string& path, const std::string
     return ReplaceFileContent(path, expected, content);
 }
 
-ReplaceOutcome ReplaceWholeFile(const std::string& path, const std::string& content) {
-    return ReplaceFileContent(path, std::nullopt, content);
-}
-
 bool ReplaceFileAtomically(const std::string& path, const std::string& content) {
-    return ReplaceWholeFile(path, content) == ReplaceOutcome::Replaced;
+    return ReplaceFileContent(path, std::nullopt, content) == ReplaceOutcome::Replaced;
 }
 
 std::optional<std::string> RewriteFile(const std::string& path, const std::string& content) {
-    switch (ReplaceWholeFile(path, content)) {
+    switch (ReplaceFileContent(path, std::nullopt, content)) {
         case ReplaceOutcome::Replaced: return std::nullopt;
         // Content that could not be written out would not fit in place either, and would damage the file.
         case ReplaceOutcome::Failed: return LastFileError();

@@ -42,15 +42,6 @@ ReplaceOutcome ReplaceFileIfUnchanged(const std::string& path, const std::string
 // written; otherwise why not, in the system's words.
 std::optional<std::string> RewriteFile(const std::string& path, const std::string& content);
 
-// The replace of ReplaceFileAtomically, telling how it ended (never FileChanged).
-ReplaceOutcome ReplaceWholeFile(const std::string& path, const std::string& content);
-// The replace itself, done only while the file holds `expected` when one is given.
-ReplaceOutcome ReplaceFileContent(const std::string& path, const std::optional<std::string>& expected,
-                                  const std::string& content);
-// Rewrites an existing file where it stands, letting other programs go on
-// reading and writing it; a write that fails half way damages it. None when
-// written; otherwise why not, in the system's words.
-std::optional<std::string> WriteFileInPlace(const std::string& path, const std::string& content);
 // The system's words for why the last file operation of this thread failed.
 std::string LastFileError();
 

@@ -12,6 +12,7 @@
 #include <sstream>
 
 #include "platform/CodePage.h"
+#include "platform/FileReplace.h"
 #include "platform/Files.h"
 
 namespace platform {

@@ -1,5 +1,6 @@
 #include <windows.h>
 
+#include "platform/FileReplace.h"
 #include "platform/Files.h"
 #include "platform/win32/ScopedWin.h"
 
