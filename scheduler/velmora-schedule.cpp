@@ -101,6 +101,10 @@ int main(int argc, char** argv) {
     removeCommand->add_option("ID", removeId, "recording number, as list shows it")->required();
     removeCommand->add_flag("--every", removeSeries, "also every airing to come of the title it was added for");
 
+    std::vector<std::string> configWords;
+    auto* configCommand = app.add_subcommand("config", "shows the settings, or one, or sets one: config [NAME [VALUE]]");
+    configCommand->add_option("NAME VALUE", configWords, "a setting's name and its new value")->expected(0, 2);
+
     RunRequest run;
     auto* runCommand = app.add_subcommand("run", "starts the recorder for each recording when its time comes");
     runCommand->add_option("--recorder", run.Recorder,
@@ -123,6 +127,7 @@ int main(int argc, char** argv) {
         if (*addCommand) schedule::AddCommand(database, add, Environment, std::cout, std::cerr);
         if (*listCommand) schedule::ListCommand(database, listParallel, std::cout);
         if (*removeCommand) schedule::RemoveCommand(database, removeId, removeSeries, std::cout);
+        if (*configCommand) schedule::ConfigCommand(database, configWords, std::cout);
         if (*runCommand) Run(databasePath, database, run);
     } catch (const SQLite::Exception& error) {
         std::cerr << "velmora-schedule: "
