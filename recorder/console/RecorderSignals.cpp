@@ -21,7 +21,6 @@ void MoveStop(int, siginfo_t* info, void*) {
         return;
     }
     movedSeconds = info->si_value.sival_int;
-    plainPending = false;
     movePending = true;
 }
 
