@@ -22,6 +22,6 @@ std::string ConsoleRecorder::PlaylistFolder() const {
     std::string pattern = platform::AnsiToUtf8(chosen) + "velmora-XXXXXX";
     // Without a folder of its own, writing the playlist fails as it would beside the program.
     if (!mkdtemp(pattern.data())) return programFolder_ + "Listes/";
-    ownFolder_ = platform::Utf8ToWindows1252(pattern) + "/";
+    ownFolder_ = pattern + "/";
     return ownFolder_;
 }
