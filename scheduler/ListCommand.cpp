@@ -6,6 +6,9 @@
 #include "scheduler/Commands.h"
 #include "scheduler/Conflicts.h"
 #include "scheduler/RecordingStore.h"
+#include "scheduler/Settings.h"
+#include "scheduler/TerminalText.h"
+#include "scheduler/TimeDisplay.h"
 
 namespace schedule {
 
@@ -17,12 +20,18 @@ std::string Padded(const std::string& text, size_t width) {
     return text + std::string(width > length ? width - length : 0, ' ');
 }
 
+std::string PaddingText(const Recording& recording) {
+    if (recording.Pre.count() == 0 && recording.Post.count() == 0) return "";
+    return "-" + std::to_string(recording.Pre.count() / 60) + "/+" + std::to_string(recording.Post.count() / 60) + " min";
+}
+
 std::string OutcomeText(const Recording& recording) {
     std::string text;
     auto add = [&text](const std::string& piece) { text += (text.empty() ? "" : ", ") + piece; };
     if (recording.ExitStatus) add("exit " + std::to_string(*recording.ExitStatus));
     if (recording.Size) add(std::to_string(*recording.Size) + " bytes");
-    if (recording.State == state::Done || recording.State == state::Failed)
+    if (recording.State == RecordingState::Done || recording.State == RecordingState::Failed ||
+        recording.State == RecordingState::Partial)
         add(recording.Restarts ? std::to_string(*recording.Restarts) + " restarts" : "restarts unknown");
     if (!recording.Note.empty()) add(recording.Note);
     return text;
@@ -30,28 +39,40 @@ std::string OutcomeText(const Recording& recording) {
 
 }  // namespace
 
-void ListCommand(SQLite::Database& database, int maxParallel, std::ostream& out) {
+void ListCommand(SQLite::Database& database, std::ostream& out) {
+    const TimePoint now = Now();
     const std::vector<Recording> recordings = ListRecordings(database);
     if (recordings.empty()) {
         out << "no recording\n";
         return;
     }
-    const std::set<int64_t> conflicts = FindConflicts(UpcomingWindows(recordings, Now()), maxParallel);
-    size_t channelWidth = 7;
-    for (const Recording& recording : recordings) channelWidth = std::max(channelWidth, platform::Utf8Length(recording.ChannelName));
-
-    out << "ID  " << Padded("STATE", 13) << Padded("START", 18) << Padded("STOP", 7) << Padded("CHANNEL", channelWidth + 2)
-        << "TITLE\n";
+    const std::set<int64_t> givingWay = RecordingsThatGiveWay(database, now);
+    size_t channelWidth = 7, startWidth = 5, stopWidth = 5;
     for (const Recording& recording : recordings) {
-        const std::string stateText = recording.State + (conflicts.count(recording.Id) ? " !" : "");
-        out << std::left << std::setw(4) << recording.Id << Padded(stateText, 13)
-            << Padded(FormatLocalMinutes(recording.Start), 18) << Padded(FormatLocalPattern(recording.Stop, "%H:%M"), 7)
-            << Padded(recording.ChannelName, channelWidth + 2) << recording.Title << '\n';
-        const std::string outcome = OutcomeText(recording);
-        out << "    " << recording.File << (outcome.empty() ? "" : "\n    " + outcome) << '\n';
+        channelWidth = std::max(channelWidth, platform::Utf8Length(EscapedControls(recording.ChannelName)));
+        startWidth = std::max(startWidth, FormatNearNow(recording.Start, now).size());
+        stopWidth = std::max(stopWidth, FormatNearNow(recording.Stop, now).size());
     }
-    if (!conflicts.empty())
-        out << "! more recordings at once than the " << maxParallel << " that can run together (--max-parallel)\n";
+
+    out << "times in " << TimeZoneText(now) << ", today " << FormatLocalPattern(now, "%Y-%m-%d") << '\n';
+    out << "ID    " << Padded("STATE", 11) << Padded("START", startWidth + 2) << Padded("STOP", stopWidth + 2)
+        << Padded("PADDING", 13) << Padded("CHANNEL", channelWidth + 2) << "TITLE\n";
+    for (const Recording& recording : recordings) {
+        const bool conflict = givingWay.count(recording.Id) > 0;
+        const std::string stateText(conflict ? StateName(RecordingState::Conflict) : StateName(recording.State));
+        out << std::left << std::setw(6) << recording.Id << Padded(stateText, 11)
+            << Padded(FormatNearNow(recording.Start, now), startWidth + 2)
+            << Padded(FormatNearNow(recording.Stop, now), stopWidth + 2) << Padded(PaddingText(recording), 13)
+            << Padded(EscapedControls(recording.ChannelName), channelWidth + 2) << EscapedControls(recording.Title)
+            << '\n';
+        const std::string outcome = OutcomeText(recording);
+        out << "    " << EscapedControls(recording.File) << (outcome.empty() ? "" : "\n    " + EscapedControls(outcome))
+            << '\n';
+        if (!recording.Reason.empty()) out << "    reason: " << EscapedControls(recording.Reason) << '\n';
+    }
+    if (!givingWay.empty())
+        out << "conflict: more recordings at once than the " << ReadSetting(database, "max-parallel")
+            << " that can run together (config max-parallel); those added later or with a lower priority give way\n";
 }
 
 }  // namespace schedule
