@@ -54,19 +54,20 @@ void Run(const std::string& databasePath, SQLite::Database& database, const RunR
 
 int main(int argc, char** argv) {
     CLI::App app{"Records TV broadcasts with velmora-recorder, from a channel list and a TV guide."};
-    app.require_subcommand(1);
+    // A command is checked for after parsing: a word that is none is then named as not understood.
+    app.require_subcommand(0, 1);
     // Options of the program (--db) are taken after a command's name as well.
     app.fallthrough();
     std::string databasePath = schedule::DefaultDatabasePath(Environment);
     app.add_option("--db", databasePath, "schedule database")->capture_default_str();
 
-    auto* channels = app.add_subcommand("channels", "the channel list")->require_subcommand(1);
+    auto* channels = app.add_subcommand("channels", "the channel list")->require_subcommand(0, 1);
     std::string channelsFile;
     auto* channelsImport = channels->add_subcommand("import", "adds or updates the channels of an M3U list");
     channelsImport->add_option("FILE", channelsFile, "M3U list, or Kellomar's Tuner.m3u")->required();
     auto* channelsList = channels->add_subcommand("list", "shows the channels");
 
-    auto* guide = app.add_subcommand("guide", "the TV guide")->require_subcommand(1);
+    auto* guide = app.add_subcommand("guide", "the TV guide")->require_subcommand(0, 1);
     std::string guideFile;
     auto* guideImport = guide->add_subcommand("import", "imports an XMLTV guide");
     guideImport->add_option("FILE", guideFile, "XMLTV file")->required();
@@ -124,6 +125,10 @@ int main(int argc, char** argv) {
 
     try {
         app.parse(argc, argv);
+        for (CLI::App* parent : {&app, channels, guide})
+            if ((parent == &app || parent->parsed()) && parent->get_subcommands().empty())
+                throw CLI::RequiredError(parent == &app ? "A command (velmora-schedule --help lists them)"
+                                                        : "A command of " + parent->get_name());
     } catch (const CLI::ParseError& error) {
         return app.exit(error) == 0 ? 0 : 2;
     }
