@@ -47,24 +47,32 @@ void ListCommand(SQLite::Database& database, std::ostream& out) {
         return;
     }
     const std::set<int64_t> givingWay = RecordingsThatGiveWay(database, now);
+    const std::string today = FormatLocalPattern(now, "%Y-%m-%d");
+    struct Row {
+        std::string Start, Stop, Channel;
+    };
+    std::vector<Row> rows;
+    rows.reserve(recordings.size());
     size_t channelWidth = 7, startWidth = 5, stopWidth = 5;
     for (const Recording& recording : recordings) {
-        channelWidth = std::max(channelWidth, platform::Utf8Length(EscapedControls(recording.ChannelName)));
-        startWidth = std::max(startWidth, FormatNearNow(recording.Start, now).size());
-        stopWidth = std::max(stopWidth, FormatNearNow(recording.Stop, now).size());
+        Row row{FormatNearToday(recording.Start, today), FormatNearToday(recording.Stop, today),
+                EscapedControls(recording.ChannelName)};
+        channelWidth = std::max(channelWidth, platform::Utf8Length(row.Channel));
+        startWidth = std::max(startWidth, row.Start.size());
+        stopWidth = std::max(stopWidth, row.Stop.size());
+        rows.push_back(std::move(row));
     }
 
-    out << "times in " << TimeZoneText(now) << ", today " << FormatLocalPattern(now, "%Y-%m-%d") << '\n';
+    out << "times in " << TimeZoneText(now) << ", today " << today << '\n';
     out << "ID    " << Padded("STATE", 11) << Padded("START", startWidth + 2) << Padded("STOP", stopWidth + 2)
         << Padded("PADDING", 13) << Padded("CHANNEL", channelWidth + 2) << "TITLE\n";
-    for (const Recording& recording : recordings) {
+    for (size_t i = 0; i < recordings.size(); ++i) {
+        const Recording& recording = recordings[i];
         const bool conflict = givingWay.count(recording.Id) > 0;
         const std::string stateText(conflict ? StateName(RecordingState::Conflict) : StateName(recording.State));
-        out << std::left << std::setw(6) << recording.Id << Padded(stateText, 11)
-            << Padded(FormatNearNow(recording.Start, now), startWidth + 2)
-            << Padded(FormatNearNow(recording.Stop, now), stopWidth + 2) << Padded(PaddingText(recording), 13)
-            << Padded(EscapedControls(recording.ChannelName), channelWidth + 2) << EscapedControls(recording.Title)
-            << '\n';
+        out << std::left << std::setw(6) << recording.Id << Padded(stateText, 11) << Padded(rows[i].Start, startWidth + 2)
+            << Padded(rows[i].Stop, stopWidth + 2) << Padded(PaddingText(recording), 13)
+            << Padded(rows[i].Channel, channelWidth + 2) << EscapedControls(recording.Title) << '\n';
         const std::string outcome = OutcomeText(recording);
         out << "    " << EscapedControls(recording.File) << (outcome.empty() ? "" : "\n    " + EscapedControls(outcome))
             << '\n';

@@ -6,8 +6,13 @@ bool SameLocalDate(TimePoint a, TimePoint b) {
     return FormatLocalPattern(a, "%Y-%m-%d") == FormatLocalPattern(b, "%Y-%m-%d");
 }
 
+std::string FormatNearToday(TimePoint time, const std::string& today) {
+    const std::string minutes = FormatLocalMinutes(time);
+    return minutes.starts_with(today + " ") ? minutes.substr(today.size() + 1) : minutes;
+}
+
 std::string FormatNearNow(TimePoint time, TimePoint now) {
-    return SameLocalDate(time, now) ? FormatLocalPattern(time, "%H:%M") : FormatLocalMinutes(time);
+    return FormatNearToday(time, FormatLocalPattern(now, "%Y-%m-%d"));
 }
 
 std::string TimeZoneText(TimePoint now) { return FormatLocalPattern(now, "%Z, UTC%z"); }

@@ -10,6 +10,8 @@ namespace schedule {
 
 // "HH:MM" when the local date is the date of `now`, else "YYYY-MM-DD HH:MM".
 std::string FormatNearNow(TimePoint time, TimePoint now);
+// The same, with today's date as FormatLocalMinutes begins it ("YYYY-MM-DD"), for long lists.
+std::string FormatNearToday(TimePoint time, const std::string& today);
 
 // The local time zone at `now`: "CET, UTC+0100".
 std::string TimeZoneText(TimePoint now);
