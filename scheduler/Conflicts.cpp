@@ -56,7 +56,11 @@ std::vector<Window> UpcomingWindows(const std::vector<Recording>& recordings, Ti
 
 std::set<int64_t> RecordingsThatGiveWay(SQLite::Database& database, TimePoint now) {
     const int maxParallel = static_cast<int>(ReadNumberSetting(database, "max-parallel"));
-    return WindowsThatGiveWay(UpcomingWindows(PendingRecordings(database), now), maxParallel);
+    std::vector<Window> windows;
+    for (const PendingWindow& pending : PendingWindows(database))
+        if (pending.Stop > now)
+            windows.push_back({pending.Id, ToUnix(pending.Start), ToUnix(pending.Stop), pending.Priority, pending.Running});
+    return WindowsThatGiveWay(std::move(windows), maxParallel);
 }
 
 }  // namespace schedule

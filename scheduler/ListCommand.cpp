@@ -22,7 +22,12 @@ std::string Padded(const std::string& text, size_t width) {
 
 std::string PaddingText(const Recording& recording) {
     if (recording.Pre.count() == 0 && recording.Post.count() == 0) return "";
-    return "-" + std::to_string(recording.Pre.count() / 60) + "/+" + std::to_string(recording.Post.count() / 60) + " min";
+    // Appended rather than concatenated, which GCC 12 wrongly warns about.
+    std::string text = "-";
+    return text.append(std::to_string(recording.Pre.count() / 60))
+        .append("/+")
+        .append(std::to_string(recording.Post.count() / 60))
+        .append(" min");
 }
 
 std::string OutcomeText(const Recording& recording) {

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <tuple>
 
 namespace schedule {
 
@@ -157,11 +158,34 @@ std::vector<Recording> PendingRecordings(SQLite::Database& database) {
     SQLite::Statement query(database, std::string(kSelectRecordings) + "WHERE r.state IN (:scheduled, :running)");
     BindState(query, ":scheduled", RecordingState::Scheduled);
     BindState(query, ":running", RecordingState::Running);
-    std::vector<Recording> recordings = AllRows(query);
-    std::sort(recordings.begin(), recordings.end(), [](const Recording& a, const Recording& b) {
-        return std::pair(a.WindowStart(), a.Id) < std::pair(b.WindowStart(), b.Id);
-    });
+    std::vector<Recording> rows = AllRows(query);
+    // Sorted by key, then moved once: a recording is too large to be moved at each step of a sort.
+    std::vector<std::tuple<TimePoint, int64_t, size_t>> order;
+    order.reserve(rows.size());
+    for (size_t i = 0; i < rows.size(); ++i) order.emplace_back(rows[i].WindowStart(), rows[i].Id, i);
+    std::sort(order.begin(), order.end());
+    std::vector<Recording> recordings;
+    recordings.reserve(rows.size());
+    for (const auto& [start, id, index] : order) recordings.push_back(std::move(rows[index]));
     return recordings;
+}
+
+std::vector<PendingWindow> PendingWindows(SQLite::Database& database) {
+    SQLite::Statement query(database,
+                            "SELECT id, start - pre AS window_start, stop + post AS window_stop, priority, state "
+                            "FROM recordings WHERE state IN (:scheduled, :running)");
+    BindState(query, ":scheduled", RecordingState::Scheduled);
+    BindState(query, ":running", RecordingState::Running);
+    const int id = query.getColumnIndex("id"), start = query.getColumnIndex("window_start"),
+              stop = query.getColumnIndex("window_stop"), priority = query.getColumnIndex("priority"),
+              state = query.getColumnIndex("state");
+    const std::string running(StateName(RecordingState::Running));
+    std::vector<PendingWindow> windows;
+    while (query.executeStep())
+        windows.push_back({query.getColumn(id).getInt64(), FromUnix(query.getColumn(start).getInt64()),
+                           FromUnix(query.getColumn(stop).getInt64()), query.getColumn(priority).getInt64(),
+                           query.getColumn(state).getString() == running});
+    return windows;
 }
 
 std::optional<Recording> FindRecording(SQLite::Database& database, int64_t id) {

@@ -83,6 +83,15 @@ std::vector<Recording> ListRecordings(SQLite::Database& database);
 std::vector<Recording> PendingRecordings(SQLite::Database& database);
 std::optional<Recording> FindRecording(SQLite::Database& database, int64_t id);
 
+// What tuners a pending recording needs, and nothing more: read at each start the runner weighs.
+struct PendingWindow {
+    int64_t Id;
+    TimePoint Start, Stop;  // padding included
+    int64_t Priority;
+    bool Running;
+};
+std::vector<PendingWindow> PendingWindows(SQLite::Database& database);
+
 // Takes a recording off the schedule. One made for a series stays as cancelled, so
 // that the next guide does not add that airing again. Returns what was removed.
 std::optional<Recording> RemoveRecording(SQLite::Database& database, int64_t id);
