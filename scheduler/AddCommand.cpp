@@ -170,7 +170,10 @@ void AddCommand(SQLite::Database& database, const AddRequest& request, const Env
     transaction.commit();
 
     for (const std::string& note : notes) out << "note: " << note << '\n';
-    for (int64_t id : added) Report(out, *FindRecording(database, id), now);
+    // One query for them all: a rule may add thousands.
+    const std::set<int64_t> addedIds(added.begin(), added.end());
+    for (const Recording& recording : ListRecordings(database))
+        if (addedIds.count(recording.Id)) Report(out, recording, now);
     if (added.empty()) out << "no airing to come in the guide yet (or each is already planned)\n";
     const std::set<int64_t> givingWay = RecordingsThatGiveWay(database, now);
     for (int64_t id : added)
