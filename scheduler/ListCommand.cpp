@@ -1,4 +1,6 @@
 // list: the recordings to come, running and finished, with their outcome.
+#include <SQLiteCpp/Statement.h>
+
 #include <algorithm>
 #include <iomanip>
 
@@ -42,47 +44,43 @@ std::string OutcomeText(const Recording& recording) {
     return text;
 }
 
+// The longest channel name as list shows it, and at least the column's title.
+size_t ChannelColumnWidth(SQLite::Database& database) {
+    size_t width = std::string_view("CHANNEL").size();
+    SQLite::Statement names(database, "SELECT name FROM channels");
+    while (names.executeStep())
+        width = std::max(width, platform::Utf8Length(EscapedControls(names.getColumn("name").getString())));
+    return width;
+}
+
 }  // namespace
 
 void ListCommand(SQLite::Database& database, std::ostream& out) {
     const TimePoint now = Now();
-    const std::vector<Recording> recordings = ListRecordings(database);
-    if (recordings.empty()) {
-        out << "no recording\n";
-        return;
-    }
     const std::set<int64_t> givingWay = RecordingsThatGiveWay(database, now);
     const std::string today = FormatLocalPattern(now, "%Y-%m-%d");
-    struct Row {
-        std::string Start, Stop, Channel;
-    };
-    std::vector<Row> rows;
-    rows.reserve(recordings.size());
-    size_t channelWidth = 7, startWidth = 5, stopWidth = 5;
-    for (const Recording& recording : recordings) {
-        Row row{FormatNearToday(recording.Start, today), FormatNearToday(recording.Stop, today),
-                EscapedControls(recording.ChannelName)};
-        channelWidth = std::max(channelWidth, platform::Utf8Length(row.Channel));
-        startWidth = std::max(startWidth, row.Start.size());
-        stopWidth = std::max(stopWidth, row.Stop.size());
-        rows.push_back(std::move(row));
-    }
-
-    out << "times in " << TimeZoneText(now) << ", today " << today << '\n';
-    out << "ID    " << Padded("STATE", 11) << Padded("START", startWidth + 2) << Padded("STOP", stopWidth + 2)
-        << Padded("PADDING", 13) << Padded("CHANNEL", channelWidth + 2) << "TITLE\n";
-    for (size_t i = 0; i < recordings.size(); ++i) {
-        const Recording& recording = recordings[i];
+    // Written as they are read, so that a long list needs no more memory than a short one:
+    // the channel column is as wide as the longest name, the times as wide as a date and time.
+    const size_t timeWidth = FormatLocalMinutes(now).size() + 2, channelWidth = ChannelColumnWidth(database) + 2;
+    size_t listed = 0;
+    ForEachListed(database, [&](const Recording& recording) {
+        if (listed++ == 0) {
+            out << "times in " << TimeZoneText(now) << ", today " << today << '\n';
+            out << "ID    " << Padded("STATE", 11) << Padded("START", timeWidth) << Padded("STOP", timeWidth)
+                << Padded("PADDING", 13) << Padded("CHANNEL", channelWidth) << "TITLE\n";
+        }
         const bool conflict = givingWay.count(recording.Id) > 0;
         const std::string stateText(conflict ? StateName(RecordingState::Conflict) : StateName(recording.State));
-        out << std::left << std::setw(6) << recording.Id << Padded(stateText, 11) << Padded(rows[i].Start, startWidth + 2)
-            << Padded(rows[i].Stop, stopWidth + 2) << Padded(PaddingText(recording), 13)
-            << Padded(rows[i].Channel, channelWidth + 2) << EscapedControls(recording.Title) << '\n';
+        out << std::left << std::setw(6) << recording.Id << Padded(stateText, 11)
+            << Padded(FormatNearToday(recording.Start, today), timeWidth)
+            << Padded(FormatNearToday(recording.Stop, today), timeWidth) << Padded(PaddingText(recording), 13)
+            << Padded(EscapedControls(recording.ChannelName), channelWidth) << EscapedControls(recording.Title) << '\n';
         const std::string outcome = OutcomeText(recording);
         out << "    " << EscapedControls(recording.File) << (outcome.empty() ? "" : "\n    " + EscapedControls(outcome))
             << '\n';
         if (!recording.Reason.empty()) out << "    reason: " << EscapedControls(recording.Reason) << '\n';
-    }
+    });
+    if (listed == 0) out << "no recording\n";
     if (!givingWay.empty())
         out << "conflict: more recordings at once than the " << ReadSetting(database, "max-parallel")
             << " that can run together (config max-parallel); those added later or with a lower priority give way\n";

@@ -34,43 +34,64 @@ void BindOptional(SQLite::Statement& statement, const char* parameter, const std
         statement.bind(parameter);
 }
 
-Recording RecordingFrom(SQLite::Statement& row) {
+// The columns of kSelectRecordings, looked up by name once per statement rather than at each row.
+struct RecordingColumns {
+    explicit RecordingColumns(SQLite::Statement& query)
+        : Id(query.getColumnIndex("id")), ChannelId(query.getColumnIndex("channel_id")),
+          ChannelName(query.getColumnIndex("channel_name")), Address(query.getColumnIndex("address")),
+          Title(query.getColumnIndex("title")), Start(query.getColumnIndex("start")), Stop(query.getColumnIndex("stop")),
+          Pre(query.getColumnIndex("pre")), Post(query.getColumnIndex("post")), Profile(query.getColumnIndex("profile")),
+          ProfilesFile(query.getColumnIndex("profiles_file")), File(query.getColumnIndex("file")),
+          State(query.getColumnIndex("state")), Pid(query.getColumnIndex("pid")),
+          PidStartTicks(query.getColumnIndex("pid_start_ticks")), Launches(query.getColumnIndex("launches")),
+          ExitStatus(query.getColumnIndex("exit_status")), Size(query.getColumnIndex("size")),
+          Restarts(query.getColumnIndex("restarts")), Log(query.getColumnIndex("log")), Note(query.getColumnIndex("note")),
+          SeriesId(query.getColumnIndex("series_id")), Priority(query.getColumnIndex("priority")),
+          GuideChannel(query.getColumnIndex("guide_channel")), GuideStart(query.getColumnIndex("guide_start")),
+          GuideTitle(query.getColumnIndex("guide_title")), Reason(query.getColumnIndex("reason")) {}
+    int Id, ChannelId, ChannelName, Address, Title, Start, Stop, Pre, Post, Profile, ProfilesFile, File, State, Pid,
+        PidStartTicks, Launches, ExitStatus, Size, Restarts, Log, Note, SeriesId, Priority, GuideChannel, GuideStart,
+        GuideTitle, Reason;
+};
+
+Recording RecordingFrom(SQLite::Statement& row, const RecordingColumns& column) {
     Recording recording;
-    recording.Id = row.getColumn("id").getInt64();
-    recording.ChannelId = row.getColumn("channel_id").getInt64();
-    recording.ChannelName = row.getColumn("channel_name").getString();
-    recording.Address = row.getColumn("address").getString();
-    recording.Title = row.getColumn("title").getString();
-    recording.Start = FromUnix(row.getColumn("start").getInt64());
-    recording.Stop = FromUnix(row.getColumn("stop").getInt64());
-    recording.Pre = std::chrono::seconds(row.getColumn("pre").getInt64());
-    recording.Post = std::chrono::seconds(row.getColumn("post").getInt64());
-    recording.Profile = row.getColumn("profile").getString();
-    recording.ProfilesFile = row.getColumn("profiles_file").getString();
-    recording.File = row.getColumn("file").getString();
-    recording.State = StateNamed(row.getColumn("state").getString());
-    if (!row.getColumn("pid").isNull())
-        recording.Process = ProcessIdentity{static_cast<pid_t>(row.getColumn("pid").getInt64()),
-                                            static_cast<uint64_t>(row.getColumn("pid_start_ticks").getInt64())};
-    recording.Launches = row.getColumn("launches").getInt();
-    recording.ExitStatus = Optional<int>(row.getColumn("exit_status"));
-    recording.Size = Optional<int64_t>(row.getColumn("size"));
-    recording.Restarts = Optional<int>(row.getColumn("restarts"));
-    recording.Log = row.getColumn("log").getString();
-    recording.Note = row.getColumn("note").getString();
-    recording.SeriesId = Optional<int64_t>(row.getColumn("series_id"));
-    recording.Priority = row.getColumn("priority").getInt64();
-    if (!row.getColumn("guide_channel").isNull())
-        recording.Origin = AiringOrigin{row.getColumn("guide_channel").getString(),
-                                        FromUnix(row.getColumn("guide_start").getInt64()),
-                                        row.getColumn("guide_title").getString()};
-    recording.Reason = row.getColumn("reason").getString();
+    recording.Id = row.getColumn(column.Id).getInt64();
+    recording.ChannelId = row.getColumn(column.ChannelId).getInt64();
+    recording.ChannelName = row.getColumn(column.ChannelName).getString();
+    recording.Address = row.getColumn(column.Address).getString();
+    recording.Title = row.getColumn(column.Title).getString();
+    recording.Start = FromUnix(row.getColumn(column.Start).getInt64());
+    recording.Stop = FromUnix(row.getColumn(column.Stop).getInt64());
+    recording.Pre = std::chrono::seconds(row.getColumn(column.Pre).getInt64());
+    recording.Post = std::chrono::seconds(row.getColumn(column.Post).getInt64());
+    recording.Profile = row.getColumn(column.Profile).getString();
+    recording.ProfilesFile = row.getColumn(column.ProfilesFile).getString();
+    recording.File = row.getColumn(column.File).getString();
+    recording.State = StateNamed(row.getColumn(column.State).getString());
+    if (!row.getColumn(column.Pid).isNull())
+        recording.Process = ProcessIdentity{static_cast<pid_t>(row.getColumn(column.Pid).getInt64()),
+                                            static_cast<uint64_t>(row.getColumn(column.PidStartTicks).getInt64())};
+    recording.Launches = row.getColumn(column.Launches).getInt();
+    recording.ExitStatus = Optional<int>(row.getColumn(column.ExitStatus));
+    recording.Size = Optional<int64_t>(row.getColumn(column.Size));
+    recording.Restarts = Optional<int>(row.getColumn(column.Restarts));
+    recording.Log = row.getColumn(column.Log).getString();
+    recording.Note = row.getColumn(column.Note).getString();
+    recording.SeriesId = Optional<int64_t>(row.getColumn(column.SeriesId));
+    recording.Priority = row.getColumn(column.Priority).getInt64();
+    if (!row.getColumn(column.GuideChannel).isNull())
+        recording.Origin = AiringOrigin{row.getColumn(column.GuideChannel).getString(),
+                                        FromUnix(row.getColumn(column.GuideStart).getInt64()),
+                                        row.getColumn(column.GuideTitle).getString()};
+    recording.Reason = row.getColumn(column.Reason).getString();
     return recording;
 }
 
 std::vector<Recording> AllRows(SQLite::Statement& query) {
+    const RecordingColumns columns(query);
     std::vector<Recording> recordings;
-    while (query.executeStep()) recordings.push_back(RecordingFrom(query));
+    while (query.executeStep()) recordings.push_back(RecordingFrom(query, columns));
     return recordings;
 }
 
@@ -146,12 +167,19 @@ std::optional<int64_t> RecordingWriter::PlannedFrom(const AiringOrigin& origin) 
     return plannedFrom_.getColumn("id").getInt64();
 }
 
-std::vector<Recording> ListRecordings(SQLite::Database& database) {
+void ForEachListed(SQLite::Database& database, const std::function<void(const Recording&)>& visit) {
     // Ordered as the index on the window's start keeps them, so that no sort is needed.
     SQLite::Statement query(database, std::string(kSelectRecordings) +
                                           "WHERE r.state <> :cancelled OR r.reason <> '' ORDER BY r.start - r.pre, r.id");
     BindState(query, ":cancelled", RecordingState::Cancelled);
-    return AllRows(query);
+    const RecordingColumns columns(query);
+    while (query.executeStep()) visit(RecordingFrom(query, columns));
+}
+
+std::vector<Recording> ListRecordings(SQLite::Database& database) {
+    std::vector<Recording> recordings;
+    ForEachListed(database, [&recordings](const Recording& recording) { recordings.push_back(recording); });
+    return recordings;
 }
 
 std::vector<Recording> PendingRecordings(SQLite::Database& database) {
@@ -193,7 +221,7 @@ std::optional<Recording> FindRecording(SQLite::Database& database, int64_t id) {
     query.bind(":id", id);
     BindState(query, ":cancelled", RecordingState::Cancelled);
     if (!query.executeStep()) return std::nullopt;
-    return RecordingFrom(query);
+    return RecordingFrom(query, RecordingColumns(query));
 }
 
 std::optional<Recording> RemoveRecording(SQLite::Database& database, int64_t id) {

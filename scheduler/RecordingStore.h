@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -77,7 +78,8 @@ private:
 };
 
 // Every recording not cancelled, and those a newer guide cancelled (with their
-// reason), earliest window first.
+// reason), earliest window first; one at a time, for long lists.
+void ForEachListed(SQLite::Database& database, const std::function<void(const Recording&)>& visit);
 std::vector<Recording> ListRecordings(SQLite::Database& database);
 // The recordings the runner has to start or watch: scheduled or running, earliest window first.
 std::vector<Recording> PendingRecordings(SQLite::Database& database);
