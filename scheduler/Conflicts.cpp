@@ -42,18 +42,6 @@ std::set<int64_t> WindowsThatGiveWay(std::vector<Window> windows, int maxParalle
     return givingWay;
 }
 
-std::vector<Window> UpcomingWindows(const std::vector<Recording>& recordings, TimePoint now) {
-    std::vector<Window> windows;
-    for (const Recording& recording : recordings) {
-        const bool running = recording.State == RecordingState::Running;
-        const bool pending = running || recording.State == RecordingState::Scheduled;
-        if (pending && recording.WindowStop() > now)
-            windows.push_back({recording.Id, ToUnix(recording.WindowStart()), ToUnix(recording.WindowStop()),
-                               recording.Priority, running});
-    }
-    return windows;
-}
-
 std::set<int64_t> RecordingsThatGiveWay(SQLite::Database& database, TimePoint now) {
     const int maxParallel = static_cast<int>(ReadNumberSetting(database, "max-parallel"));
     std::vector<Window> windows;

@@ -25,11 +25,8 @@ struct Window {
 // window. Returns the ids of those that give way.
 std::set<int64_t> WindowsThatGiveWay(std::vector<Window> windows, int maxParallel);
 
-// The windows of the recordings scheduled or running that have not ended at `now`.
-std::vector<Window> UpcomingWindows(const std::vector<Recording>& recordings, TimePoint now);
-
-// The recordings still to run or running at `now` that give way under the stored
-// setting max-parallel.
+// The recordings scheduled or running whose window (padding included) has not ended at
+// `now` that give way under the stored setting max-parallel.
 std::set<int64_t> RecordingsThatGiveWay(SQLite::Database& database, TimePoint now);
 
 }  // namespace schedule

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "scheduler/Conflicts.h"
+#include "scheduler/ScheduleDatabase.h"
+#include "scheduler/Settings.h"
+#include "tests/unit/TemporaryFolder.h"
 
 using namespace schedule;
 
@@ -42,32 +45,43 @@ TEST(Conflicts, NeverMoreOpenThanTunersAtAnyMoment) {
     EXPECT_FALSE(givingWay.empty());
 }
 
+// Only recordings scheduled or running whose padded window is still open take a tuner,
+// with the stored max-parallel.
 TEST(Conflicts, OnlyRecordingsStillToComeOrRunningTakeATuner) {
-    const TimePoint now = FromUnix(1000);
-    auto recording = [](int64_t id, RecordingState state, int64_t start, int64_t stop, int pre, int post) {
-        Recording r;
-        r.Id = id;
-        r.State = state;
-        r.Start = FromUnix(start);
-        r.Stop = FromUnix(stop);
-        r.Pre = std::chrono::seconds(pre);
-        r.Post = std::chrono::seconds(post);
-        return r;
+    TemporaryFolder folder;
+    SQLite::Database database = OpenScheduleDatabase(folder / "schedule.db");
+    database.exec("INSERT INTO channels(name, address) VALUES('A', 'http://127.0.0.1/a.ts')");
+    struct Row {
+        RecordingState state;
+        int64_t start, stop, pre, post, priority;
+    } rows[] = {
+        {RecordingState::Scheduled, 2000, 3000, 60, 120, 0},  // 1: [1940, 3120)
+        {RecordingState::Running, 500, 1500, 0, 0, 0},        // 2: running, never gives way
+        {RecordingState::Done, 500, 3000, 0, 0, 9},           // 3: ended, takes no tuner
+        {RecordingState::Scheduled, 100, 900, 0, 120, 9},     // 4: its window ended at 1020
+        {RecordingState::Failed, 2000, 3000, 0, 0, 9},        // 5: ended
+        {RecordingState::Scheduled, 1400, 3000, 0, 0, 0},     // 6: meets 1 and 2
+        {RecordingState::Scheduled, 3100, 3200, 0, 0, 5},     // 7: meets 6 and, by its padding, 1
     };
-    const std::vector<Recording> recordings = {
-        recording(1, RecordingState::Scheduled, 2000, 3000, 60, 120),
-        recording(2, RecordingState::Running, 500, 1500, 0, 0),
-        recording(3, RecordingState::Done, 500, 1500, 0, 0),
-        recording(4, RecordingState::Scheduled, 100, 900, 0, 0),
-        recording(5, RecordingState::Failed, 2000, 3000, 0, 0),
-    };
-    const std::vector<Window> windows = UpcomingWindows(recordings, now);
-    ASSERT_EQ(windows.size(), 2u);
-    EXPECT_EQ(windows[0].Id, 1);
-    EXPECT_EQ(windows[0].Start, 1940);
-    EXPECT_EQ(windows[0].Stop, 3120);
-    EXPECT_EQ(windows[1].Id, 2);
-    EXPECT_TRUE(windows[1].Running);
+    RecordingWriter writer(database);
+    for (const Row& row : rows) {
+        RecordingPlan plan;
+        plan.ChannelId = 1;
+        plan.Start = FromUnix(row.start);
+        plan.Stop = FromUnix(row.stop);
+        plan.Pre = std::chrono::seconds(row.pre);
+        plan.Post = std::chrono::seconds(row.post);
+        plan.Priority = row.priority;
+        plan.File = folder / std::to_string(row.start);
+        const int64_t id = *writer.Insert(plan);
+        if (row.state != RecordingState::Scheduled) MarkEnded(database, id, {row.state, {}, {}, {}, ""});
+    }
+    WriteSetting(database, "max-parallel", "1");
+    EXPECT_EQ(RecordingsThatGiveWay(database, FromUnix(1030)), (std::set<int64_t>{1, 6}));
+    EXPECT_EQ(RecordingsThatGiveWay(database, FromUnix(1010)), (std::set<int64_t>{1, 4, 6}))
+        << "4's window is open until 1020, and the running 2 goes before it";
+    WriteSetting(database, "max-parallel", "2");
+    EXPECT_EQ(RecordingsThatGiveWay(database, FromUnix(1030)), (std::set<int64_t>{}));
 }
 
 }  // namespace
