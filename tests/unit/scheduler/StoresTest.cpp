@@ -2,7 +2,11 @@
 
 #include <SQLiteCpp/Transaction.h>
 
+#include <map>
+#include <sstream>
+
 #include "scheduler/ChannelStore.h"
+#include "scheduler/GuideFollow.h"
 #include "scheduler/GuideStore.h"
 #include "scheduler/RecordingStore.h"
 #include "scheduler/ScheduleDatabase.h"
@@ -17,6 +21,7 @@ namespace {
 
 class Stores : public testing::Test {
 protected:
+    const ScopedTimeZone utc{"UTC0"};
     TemporaryFolder folder;
     SQLite::Database database = OpenScheduleDatabase(folder / "schedule.db");
 
@@ -221,6 +226,48 @@ TEST_F(Stores, AnAiringIsPlannedOnceWhetherAloneOrByARule) {
     EXPECT_EQ(ExpandSeries(database, now).size(), 1u) << "the first airing is the single recording";
     transaction.commit();
     EXPECT_EQ(ListRecordings(database).size(), 2u);
+}
+
+// A newer guide: the airing still there keeps its recording (with the new end), one moved
+// takes it along, one replaced by another programme cancels it, one the guide no longer
+// covers leaves it as it was.
+TEST_F(Stores, RecordingsFollowANewerGuide) {
+    ImportList();
+    auto programme = [](const char* start, const char* stop, const char* title) {
+        return std::string("<programme start=\"20261225") + start + "00 +0000\" stop=\"20261225" + stop +
+               "00 +0000\" channel=\"arte.de\"><title>" + title + "</title></programme>";
+    };
+    ImportGuideText(programme("1000", "1100", "Kept") + programme("1200", "1300", "Moved") +
+                    programme("1400", "1500", "Replaced") + programme("2200", "2300", "Beyond"));
+    const TimePoint now = Utc(2026, 12, 25, 8, 0);
+    {
+        SQLite::Transaction transaction(database, SQLite::TransactionBehavior::IMMEDIATE);
+        RecordingWriter writer(database);
+        for (const char* title : {"Kept", "Moved", "Replaced", "Beyond"}) {
+            const SeriesRule rule{title, std::nullopt, "", "", minutes(0), minutes(0), folder.Path(), "%title%", "ts"};
+            writer.Insert(PlanForAiring(writer, FindAirings(database, title, std::nullopt, now).front(), rule));
+        }
+        transaction.commit();
+    }
+    // The newer guide covers 10:00 to 18:00 only.
+    ImportGuideText(programme("1000", "1130", "Kept") + programme("1130", "1400", "Other") +
+                    programme("1400", "1500", "Something else") + programme("1500", "1600", "Moved") +
+                    programme("1600", "1800", "Other"));
+    std::ostringstream out;
+    const GuideFollowCounts counts = FollowGuide(database, now, out);
+    EXPECT_EQ(counts.moved, 2u);
+    EXPECT_EQ(counts.cancelled, 1u);
+    std::map<std::string, std::string> outcome;
+    for (const Recording& recording : ListRecordings(database))
+        outcome[recording.Title] = std::string(StateName(recording.State)) + " " +
+                                   FormatLocalPattern(recording.Start, "%H%M") + "-" +
+                                   FormatLocalPattern(recording.Stop, "%H%M") + " " + recording.Reason;
+    EXPECT_EQ(outcome["Kept"], "scheduled 1000-1130 ");
+    EXPECT_EQ(outcome["Moved"], "scheduled 1500-1600 ");
+    EXPECT_EQ(outcome["Replaced"],
+              "cancelled 1400-1500 the newer guide no longer lists it: \"Something else\" airs at that time");
+    EXPECT_EQ(outcome["Beyond"], "scheduled 2200-2300 ");
+    EXPECT_TRUE(out.str().find("1 recording(s) cancelled") != std::string::npos) << out.str();
 }
 
 }  // namespace
