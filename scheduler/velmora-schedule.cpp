@@ -23,6 +23,13 @@ void RequestStop(int) { stopRequested = 1; }
 
 const char* Environment(const char* name) { return std::getenv(name); }
 
+// The recorder `run` starts: the one named, else $VELMORA_RECORDER, else the usual places.
+std::string RecorderToStart(const std::string& named) {
+    const char* fromEnvironment = Environment("VELMORA_RECORDER");
+    return schedule::RecorderProgram(!named.empty() ? named : fromEnvironment ? fromEnvironment : "",
+                                     platform::ProgramFolder());
+}
+
 struct RunRequest {
     std::string Recorder, Until;
     bool Once = false;
@@ -31,9 +38,7 @@ struct RunRequest {
 void Run(const std::string& databasePath, SQLite::Database& database, const RunRequest& request) {
     const schedule::RunnerLock lock(databasePath);
     schedule::RunnerSettings settings;
-    const char* fromEnvironment = std::getenv("VELMORA_RECORDER");
-    settings.Recorder = schedule::RecorderProgram(
-        !request.Recorder.empty() ? request.Recorder : fromEnvironment ? fromEnvironment : "", platform::ProgramFolder());
+    settings.Recorder = RecorderToStart(request.Recorder);
     // Beside the database and named after it, so that two databases never share a log.
     const std::filesystem::path databaseFile(databasePath);
     settings.LogFolder = (databaseFile.parent_path() / (databaseFile.stem().string() + "-logs")).string();
@@ -140,8 +145,7 @@ int main(int argc, char** argv) {
         if (*channelsList) schedule::ListChannelsCommand(database, std::cout);
         if (*guideImport) schedule::ImportGuideCommand(database, guideFile, std::cout);
         if (*addCommand) {
-            add.Recorder = schedule::RecorderProgram(Environment("VELMORA_RECORDER") ? Environment("VELMORA_RECORDER") : "",
-                                                     platform::ProgramFolder());
+            add.Recorder = RecorderToStart("");
             schedule::AddCommand(database, add, Environment, std::cout, std::cerr);
         }
         if (*listCommand) schedule::ListCommand(database, std::cout);
