@@ -52,8 +52,6 @@ void Run(const std::string& databasePath, SQLite::Database& database, const RunR
     schedule::RunSchedule(database, settings, std::cout, stopRequested);
 }
 
-}  // namespace
-
 // The runner, with the page served beside it for as long as it runs.
 void Serve(const std::string& databasePath, SQLite::Database& database, const RunRequest& request,
            const std::string& listen) {
@@ -70,6 +68,8 @@ void Serve(const std::string& databasePath, SQLite::Database& database, const Ru
     server.ServeInBackground();
     Run(databasePath, database, request);
 }
+
+}  // namespace
 
 int main(int argc, char** argv) {
     CLI::App app{"Records TV broadcasts with velmora-recorder, from a channel list and a TV guide."};

@@ -204,15 +204,15 @@ json RecordingsList(SQLite::Database& database, SizeSamples& samples, TimePoint 
                      {"size", recording.Size ? json(*recording.Size) : json(nullptr)},
                      {"restarts", recording.Restarts ? json(*recording.Restarts) : json(nullptr)},
                      {"exitStatus", recording.ExitStatus ? json(*recording.ExitStatus) : json(nullptr)}};
+        const int64_t size = recording.State == state::Scheduled ? 0 : FileSize(recording.File);
+        item["hasFile"] = size > 0;
         if (recording.State == state::Running) {
             running.insert(recording.Id);
-            const int64_t size = FileSize(recording.File);
             item["size"] = size;
             json plot = json::array();
             for (const auto& [when, bytes] : samples.Add(recording.Id, ToUnix(now), size)) plot.push_back({when, bytes});
             item["samples"] = std::move(plot);
         }
-        item["hasFile"] = recording.State != state::Scheduled && FileSize(recording.File) > 0;
         list.push_back(std::move(item));
     }
     samples.KeepOnly(running);

@@ -341,8 +341,14 @@ def open_address():
 
 
 driver.quit()
-server.send_signal(signal.SIGTERM)
-server.wait(timeout=20)
+
+
+@case("serve ends with status 0 when it is asked to stop")
+def stop():
+    server.send_signal(signal.SIGTERM)
+    assert server.wait(timeout=20) == 0, (work / "serve.out").read_text()
+
+
 for process in processes:
     if process.poll() is None:
         process.kill()
