@@ -209,6 +209,18 @@ function sizePlot(samples) {
   return svg;
 }
 
+const twoDigits = (number) => String(number).padStart(2, "0");
+const clockOf = (unix) => { const at = new Date(unix * 1000); return `${twoDigits(at.getHours())}:${twoDigits(at.getMinutes())}`; };
+
+// The stop at the time of day typed: the first such time after the start.
+function stopAt(recording, clock) {
+  const [hours, minutes] = clock.split(":").map(Number);
+  const at = new Date(recording.start * 1000);
+  at.setHours(hours, minutes, 0, 0);
+  if (unixOf(at) <= recording.start) at.setDate(at.getDate() + 1);
+  return unixOf(at);
+}
+
 function recordingItem(recording, now) {
   const state = recording.conflict && recording.state === "scheduled" ? "conflict" : recording.state;
   const item = el("li", { "data-recording": recording.id, "data-state": state },
@@ -241,11 +253,16 @@ function recordingItem(recording, now) {
     const change = el("form", { class: "change" },
       el("label", {}, `${T.pre} `, el("input", { type: "number", name: "pre", min: 0, value: recording.pre })),
       el("label", {}, ` ${T.post} `, el("input", { type: "number", name: "post", min: 0, value: recording.post })),
+      el("label", {}, ` ${T.stopAt} `, el("input", { type: "time", name: "stop", value: clockOf(recording.stop) })),
       el("button", { type: "submit" }, T.change));
     change.addEventListener("submit", (event) => {
       event.preventDefault();
       act(async () => {
-        await api("PATCH", `/api/recordings/${recording.id}`, { pre: Number(change.pre.value), post: Number(change.post.value) });
+        await api("PATCH", `/api/recordings/${recording.id}`, {
+          pre: Number(change.pre.value), post: Number(change.post.value),
+          // A stop left as shown keeps its seconds.
+          stop: change.stop.value === clockOf(recording.stop) ? undefined : stopAt(recording, change.stop.value),
+        });
         await loadRecordings();
       });
     });
@@ -361,7 +378,11 @@ async function start() {
   if (!session.loggedIn) return showLogin();
   showTab(location.hash === "#recordings" ? "recordings" : "guide");
   // The running recordings' progress and plots follow without a reload.
-  setInterval(() => { if (currentTab === "recordings" && !document.hidden) act(loadRecordings); }, 3000);
+  // A list being edited is left as it is until the edit ends.
+  setInterval(() => {
+    const editing = document.activeElement && document.activeElement.closest("#recordings form");
+    if (currentTab === "recordings" && !document.hidden && !editing) act(loadRecordings);
+  }, 3000);
 }
 
 start().catch((error) => say(error.message, true));

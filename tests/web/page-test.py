@@ -39,8 +39,9 @@ arguments.add_argument("--screenshots")
 options = arguments.parse_args()
 
 work = Path(tempfile.mkdtemp(prefix="velmora-page-"))
-# The browser, the server and this test agree on a local time that is not UTC.
-os.environ["TZ"] = "CET-1CEST,M3.5.0,M10.5.0/3"
+# The browser, the server and this test agree on a local time that is not UTC (a named
+# zone: Chromium reads no POSIX rule in TZ).
+os.environ["TZ"] = "Europe/Paris"
 time.tzset()
 environment = dict(os.environ, XDG_DATA_HOME=str(work / "data"),
                    XDG_CONFIG_HOME=str(work / "config"), XDG_VIDEOS_DIR=str(work / "videos"),
@@ -190,6 +191,16 @@ def open_programme(title, unix):
     wait.until(lambda _: find("#details").get_attribute("open") is not None)
 
 
+def api(method, path, body=None, headers=None):
+    request = urllib.request.Request(page + path.lstrip("/"), method=method, headers=headers or {},
+                                     data=None if body is None else json.dumps(body).encode())
+    try:
+        with urllib.request.urlopen(request, timeout=10) as answer:
+            return answer.status, json.loads(answer.read() or b"{}")
+    except urllib.error.HTTPError as error:
+        return error.code, json.loads(error.read() or b"{}")
+
+
 recording_id = []
 
 
@@ -299,14 +310,18 @@ def conflict():
     assert any("Film de nuit" in text and "gives way" in text for text in items), items
 
 
-def api(method, path, body=None, headers=None):
-    request = urllib.request.Request(page + path.lstrip("/"), method=method, headers=headers or {},
-                                     data=None if body is None else json.dumps(body).encode())
-    try:
-        with urllib.request.urlopen(request, timeout=10) as answer:
-            return answer.status, json.loads(answer.read() or b"{}")
-    except urllib.error.HTTPError as error:
-        return error.code, json.loads(error.read() or b"{}")
+@case("a recording to come gets new padding and a new stop time from the page")
+def change():
+    film = next(r for r in recordings() if "Film de nuit" in r["text"])
+    form = f'li[data-recording="{film["id"]}"] form.change'
+    new_stop = time.strftime("%H:%M", time.localtime(later + 3600))
+    driver.execute_script("""const form = document.querySelector(arguments[0]);
+        form.pre.value = "3"; form.stop.value = arguments[1]; form.pre.focus();""", form, new_stop)
+    find(f"{form} button").click()
+    changed = wait_for(lambda: next((r for r in api("GET", "/api/recordings")[1]["recordings"]
+                                     if str(r["id"]) == film["id"] and r["pre"] == 3), None), 10, "the change")
+    expected = (later + 3600) // 60 * 60  # the minute typed
+    assert changed["stop"] == expected, (changed["stop"], expected)
 
 
 @case("a change from another site is refused, even with the page's token")
@@ -330,6 +345,35 @@ def french():
         assert other.find_element(By.CSS_SELECTOR, "html").get_attribute("lang") == "fr"
     finally:
         other.quit()
+
+
+@case("with a password the page asks for it, then works with its session")
+def password():
+    other_database = str(work / "password.db")
+    subprocess.run([options.schedule, "--db", other_database, "passwd"], input="un mot de passe\n", text=True,
+                   env=environment, check=True, capture_output=True)
+    other_port = free_port()
+    other_server = start([options.schedule, "--db", other_database, "serve", "--listen", f"127.0.0.1:{other_port}"],
+                         stdout=open(work / "password.out", "w"), stderr=subprocess.STDOUT)
+    wait_for(lambda: "the page is at" in (work / "password.out").read_text(), 20, "the server with a password")
+    try:
+        driver.get(f"http://127.0.0.1:{other_port}/")
+        form = wait.until(lambda _: find("#login") if find("#login").is_displayed() else None)
+        assert not find("main").is_displayed()
+        form.find_element(By.NAME, "password").send_keys("pas le bon")
+        form.find_element(By.CSS_SELECTOR, "button").click()
+        message("wrong password")
+        field = form.find_element(By.NAME, "password")
+        field.clear()
+        field.send_keys("un mot de passe")
+        form.find_element(By.CSS_SELECTOR, "button").click()
+        wait.until(lambda _: find("main").is_displayed())
+        assert driver.execute_script("return document.cookie") == "", "the session cookie is out of the scripts' reach"
+        tab("channels")
+        wait.until(lambda _: find("#setting-max-parallel"))
+    finally:
+        other_server.terminate()
+        other_server.wait(timeout=20)
 
 
 @case("a start on an address others reach is refused without a password")
