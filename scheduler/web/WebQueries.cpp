@@ -77,6 +77,13 @@ int64_t FileSize(const std::string& path) {
     return error ? 0 : static_cast<int64_t>(size);
 }
 
+// A command's report with the upload's temporary file named as what it is.
+std::string ReportOfUpload(std::string report, const std::string& path, const std::string& name) {
+    for (size_t at = report.find(path); at != std::string::npos; at = report.find(path, at + name.size()))
+        report.replace(at, path.size(), name);
+    return report;
+}
+
 }  // namespace
 
 json GuideBetween(SQLite::Database& database, TimePoint from, TimePoint to, TimePoint now) {
@@ -285,9 +292,9 @@ json ImportChannelList(SQLite::Database& database, const std::string& path) {
     try {
         ImportChannelsCommand(database, path, report);
     } catch (const CommandError& error) {
-        throw RequestError(400, error.what());
+        throw RequestError(400, ReportOfUpload(error.what(), path, "the list sent"));
     }
-    return {{"message", report.str()}};
+    return {{"message", ReportOfUpload(report.str(), path, "the list sent")}};
 }
 
 json ImportGuideFile(SQLite::Database& database, const std::string& path) {
@@ -295,9 +302,9 @@ json ImportGuideFile(SQLite::Database& database, const std::string& path) {
     try {
         ImportGuideCommand(database, path, report);
     } catch (const CommandError& error) {
-        throw RequestError(400, error.what());
+        throw RequestError(400, ReportOfUpload(error.what(), path, "the guide sent"));
     }
-    return {{"message", report.str()}};
+    return {{"message", ReportOfUpload(report.str(), path, "the guide sent")}};
 }
 
 json ChannelsAndLinks(SQLite::Database& database) {

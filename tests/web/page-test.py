@@ -210,7 +210,7 @@ def imports():
     tab("channels")
     find("#import-channels input[type=file]").send_keys(str(work / "channels.m3u"))
     find("#import-channels button").click()
-    message("2 added")
+    assert "2 added" in message("from the list sent")
     wait.until(lambda _: len(driver.find_elements(By.CSS_SELECTOR, "#channel-table tbody tr")) == 2)
     find("#import-guide input[type=file]").send_keys(str(work / "guide.xml"))
     find("#import-guide button").click()
