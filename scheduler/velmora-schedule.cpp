@@ -14,6 +14,8 @@
 #include "scheduler/Runner.h"
 #include "scheduler/RunnerLock.h"
 #include "scheduler/ScheduleDatabase.h"
+#include "scheduler/web/PageServer.h"
+#include "scheduler/web/PasswordCommand.h"
 
 namespace {
 
@@ -53,6 +55,23 @@ void Run(const std::string& databasePath, SQLite::Database& database, const RunR
     std::signal(SIGHUP, RequestStop);
     std::cout << "velmora-schedule: running " << settings.Recorder << " for " << databasePath << std::endl;
     schedule::RunSchedule(database, settings, std::cout, stopRequested);
+}
+
+// The runner, with the page served beside it for as long as it runs.
+void Serve(const std::string& databasePath, SQLite::Database& database, const RunRequest& request,
+           const std::string& listen) {
+    schedule::web::ServeOptions options{databasePath, {}, schedule::web::DefaultWebFolder(platform::ProgramFolder()),
+                                        Environment};
+    if (!listen.empty()) {
+        const auto address = schedule::web::ParseListenAddress(listen);
+        if (!address) throw schedule::CommandError("--listen \"" + listen + "\": expected ADDRESS:PORT");
+        options.Listen = *address;
+    }
+    schedule::web::PageServer server(options);
+    options.Listen.Port = server.Bind();
+    std::cout << "velmora-schedule: the page is at " << schedule::web::PageAddress(options.Listen) << std::endl;
+    server.ServeInBackground();
+    Run(databasePath, database, request);
 }
 
 }  // namespace
@@ -129,6 +148,16 @@ int main(int argc, char** argv) {
     runCommand->add_flag("--once", run.Once, "ends once no recording is left to start or to watch");
     runCommand->add_option("--until", run.Until, "ends at that time (same forms as add --start)");
 
+    RunRequest serve;
+    std::string listen;
+    auto* serveCommand = app.add_subcommand("serve", "runs the recordings as run does, and serves the page to manage them");
+    serveCommand->add_option("--listen", listen, "ADDRESS:PORT (default: 127.0.0.1:" +
+                                                     std::to_string(schedule::web::kDefaultPort) +
+                                                     "; another address than this machine's needs a password)");
+    serveCommand->add_option("--recorder", serve.Recorder, "recorder program, as for run");
+
+    auto* passwdCommand = app.add_subcommand("passwd", "sets the page's password, read from standard input");
+
     try {
         app.parse(argc, argv);
         for (CLI::App* parent : {&app, channels, guide})
@@ -153,6 +182,8 @@ int main(int argc, char** argv) {
         if (*removeCommand) schedule::RemoveCommand(database, removeId, removeSeries, std::cout);
         if (*configCommand) schedule::ConfigCommand(database, configWords, std::cout);
         if (*runCommand) Run(databasePath, database, run);
+        if (*serveCommand) Serve(databasePath, database, serve, listen);
+        if (*passwdCommand) schedule::web::PasswordCommand(database, std::cin, std::cout);
     } catch (const SQLite::Exception& error) {
         std::cerr << "velmora-schedule: "
                   << (schedule::IsDamage(error) ? schedule::DamageMessage(databasePath, error) : error.what()) << '\n';
