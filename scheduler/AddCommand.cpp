@@ -25,35 +25,6 @@ namespace {
 // A window longer than this is said so: a time of day may have been read as the next day's.
 constexpr std::chrono::hours kLongWindow{12};
 
-// How the recordings of a request are made: the request's choices, else the settings'.
-SeriesRule RuleFor(SQLite::Database& database, const AddRequest& request, const EnvironmentLookup& environment,
-                   std::ostream& warnings) {
-    const std::optional<std::string> profilesFile = FindProfilesFile(request.ProfilesFile, RecorderFolder(request.Recorder, environment), environment);
-    const std::string profileName = request.Profile.value_or(ReadSetting(database, "default-profile"));
-    const ProfileChoice profile = ChooseProfile(profilesFile, profileName);
-    if (!profileName.empty() && !profile.Known)
-        warnings << "warning: no profile \"" << profileName << "\" in " << profilesFile.value_or("any profiles file")
-                 << ": the recorder will use its default chain\n";
-    std::string folder = request.Folder.value_or(ReadSetting(database, "folder"));
-    if (folder.empty()) folder = DefaultVideosFolder(environment);
-    const std::string pattern = request.NamePattern.value_or(ReadSetting(database, "name-pattern"));
-    if (auto problem = NamePatternProblem(pattern)) throw CommandError(*problem);
-    const auto minutesOf = [&database](const std::optional<int>& given, const char* setting) {
-        return std::chrono::minutes(given ? *given : ReadNumberSetting(database, setting));
-    };
-    // Only a file named here goes to the recorder: the recorder writes its profiles
-    // back, and the system's file is not the user's to write.
-    return {request.GuideTitle,
-            std::nullopt,
-            profileName,
-            request.ProfilesFile.empty() ? "" : std::filesystem::absolute(request.ProfilesFile).string(),
-            minutesOf(request.PreMinutes, "default-pre"),
-            minutesOf(request.PostMinutes, "default-post"),
-            std::filesystem::absolute(folder).lexically_normal().string(),
-            pattern,
-            profile.Extension};
-}
-
 StoredChannel RequireChannel(SQLite::Database& database, const std::string& name) {
     auto channel = FindChannel(database, name);
     if (!channel) throw CommandError("no channel \"" + name + "\" (see: velmora-schedule channels list)");
@@ -137,6 +108,35 @@ void Report(std::ostream& out, const Recording& recording, TimePoint now) {
 }
 
 }  // namespace
+
+SeriesRule RuleFor(SQLite::Database& database, const AddRequest& request, const EnvironmentLookup& environment,
+                   std::ostream& warnings) {
+    const std::optional<std::string> profilesFile = FindProfilesFile(request.ProfilesFile, RecorderFolder(request.Recorder, environment), environment);
+    const std::string profileName = request.Profile.value_or(ReadSetting(database, "default-profile"));
+    const ProfileChoice profile = ChooseProfile(profilesFile, profileName);
+    if (!profileName.empty() && !profile.Known)
+        warnings << "warning: no profile \"" << profileName << "\" in " << profilesFile.value_or("any profiles file")
+                 << ": the recorder will use its default chain\n";
+    std::string folder = request.Folder.value_or(ReadSetting(database, "folder"));
+    if (folder.empty()) folder = DefaultVideosFolder(environment);
+    const std::string pattern = request.NamePattern.value_or(ReadSetting(database, "name-pattern"));
+    if (auto problem = NamePatternProblem(pattern)) throw CommandError(*problem);
+    const auto minutesOf = [&database](const std::optional<int>& given, const char* setting) {
+        return std::chrono::minutes(given ? *given : ReadNumberSetting(database, setting));
+    };
+    // Only a file named here goes to the recorder: the recorder writes its profiles
+    // back, and the system's file is not the user's to write.
+    return {request.GuideTitle,
+            std::nullopt,
+            profileName,
+            request.ProfilesFile.empty() ? "" : std::filesystem::absolute(request.ProfilesFile).string(),
+            minutesOf(request.PreMinutes, "default-pre"),
+            minutesOf(request.PostMinutes, "default-post"),
+            std::filesystem::absolute(folder).lexically_normal().string(),
+            pattern,
+            profile.Extension};
+}
+
 
 void AddCommand(SQLite::Database& database, const AddRequest& request, const EnvironmentLookup& environment,
                 std::ostream& out, std::ostream& warnings) {

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "scheduler/SeriesStore.h"
 #include "scheduler/UserFolders.h"
 
 namespace schedule {
@@ -33,6 +34,11 @@ struct AddRequest {
     std::optional<int> PreMinutes, PostMinutes;
     int64_t Priority = 0;
 };
+// How the recordings of a request are made: its choices, else the stored settings'.
+// Warns on `warnings` about a profile the recorder will not find.
+SeriesRule RuleFor(SQLite::Database& database, const AddRequest& request, const EnvironmentLookup& environment,
+                   std::ostream& warnings);
+
 // Adds the recordings and says which of them give way to others (state conflict);
 // warns on `warnings` about what the recorder will do differently than asked.
 void AddCommand(SQLite::Database& database, const AddRequest& request, const EnvironmentLookup& environment,

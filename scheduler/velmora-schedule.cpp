@@ -61,7 +61,7 @@ void Run(const std::string& databasePath, SQLite::Database& database, const RunR
 void Serve(const std::string& databasePath, SQLite::Database& database, const RunRequest& request,
            const std::string& listen) {
     schedule::web::ServeOptions options{databasePath, {}, schedule::web::DefaultWebFolder(platform::ProgramFolder()),
-                                        Environment};
+                                        Environment, RecorderToStart(request.Recorder)};
     if (!listen.empty()) {
         const auto address = schedule::web::ParseListenAddress(listen);
         if (!address) throw schedule::CommandError("--listen \"" + listen + "\": expected ADDRESS:PORT");

@@ -298,7 +298,7 @@ PageServer::PageServer(ServeOptions options)
             order.PreMinutes = Field<int>(body, "pre");
             order.PostMinutes = Field<int>(body, "post");
             order.Profile = Field<std::string>(body, "profile");
-            return RecordProgramme(state.database, order, state.options.Environment, Now());
+            return RecordProgramme(state.database, order, state.options.Recorder, state.options.Environment, Now());
         });
     });
     server.Patch(R"(/api/recordings/(\d+))", [&state](const httplib::Request& request, httplib::Response& response) {

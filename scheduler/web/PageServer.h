@@ -28,6 +28,7 @@ struct ServeOptions {
     ListenAddress Listen;
     std::string WebFolder;  // the page's files
     EnvironmentLookup Environment;
+    std::string Recorder;  // the program the runner starts
     size_t UploadLimit = size_t(512) << 20;  // a channel list or a guide
 };
 

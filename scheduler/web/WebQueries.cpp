@@ -24,12 +24,6 @@ using nlohmann::json;
 
 namespace {
 
-std::set<int64_t> ConflictingRecordings(SQLite::Database& database, const std::vector<Recording>& recordings,
-                                        TimePoint now) {
-    const int maxParallel = static_cast<int>(ReadNumberSetting(database, "max-parallel"));
-    return FindConflicts(UpcomingWindows(recordings, now), maxParallel);
-}
-
 json ProgrammeRow(SQLite::Statement& row) {
     json programme = {{"id", row.getColumn("id").getInt64()},
                       {"channelId", row.getColumn("channel_id").getInt64()},
@@ -44,7 +38,8 @@ json ProgrammeRow(SQLite::Statement& row) {
 
 constexpr const char* kProgrammeColumns =
     "SELECT p.id AS id, c.id AS channel_id, c.name AS channel_name, p.start AS start, p.stop AS stop, "
-    "p.title AS title, p.sub_title AS sub_title, p.description AS description, p.episode AS episode "
+    "p.title AS title, p.sub_title AS sub_title, p.description AS description, p.episode AS episode, "
+    "g.xmltv_id AS guide_channel "
     "FROM programmes p JOIN guide_channels g ON g.id = p.guide_channel_id JOIN channels c ON c.id = g.channel_id ";
 
 // The airing of a programme, as the stores plan recordings from.
@@ -56,19 +51,12 @@ Airing AiringOf(SQLite::Database& database, int64_t programmeId) {
     Airing airing;
     airing.ChannelId = query.getColumn("channel_id").getInt64();
     airing.ChannelName = query.getColumn("channel_name").getString();
+    airing.GuideChannel = query.getColumn("guide_channel").getString();
     airing.Title = query.getColumn("title").getString();
     airing.SubTitle = query.getColumn("sub_title").getString();
     airing.Start = FromUnix(query.getColumn("start").getInt64());
     airing.Stop = FromUnix(query.getColumn("stop").getInt64());
     return airing;
-}
-
-bool AiringPlanned(SQLite::Database& database, const Airing& airing) {
-    SQLite::Statement query(database,
-                            "SELECT 1 FROM recordings WHERE channel_id = :channel AND start = :start AND state <> 'cancelled'");
-    query.bind(":channel", airing.ChannelId);
-    query.bind(":start", ToUnix(airing.Start));
-    return query.executeStep();
 }
 
 int64_t FileSize(const std::string& path) {
@@ -88,7 +76,7 @@ std::string ReportOfUpload(std::string report, const std::string& path, const st
 
 json GuideBetween(SQLite::Database& database, TimePoint from, TimePoint to, TimePoint now) {
     const std::vector<Recording> recordings = ListRecordings(database);
-    const std::set<int64_t> conflicts = ConflictingRecordings(database, recordings, now);
+    const std::set<int64_t> conflicts = RecordingsThatGiveWay(database, now);
     // A programme is planned when a recording of its channel starts when it does.
     std::map<std::pair<int64_t, int64_t>, const Recording*> planned;
     for (const Recording& recording : recordings)
@@ -154,26 +142,27 @@ json ProgrammeDetails(SQLite::Database& database, int64_t programmeId) {
     return programme;
 }
 
-json RecordProgramme(SQLite::Database& database, const RecordOrder& order, const EnvironmentLookup& environment,
-                     TimePoint now) {
-    const std::string profile = order.Profile.value_or(ReadSetting(database, "default-profile"));
-    const std::string settingFolder = ReadSetting(database, "folder");
-    const std::string folder = settingFolder.empty() ? DefaultVideosFolder(environment) : settingFolder;
-    const ProfileChoice choice = ChooseProfile(FindProfilesFile("", environment), profile);
-    SeriesRule rule{"", std::nullopt, profile, "",
-                    std::chrono::minutes(order.PreMinutes.value_or(ReadNumberSetting(database, "default-pre"))),
-                    std::chrono::minutes(order.PostMinutes.value_or(ReadNumberSetting(database, "default-post"))),
-                    std::filesystem::absolute(folder).lexically_normal().string(), ReadSetting(database, "name-pattern"),
-                    choice.Extension};
-    if (rule.Pre.count() < 0 || rule.Post.count() < 0) throw RequestError(400, "the padding is a number of minutes, 0 or more");
+json RecordProgramme(SQLite::Database& database, const RecordOrder& order, const std::string& recorder,
+                     const EnvironmentLookup& environment, TimePoint now) {
+    if (order.PreMinutes.value_or(0) < 0 || order.PostMinutes.value_or(0) < 0)
+        throw RequestError(400, "the padding is a number of minutes, 0 or more");
+    AddRequest request;
+    request.Profile = order.Profile;
+    request.PreMinutes = order.PreMinutes;
+    request.PostMinutes = order.PostMinutes;
+    request.Recorder = recorder;
+    std::ostringstream warnings;
+    SeriesRule rule = RuleFor(database, request, environment, warnings);
 
     std::vector<int64_t> added;
     SQLite::Transaction transaction(database, SQLite::TransactionBehavior::IMMEDIATE);
     const Airing airing = AiringOf(database, order.ProgrammeId);
     if (order.Mode == RecordMode::Once) {
         if (airing.Stop + rule.Post <= now) throw RequestError(400, "this programme has ended");
-        if (AiringPlanned(database, airing)) throw RequestError(409, "this airing is already planned");
-        added.push_back(*InsertRecording(database, PlanForAiring(database, airing, rule)));
+        RecordingWriter writer(database);
+        RecordingPlan plan = PlanForAiring(writer, airing, rule);
+        if (plan.Origin && writer.PlannedFrom(*plan.Origin)) throw RequestError(409, "this airing is already planned");
+        added.push_back(*writer.Insert(plan));
     } else {
         rule.Title = airing.Title;
         rule.ChannelId = airing.ChannelId;
@@ -182,16 +171,16 @@ json RecordProgramme(SQLite::Database& database, const RecordOrder& order, const
     }
     transaction.commit();
 
-    const std::set<int64_t> conflicts = ConflictingRecordings(database, ListRecordings(database), now);
+    const std::set<int64_t> conflicts = RecordingsThatGiveWay(database, now);
     json givingWay = json::array();
     for (int64_t id : added)
         if (conflicts.count(id)) givingWay.push_back(id);
-    return {{"added", added}, {"conflicts", givingWay}, {"profileKnown", choice.Known}};
+    return {{"added", added}, {"conflicts", givingWay}, {"profileKnown", warnings.str().empty()}};
 }
 
 json RecordingsList(SQLite::Database& database, SizeSamples& samples, TimePoint now) {
     const std::vector<Recording> recordings = ListRecordings(database);
-    const std::set<int64_t> conflicts = ConflictingRecordings(database, recordings, now);
+    const std::set<int64_t> conflicts = RecordingsThatGiveWay(database, now);
     std::set<int64_t> running;
     json list = json::array();
     for (const Recording& recording : recordings) {
@@ -204,16 +193,17 @@ json RecordingsList(SQLite::Database& database, SizeSamples& samples, TimePoint 
                      {"post", recording.Post.count() / 60},
                      {"profile", recording.Profile},
                      {"file", std::filesystem::path(recording.File).filename().string()},
-                     {"state", recording.State},
+                     {"state", StateName(recording.State)},
                      {"conflict", conflicts.count(recording.Id) > 0},
                      {"note", recording.Note},
+                     {"reason", recording.Reason},
                      {"series", recording.SeriesId ? json(*recording.SeriesId) : json(nullptr)},
                      {"size", recording.Size ? json(*recording.Size) : json(nullptr)},
                      {"restarts", recording.Restarts ? json(*recording.Restarts) : json(nullptr)},
                      {"exitStatus", recording.ExitStatus ? json(*recording.ExitStatus) : json(nullptr)}};
-        const int64_t size = recording.State == state::Scheduled ? 0 : FileSize(recording.File);
+        const int64_t size = recording.State == RecordingState::Scheduled ? 0 : FileSize(recording.File);
         item["hasFile"] = size > 0;
-        if (recording.State == state::Running) {
+        if (recording.State == RecordingState::Running) {
             running.insert(recording.Id);
             item["size"] = size;
             json plot = json::array();
@@ -239,8 +229,8 @@ void ChangeRecording(SQLite::Database& database, int64_t id, const RecordingChan
     SQLite::Transaction transaction(database, SQLite::TransactionBehavior::IMMEDIATE);
     const std::optional<Recording> recording = FindRecording(database, id);
     if (!recording) throw RequestError(404, "no recording #" + std::to_string(id));
-    if (recording->State != state::Scheduled)
-        throw RequestError(409, "#" + std::to_string(id) + " is " + recording->State + ": only a recording to come changes");
+    if (recording->State != RecordingState::Scheduled)
+        throw RequestError(409, "#" + std::to_string(id) + " is " + std::string(StateName(recording->State)) + ": only a recording to come changes");
     const int64_t pre = change.PreMinutes ? *change.PreMinutes * 60 : recording->Pre.count();
     const int64_t post = change.PostMinutes ? *change.PostMinutes * 60 : recording->Post.count();
     const int64_t stop = change.Stop.value_or(ToUnix(recording->Stop));
@@ -256,8 +246,9 @@ void ChangeRecording(SQLite::Database& database, int64_t id, const RecordingChan
 }
 
 std::optional<std::string> RecordingFile(SQLite::Database& database, int64_t id) {
-    SQLite::Statement query(database, "SELECT file FROM recordings WHERE id = :id AND state <> 'scheduled'");
+    SQLite::Statement query(database, "SELECT file FROM recordings WHERE id = :id AND state <> :scheduled");
     query.bind(":id", id);
+    query.bind(":scheduled", std::string(StateName(RecordingState::Scheduled)));
     if (!query.executeStep()) return std::nullopt;
     const std::string file = query.getColumn("file").getString();
     std::error_code error;
@@ -351,8 +342,9 @@ json RulesList(SQLite::Database& database, TimePoint now) {
 
 void RemoveRule(SQLite::Database& database, int64_t id) {
     SQLite::Transaction transaction(database, SQLite::TransactionBehavior::IMMEDIATE);
-    SQLite::Statement recordings(database, "DELETE FROM recordings WHERE series_id = :id AND state = 'scheduled'");
+    SQLite::Statement recordings(database, "DELETE FROM recordings WHERE series_id = :id AND state = :scheduled");
     recordings.bind(":id", id);
+    recordings.bind(":scheduled", std::string(StateName(RecordingState::Scheduled)));
     recordings.exec();
     SQLite::Statement rule(database, "DELETE FROM series WHERE id = :id");
     rule.bind(":id", id);

@@ -44,7 +44,8 @@ struct RecordOrder {
 };
 // Plans the recording (or the rule) as the settings name files; answers the ids added
 // and those among them that give way to others.
-nlohmann::json RecordProgramme(SQLite::Database& database, const RecordOrder& order,
+// `recorder` is the program the runner starts: the profiles it finds name the files.
+nlohmann::json RecordProgramme(SQLite::Database& database, const RecordOrder& order, const std::string& recorder,
                                const EnvironmentLookup& environment, TimePoint now);
 
 // Every recording with its outcome; a running one with its file's size over time.

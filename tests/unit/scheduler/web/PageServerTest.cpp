@@ -51,7 +51,8 @@ protected:
         plan.Start = Now();
         plan.Stop = plan.Start + std::chrono::minutes(1);
         plan.File = folder.Write("film-" + state + ".ts", content);
-        const int64_t id = *InsertRecording(database, plan);
+        RecordingWriter writer(database);
+        const int64_t id = *writer.Insert(plan);
         SQLite::Statement update(database, "UPDATE recordings SET state = :state WHERE id = :id");
         update.bind(":state", state);
         update.bind(":id", id);

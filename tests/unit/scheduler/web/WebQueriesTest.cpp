@@ -75,10 +75,10 @@ TEST_F(WebQueriesTest, SearchIgnoresAccentsAndCaseInTitlesAndDescriptionsOfProgr
 TEST_F(WebQueriesTest, RecordPlansOnceAndRefusesTheSameAiringTwice) {
     const int64_t programme = ProgrammeId("Karambolage");
     const json added = RecordProgramme(database, {programme, RecordMode::Once, 2, std::nullopt, std::nullopt},
-                                       NoEnvironment, now);
+                                       "", NoEnvironment, now);
     ASSERT_EQ(added["added"].size(), 1u);
     try {
-        RecordProgramme(database, {programme, RecordMode::Once, {}, {}, {}}, NoEnvironment, now);
+        RecordProgramme(database, {programme, RecordMode::Once, {}, {}, {}}, "", NoEnvironment, now);
         FAIL() << "the same airing was planned twice";
     } catch (const RequestError& error) {
         EXPECT_EQ(error.Status, 409);
@@ -99,7 +99,7 @@ TEST_F(WebQueriesTest, RecordPlansOnceAndRefusesTheSameAiringTwice) {
 
 TEST_F(WebQueriesTest, RecordEveryAiringMakesARuleWithItsNextAirings) {
     const json added = RecordProgramme(database, {ProgrammeId("Météo des neiges"), RecordMode::Every, {}, {}, {}},
-                                       NoEnvironment, now);
+                                       "", NoEnvironment, now);
     EXPECT_EQ(added["added"].size(), 2u);
     const json rules = RulesList(database, now);
     ASSERT_EQ(rules.size(), 1u);
