@@ -7,6 +7,7 @@
 #include <ostream>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "scheduler/UserFolders.h"
 
@@ -26,6 +27,7 @@ struct AddRequest {
     std::string GuideTitle;  // set: the next airing of this title, or every one with Every
     bool Every = false;
     std::string Profile, ProfilesFile, Folder, NamePattern;
+    std::string Recorder;  // the recorder the runner will start: the profiles it finds name the files
     int PreMinutes = 0, PostMinutes = 0;
     int MaxParallel = 2;
 };
@@ -38,5 +40,8 @@ void ListCommand(SQLite::Database& database, int maxParallel, std::ostream& out)
 // Takes a recording off the schedule, stopping its recorder when it runs; with
 // `series`, also the rule it was made for and that rule's recordings to come.
 void RemoveCommand(SQLite::Database& database, int64_t id, bool series, std::ostream& out);
+
+// No word: every setting with its value and meaning; NAME: its value; NAME VALUE: sets it.
+void ConfigCommand(SQLite::Database& database, const std::vector<std::string>& words, std::ostream& out);
 
 }  // namespace schedule

@@ -8,7 +8,7 @@
 
 namespace schedule {
 
-inline const std::string kDefaultNamePattern = "%channel% - %title% - %Y-%m-%d %H%M";
+inline constexpr char kDefaultNamePattern[] = "%channel% - %title% - %Y-%m-%d %H%M";
 
 // A text fit for a file name: characters that Linux or Windows file
 // systems refuse (/ \ : * ? " < > | and control characters) and the "}" the

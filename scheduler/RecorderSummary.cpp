@@ -63,6 +63,8 @@ constexpr Unit kMultipleUnits[] = {
     {"gib", 1073741824.0}, {"gio", 1073741824.0}, {"gb", 1073741824.0}, {"go", 1073741824.0},
 };
 
+constexpr std::string_view kNameEnd = "\xc2\xbb";
+
 // A size no file can reach is no size.
 std::optional<uint64_t> WholeBytes(double bytes) {
     if (!(bytes < 0x1p63)) return std::nullopt;
@@ -115,7 +117,11 @@ RecorderSummary ReadRecorderSummary(std::string_view log) {
     while (end > 0) {
         const size_t start = log.rfind('\n', end - 1);
         const size_t lineStart = start == std::string_view::npos ? 0 : start + 1;
-        const std::string line = Lower(log.substr(lineStart, end - lineStart));
+        std::string line = Lower(log.substr(lineStart, end - lineStart));
+        // The recorder's summary names its file between guillemets: the words
+        // and digits of the name are not the summary's, which follows the last "»".
+        const size_t nameEnd = line.rfind(kNameEnd);
+        if (nameEnd != std::string::npos) line.erase(0, nameEnd + kNameEnd.size());
         size_t word = line.find("restart");
         if (word == std::string::npos) word = line.find("red\xc3\xa9marr");
         if (word != std::string::npos) {

@@ -15,7 +15,8 @@ struct RecorderSummary {
 
 // Reads the last line of the log that names restarts ("restart", "redémarrage"):
 // the number next to that word, and a size given in bytes or octets, with or
-// without a unit prefix. Nothing found leaves both empty.
+// without a unit prefix; in a line that names a file between « and », as the
+// recorder's summary does, only what follows the name. Nothing found leaves both empty.
 RecorderSummary ReadRecorderSummary(std::string_view log);
 
 }  // namespace schedule

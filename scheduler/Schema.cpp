@@ -77,6 +77,12 @@ constexpr const char* kSteps[] = {
     ALTER TABLE recordings ADD COLUMN series_id INTEGER REFERENCES series(id) ON DELETE SET NULL;
     CREATE UNIQUE INDEX recordings_of_series ON recordings(series_id, channel_id, start) WHERE series_id IS NOT NULL;
     )",
+    // 3: settings a person keeps for every command, by name; an absent one has its default.
+    R"(
+    CREATE TABLE settings(
+        name TEXT PRIMARY KEY,
+        value TEXT NOT NULL) WITHOUT ROWID;
+    )",
 };
 
 }  // namespace

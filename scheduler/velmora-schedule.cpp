@@ -72,7 +72,7 @@ int main(int argc, char** argv) {
     schedule::AddRequest add;
     auto* addCommand = app.add_subcommand("add", "adds a recording, by channel and times or by title from the guide");
     addCommand->add_option("--channel", add.Channel, "channel name (or tvg-id)");
-    addCommand->add_option("--start", add.Start, "YYYY-MM-DD HH:MM[:SS], HH:MM[:SS], now or +SPAN");
+    addCommand->add_option("--start", add.Start, "YYYY-MM-DD HH:MM[:SS][±HH:MM|Z], HH:MM[:SS], now or +SPAN");
     auto* stop = addCommand->add_option("--stop", add.Stop, "same forms as --start");
     addCommand->add_option("--duration", add.Duration, "90s, 45m, 1h30m")->excludes(stop);
     addCommand->add_option("--title", add.Title, "broadcast title");
@@ -81,7 +81,8 @@ int main(int argc, char** argv) {
         ->needs(byGuide);
     addCommand->add_option("--profile", add.Profile, "encoding profile of profils.xml");
     addCommand->add_option("--profiles", add.ProfilesFile,
-                           "profils.xml (default: $XDG_CONFIG_HOME/velmora/profils.xml, else /etc/velmora/profils.xml)");
+                           "profils.xml (default: Programmations/profils.xml beside the recorder, else "
+                           "$XDG_CONFIG_HOME/velmora/profils.xml, else /etc/velmora/profils.xml)");
     addCommand->add_option("--pre", add.PreMinutes, "minutes recorded before the start")->check(CLI::NonNegativeNumber);
     addCommand->add_option("--post", add.PostMinutes, "minutes recorded after the stop")->check(CLI::NonNegativeNumber);
     addCommand->add_option("--dir", add.Folder, "folder of the files (default: $XDG_VIDEOS_DIR, else ~/Videos)");
@@ -100,6 +101,10 @@ int main(int argc, char** argv) {
     auto* removeCommand = app.add_subcommand("remove", "takes a recording off the schedule, stopping it if it runs");
     removeCommand->add_option("ID", removeId, "recording number, as list shows it")->required();
     removeCommand->add_flag("--every", removeSeries, "also every airing to come of the title it was added for");
+
+    std::vector<std::string> configWords;
+    auto* configCommand = app.add_subcommand("config", "shows the settings, or one, or sets one: config [NAME [VALUE]]");
+    configCommand->add_option("NAME VALUE", configWords, "a setting's name and its new value")->expected(0, 2);
 
     RunRequest run;
     auto* runCommand = app.add_subcommand("run", "starts the recorder for each recording when its time comes");
@@ -120,9 +125,14 @@ int main(int argc, char** argv) {
         if (*channelsImport) schedule::ImportChannelsCommand(database, channelsFile, std::cout);
         if (*channelsList) schedule::ListChannelsCommand(database, std::cout);
         if (*guideImport) schedule::ImportGuideCommand(database, guideFile, std::cout);
-        if (*addCommand) schedule::AddCommand(database, add, Environment, std::cout, std::cerr);
+        if (*addCommand) {
+            add.Recorder = schedule::RecorderProgram(Environment("VELMORA_RECORDER") ? Environment("VELMORA_RECORDER") : "",
+                                                     platform::ProgramFolder());
+            schedule::AddCommand(database, add, Environment, std::cout, std::cerr);
+        }
         if (*listCommand) schedule::ListCommand(database, listParallel, std::cout);
         if (*removeCommand) schedule::RemoveCommand(database, removeId, removeSeries, std::cout);
+        if (*configCommand) schedule::ConfigCommand(database, configWords, std::cout);
         if (*runCommand) Run(databasePath, database, run);
     } catch (const SQLite::Exception& error) {
         std::cerr << "velmora-schedule: "

@@ -6,7 +6,7 @@
 
 #include "platform/CodePage.h"
 #include "platform/Files.h"
-#include "recorder/console/ProfilesPlaces.h"
+#include "recorder/console/PlaylistFolder.h"
 
 ConsoleRecorder::ConsoleRecorder(VLCBinding& vlc, std::string programFolder, std::string playlistName)
     : TVMOVLCRecorder(nullptr, vlc, std::move(playlistName)), programFolder_(std::move(programFolder)) {}

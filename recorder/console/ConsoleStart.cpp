@@ -13,10 +13,9 @@ namespace {
 
 std::optional<ProfilesFile> LocateProfiles(const ConsoleOrder& order, const std::string& programFolder,
                                            const EnvironmentLookup& environment) {
-    if (order.ProfilesFile.empty()) return FindProfilesFile(programFolder, environment);
-    if (!platform::FileExists(order.ProfilesFile))
+    if (!order.ProfilesFile.empty() && !platform::FileExists(order.ProfilesFile))
         throw BadOrder("--profiles : " + order.ProfilesFile + " n'existe pas");
-    return NamedProfilesFile(order.ProfilesFile);
+    return FindProfilesFile(order.ProfilesFile, programFolder, environment);
 }
 
 void Load(TVMOListeProfils& list, const std::optional<ProfilesFile>& profiles) {

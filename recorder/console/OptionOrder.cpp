@@ -31,7 +31,7 @@ const char kUsage[] =
     "  --version            montre la version\n"
     "  -h, --help           montre cette aide\n"
     "\n"
-    "QUAND : AAAA-MM-JJ HH:MM[:SS], HH:MM[:SS] (aujourd'hui), now ou +DUR\xC3\x89" "E\n"
+    "QUAND : AAAA-MM-JJ HH:MM[:SS][\xC2\xB1HH:MM|Z], HH:MM[:SS], now ou +DUR\xC3\x89" "E\n"
     "DUR\xC3\x89" "E : 90s, 45m, 1h30m\n"
     "Une valeur qui commence par un tiret se colle \xC3\xA0 son option : --title=-x\n"
     "Param\xC3\xA8tres ENR_, places des profils, codes de sortie : man velmora-recorder\n";
@@ -148,10 +148,11 @@ std::string WindowsLineEnds(const std::string& text) {
     return lines;
 }
 
-vcl::TDateTime When(const std::string& option, const std::string& text, vcl::TDateTime now) {
-    if (const std::optional<vcl::TDateTime> when = ReadWhen(text, now)) return *when;
+// A time of day alone is the last one passed for the start, the next one to come for the stop.
+vcl::TDateTime When(const std::string& option, const std::string& text, vcl::TDateTime now, timetext::DaySide side) {
+    if (const std::optional<vcl::TDateTime> when = ReadWhen(text, now, side)) return *when;
     Refuse(option + " : " + Quoted(text) +
-           " n'est pas une heure (AAAA-MM-JJ HH:MM[:SS], HH:MM[:SS], now ou +DUR\xC3\x89" "E)");
+           " n'est pas une heure (AAAA-MM-JJ HH:MM[:SS][\xC2\xB1HH:MM|Z], HH:MM[:SS], now ou +DUR\xC3\x89" "E)");
 }
 
 int64_t Span(const std::string& option, const std::string& text) {
@@ -185,12 +186,12 @@ RecordingOrder Recording(const CLI::App& app, const OptionValues& values, vcl::T
     order.Mode = "REC";
 
     // The recording begins at once: a start still to come would make no sense of the progress.
-    order.StartTime = values.start.empty() ? now : When("--start", values.start, now);
+    order.StartTime = values.start.empty() ? now : When("--start", values.start, now, timetext::DaySide::AtOrBefore);
     if (order.StartTime > now)
         Refuse("--start : ce moment est \xC3\xA0 venir ; l'enregistrement commence d\xC3\xA8s le lancement");
     std::string stopOption = "--stop";
     if (app.count("--stop")) {
-        order.StopTime = When(stopOption, values.stop, now);
+        order.StopTime = When(stopOption, values.stop, now, timetext::DaySide::AtOrAfter);
     } else if (app.count("--duration")) {
         stopOption = "--duration";
         order.StopTime = vcl::IncMilliSecond(order.StartTime, Span(stopOption, values.duration));

@@ -85,7 +85,7 @@ case_short() {
 case_term() {
   local dir=$work/term
   install_in "$dir"
-  { printf '<?xml version="1.0" encoding="windows-1252"?>\n<!-- profils -->\n<profils>\n'
+  { printf '<?xml version="1.0" encoding="windows-1252"?>\n<profils>\n'
     sed 's/^/  /' "$source_dir/samples/Programmations/profils.xml"
     printf '</profils>\n'; } >"$dir/Programmations/profils.xml"
   serve

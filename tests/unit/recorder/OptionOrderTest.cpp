@@ -113,6 +113,8 @@ TEST(OptionOrder, TheEndComesFromStopOrDurationElseOneMinuteFromNow) {
         {{"--start", "20:00:10", "--duration", "1h30m"}, At(20, 0, 10), At(21, 30, 10)},
         {{"--start", "now", "--stop", "+45m"}, Moment(), At(20, 55, 30, 250)},
         {{"--stop", "2026-12-25T21:00:30"}, Moment(), At(21, 0, 30)},
+        // A time of day: the start is the last one passed, the stop the next one to come.
+        {{"--start", "20:30", "--stop", "20:05"}, At(20, 30, 0) - 1, At(20, 5, 0) + 1},
         {{"--duration", "1s", "--duration", "2m"}, Moment(), At(20, 12, 30, 250)},  // the last one counts
     };
     for (const Case& c : cases) {
@@ -146,18 +148,21 @@ TEST(OptionOrder, ABadOrderIsOneLineNamingTheOption) {
         {{"--mrl", "x", "--file", "a\"b.ts"},
          "--file : 'a\"b.ts' n'est pas un nom de fichier correct : le caract\xC3\xA8re \" y est interdit"},
         {{"--mrl", "x", "--file", "a\nb.ts"},
-         "--file : 'a\nb.ts' n'est pas un nom de fichier correct : le caract\xC3\xA8re de code 10 y est interdit"},
+         "--file : 'a<10>b.ts' n'est pas un nom de fichier correct : le caract\xC3\xA8re de code 10 y est interdit"},
         {Recording({"--list-profiles=abc"}), "--list-profiles : ne prend pas de valeur"},
         {Recording({"--start", "demain"}),
-         "--start : \xC2\xAB demain \xC2\xBB n'est pas une heure (AAAA-MM-JJ HH:MM[:SS], HH:MM[:SS], now ou +DUR\xC3\x89" "E)"},
+         "--start : \xC2\xAB demain \xC2\xBB n'est pas une heure (AAAA-MM-JJ HH:MM[:SS][\xC2\xB1HH:MM|Z], HH:MM[:SS], now ou +DUR\xC3\x89" "E)"},
         {Recording({"--stop", "2026-02-30 20:00"}),
-         "--stop : \xC2\xAB 2026-02-30 20:00 \xC2\xBB n'est pas une heure (AAAA-MM-JJ HH:MM[:SS], HH:MM[:SS], now ou "
-         "+DUR\xC3\x89" "E)"},
-        {Recording({"--start", "20:10:31"}),
+         "--stop : \xC2\xAB 2026-02-30 20:00 \xC2\xBB n'est pas une heure (AAAA-MM-JJ HH:MM[:SS][\xC2\xB1HH:MM|Z], "
+         "HH:MM[:SS], now ou +DUR\xC3\x89" "E)"},
+        {Recording({"--start", "2026-12-25 20:10:31"}),
          "--start : ce moment est \xC3\xA0 venir ; l'enregistrement commence d\xC3\xA8s le lancement"},
-        {Recording({"--start", "20:00", "--stop", "19:59"}), "--stop : la fin doit suivre le d\xC3\xA9" "but"},
-        {Recording({"--stop", "20:10"}), "--stop : la fin doit suivre le d\xC3\xA9" "but"},
-        {Recording({"--start", "19:00", "--stop", "20:10"}), "--stop : la fin est d\xC3\xA9j\xC3\xA0 pass\xC3\xA9" "e"},
+        {Recording({"--start", "+1s"}),
+         "--start : ce moment est \xC3\xA0 venir ; l'enregistrement commence d\xC3\xA8s le lancement"},
+        {Recording({"--start", "20:00", "--stop", "2026-12-25 19:59"}), "--stop : la fin doit suivre le d\xC3\xA9" "but"},
+        {Recording({"--stop", "now"}), "--stop : la fin doit suivre le d\xC3\xA9" "but"},
+        {Recording({"--start", "19:00", "--stop", "2026-12-25 20:10"}),
+         "--stop : la fin est d\xC3\xA9j\xC3\xA0 pass\xC3\xA9" "e"},
         {Recording({"--start", "19:00", "--duration", "1h"}), "--duration : la fin est d\xC3\xA9j\xC3\xA0 pass\xC3\xA9" "e"},
         {Recording({"--duration", "90"}), "--duration : \xC2\xAB 90 \xC2\xBB n'est pas une dur\xC3\xA9" "e (90s, 45m, 1h30m)"},
         {Recording({"--duration", "0m"}), "--duration : la dur\xC3\xA9" "e est nulle"},

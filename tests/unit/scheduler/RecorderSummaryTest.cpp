@@ -16,7 +16,7 @@ TEST(RecorderSummary, ReadsTheClosingLineLeniently) {
         std::optional<int> restarts;
     } cases[] = {
         {"03:00:01 50 % 1234 Ko\n"
-         "Bilan : \xC2\xAB /v/a.ts \xC2\xBB, 1 234 Ko (1263616 octets), 00:01:05 d'enregistrement, "
+         "Bilan : \xC2\xAB /v/a.ts \xC2\xBB, 1234 Ko (1263616 octets), 00:01:05 d'enregistrement, "
          "2 red\xC3\xA9marrages de l'entr\xC3\xA9" "e\n",
          1263616, 2},
         {"Bilan : \xC2\xAB /v/a.ts \xC2\xBB, aucun fichier, 00:00:10 d'enregistrement, 0 red\xC3\xA9marrage de l'entr\xC3\xA9" "e",

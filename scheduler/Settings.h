@@ -1,0 +1,46 @@
+// The schedule's stored settings: what a command or the page uses when a request names
+// nothing else. They live in the database, so that every command and the runner agree.
+#pragma once
+
+#include <SQLiteCpp/Database.h>
+
+#include <cstdint>
+#include <span>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+namespace schedule {
+
+// A value a setting refuses, or a name that is no setting; the message says why.
+struct SettingError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+enum class SettingKind {
+    PositiveNumber,     // 1, 2, ...
+    NonNegativeNumber,  // 0, 1, ...
+    Text,               // one line, no control character
+    Folder,             // empty, or an absolute path
+    TimeOfDay,          // HH:MM
+    ByteSize,           // 1073741824, 512M, 1G (powers of 1024)
+};
+
+struct SettingDefinition {
+    std::string_view Name, Default;
+    SettingKind Kind;
+    std::string_view Meaning;
+};
+
+// Every setting, in the order `config` lists them.
+std::span<const SettingDefinition> SettingDefinitions();
+
+// The stored value, else the default. Raises SettingError for an unknown name.
+std::string ReadSetting(SQLite::Database& database, std::string_view name);
+// A number setting's value (a size in bytes, a time of day in minutes after midnight).
+int64_t ReadNumberSetting(SQLite::Database& database, std::string_view name);
+
+// Checks and stores a value, in a transaction of its own. Raises SettingError.
+void WriteSetting(SQLite::Database& database, std::string_view name, std::string_view value);
+
+}  // namespace schedule
