@@ -47,10 +47,10 @@ Outcome OutcomeOf(const Recording& recording, const std::optional<ChildEnd>& end
     }
     if (end) {
         outcome.ExitStatus = end->ExitCode;
-        outcome.State = end->ExitCode == 0 ? state::Done : state::Failed;
+        outcome.State = end->ExitCode == 0 ? RecordingState::Done : RecordingState::Failed;
         outcome.Note = EndNote(*end);
     } else {
-        outcome.State = outcome.Size.value_or(0) >= kGrownEnough ? state::Done : state::Failed;
+        outcome.State = outcome.Size.value_or(0) >= kGrownEnough ? RecordingState::Done : RecordingState::Failed;
         outcome.Note = "started by an earlier scheduler run: exit status unknown";
     }
     return outcome;

@@ -22,7 +22,7 @@ std::string Describe(const Recording& recording) {
 }
 
 std::string DescribeOutcome(const Outcome& outcome) {
-    std::string text = outcome.State;
+    std::string text(StateName(outcome.State));
     if (outcome.ExitStatus) text += ", exit " + std::to_string(*outcome.ExitStatus);
     if (outcome.Size) text += ", " + std::to_string(*outcome.Size) + " bytes";
     if (outcome.Restarts) text += ", " + std::to_string(*outcome.Restarts) + " restarts";
@@ -38,8 +38,8 @@ public:
     // Recorders left by an earlier run: watched if alive, else their recording is
     // started again while its time is open, else closed with what its log tells.
     void TakeOver(TimePoint now) {
-        for (const Recording& recording : ListRecordings(database_)) {
-            if (recording.State != state::Running) continue;
+        for (const Recording& recording : PendingRecordings(database_)) {
+            if (recording.State != RecordingState::Running) continue;
             if (recording.Process && IsRunning(*recording.Process)) {
                 adopted_[recording.Id] = *recording.Process;
                 out_ << "watching " << Describe(recording) << ", still recording (pid " << recording.Process->Pid << ")"
@@ -70,8 +70,8 @@ public:
             if (auto recording = FindRecording(database_, watched->first)) Close(*recording, std::nullopt);
             watched = adopted_.erase(watched);
         }
-        for (const Recording& recording : ListRecordings(database_)) {
-            if (recording.State != state::Scheduled || recording.WindowStart() > now) continue;
+        for (const Recording& recording : PendingRecordings(database_)) {
+            if (recording.State != RecordingState::Scheduled || recording.WindowStart() > now) continue;
             if (recording.WindowStop() <= now)
                 Miss(recording);
             else
@@ -81,8 +81,8 @@ public:
 
     bool Idle() {
         if (!children_.empty() || !adopted_.empty()) return false;
-        for (const Recording& recording : ListRecordings(database_))
-            if (recording.State == state::Scheduled || recording.State == state::Running) return false;
+        for (const Recording& recording : PendingRecordings(database_))
+            if (recording.State == RecordingState::Scheduled || recording.State == RecordingState::Running) return false;
         return true;
     }
 
@@ -109,7 +109,7 @@ private:
             out_ << "started " << Describe(recording) << " (pid " << pid << ") into " << recording.File << std::endl;
         } catch (const std::exception& error) {
             std::ofstream(log, std::ios::app) << error.what() << '\n';
-            Outcome outcome{state::Failed, std::nullopt, std::nullopt, std::nullopt, error.what()};
+            Outcome outcome{RecordingState::Failed, std::nullopt, std::nullopt, std::nullopt, error.what()};
             MarkEnded(database_, recording.Id, outcome);
             out_ << "could not start " << Describe(recording) << ": " << error.what() << std::endl;
         }
@@ -117,7 +117,7 @@ private:
 
     void Miss(const Recording& recording) {
         MarkEnded(database_, recording.Id,
-                  {state::Missed, std::nullopt, std::nullopt, std::nullopt, "its time passed while no scheduler ran"});
+                  {RecordingState::Missed, std::nullopt, std::nullopt, std::nullopt, "its time passed while no scheduler ran"});
         out_ << "missed " << Describe(recording) << std::endl;
     }
 

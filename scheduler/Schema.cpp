@@ -83,6 +83,54 @@ constexpr const char* kSteps[] = {
         name TEXT PRIMARY KEY,
         value TEXT NOT NULL) WITHOUT ROWID;
     )",
+    // 4: the recordings again, to add what a changed CHECK and AUTOINCREMENT need a new
+    // table for: ids never handed out twice, the states partial and conflict, a
+    // priority, the guide's airing a recording was planned from, and the recorder's
+    // reason for a failure; indexes for the file names, the runner and list.
+    R"(
+    CREATE TABLE recordings_new(
+        id INTEGER PRIMARY KEY AUTOINCREMENT,
+        channel_id INTEGER NOT NULL REFERENCES channels(id),
+        title TEXT NOT NULL,
+        start INTEGER NOT NULL,
+        stop INTEGER NOT NULL,
+        pre INTEGER NOT NULL DEFAULT 0,
+        post INTEGER NOT NULL DEFAULT 0,
+        profile TEXT NOT NULL DEFAULT '',
+        profiles_file TEXT NOT NULL DEFAULT '',
+        file TEXT NOT NULL,
+        state TEXT NOT NULL DEFAULT 'scheduled'
+            CHECK(state IN ('scheduled', 'running', 'done', 'partial', 'failed', 'missed', 'conflict', 'cancelled')),
+        pid INTEGER,
+        pid_start_ticks INTEGER,
+        launches INTEGER NOT NULL DEFAULT 0,
+        launched_at INTEGER,
+        ended_at INTEGER,
+        exit_status INTEGER,
+        size INTEGER,
+        restarts INTEGER,
+        log TEXT NOT NULL DEFAULT '',
+        note TEXT NOT NULL DEFAULT '',
+        series_id INTEGER REFERENCES series(id) ON DELETE SET NULL,
+        priority INTEGER NOT NULL DEFAULT 0,
+        guide_channel TEXT,
+        guide_start INTEGER,
+        guide_title TEXT,
+        reason TEXT NOT NULL DEFAULT '');
+    INSERT INTO recordings_new(id, channel_id, title, start, stop, pre, post, profile, profiles_file, file, state, pid,
+                               pid_start_ticks, launches, launched_at, ended_at, exit_status, size, restarts, log, note,
+                               series_id)
+        SELECT id, channel_id, title, start, stop, pre, post, profile, profiles_file, file, state, pid,
+               pid_start_ticks, launches, launched_at, ended_at, exit_status, size, restarts, log, note, series_id
+        FROM recordings;
+    DROP TABLE recordings;
+    ALTER TABLE recordings_new RENAME TO recordings;
+    CREATE INDEX recordings_by_state ON recordings(state, start);
+    CREATE UNIQUE INDEX recordings_of_series ON recordings(series_id, channel_id, start) WHERE series_id IS NOT NULL;
+    CREATE INDEX recordings_by_file ON recordings(file);
+    CREATE INDEX recordings_by_window ON recordings(start - pre);
+    CREATE INDEX recordings_by_airing ON recordings(guide_channel, guide_start) WHERE guide_channel IS NOT NULL;
+    )",
 };
 
 }  // namespace
