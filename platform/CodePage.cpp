@@ -109,6 +109,15 @@ std::string Windows1252ToUtf8(std::string_view text) {
     return out;
 }
 
+bool IsUtf8(std::string_view text) {
+    for (size_t i = 0; i < text.size();) {
+        const DecodedChar decoded = DecodeUtf8(text, i);
+        if (!IsStrictUtf8(decoded)) return false;
+        i += decoded.length;
+    }
+    return true;
+}
+
 std::string Utf8OrWindows1252ToUtf8(std::string_view text) {
     std::string out;
     out.reserve(text.size());

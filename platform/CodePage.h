@@ -35,6 +35,10 @@ std::optional<std::string> Utf16ToUtf8(std::string_view bytes);
 // in Windows-1252, and may hold a UTF-8 text: Utf8OrWindows1252ToUtf8.
 std::string AnsiToUtf8(std::string_view text);
 
+// Whether `text` is UTF-8 through and through: well-formed, each character in
+// its shortest form, no surrogate, nothing beyond U+10FFFF.
+bool IsUtf8(std::string_view text);
+
 // Each well-formed UTF-8 sequence of `text` as it is, every other byte as the
 // Windows-1252 character it is. A Windows-1252 letter is followed by a byte
 // that continues no UTF-8 sequence in every text the programs write, so that a

@@ -133,8 +133,7 @@ void RefuseLeftOvers(const CLI::App& app, const std::vector<std::string>& argume
 
 // The order carries its texts in UTF-8, the system's encoding, as they came.
 std::string OrderText(const std::string& option, const std::string& value) {
-    const std::optional<platform::Utf8Flaw> flaw = platform::FindUtf8Flaw(value);
-    if (flaw && flaw->CodePoint == 0) Refuse(option + " : ce texte n'est pas de l'UTF-8");
+    if (!platform::IsUtf8(value)) Refuse(option + " : ce texte n'est pas de l'UTF-8");
     return value;
 }
 

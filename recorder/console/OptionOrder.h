@@ -2,7 +2,8 @@
 //   --mrl URL --file PATH [--profile NAME] [--title TEXT] [--channel TEXT]
 //   [--start WHEN] [--stop WHEN | --duration SPAN] [--port N] [--profiles FILE]
 //   --list-profiles, --version, -h/--help
-// Texts arrive in UTF-8 and become the Windows-1252 texts of the order.
+// Texts arrive in UTF-8 and stay so. Every option with a value also takes it
+// joined, "--title=VALUE", which is then a text whatever it looks like.
 #pragma once
 
 #include <string>

@@ -117,10 +117,12 @@ answers() {
 check "--help, --version and --list-profiles answer with code 0" answers
 orders_this_program() {
   [ "$("$source_dir/scripts/order" --posix --mrl x --file y)" = "velmora-recorder --mrl x --file y" ] &&
+    [ "$("$source_dir/scripts/order" --posix --mrl x --file y --title=--help --channel 'TVP Łódź')" = \
+      "velmora-recorder --mrl x --file y --title=--help --channel 'TVP Łódź'" ] &&
     [ "$("$source_dir/scripts/order" --posix --launch-parameters --mrl x --file y)" = \
       "velmora-recorder ENR_MRL=78 ENR_FILENAME=79" ]
 }
-check "scripts/order --posix orders velmora-recorder, with options or launch parameters" orders_this_program
+check "scripts/order --posix orders velmora-recorder, with options (any text) or launch parameters" orders_this_program
 
 bad_order() {  # bad_order MESSAGE_START ARGUMENT...: refused with code 2 and one line naming the option
   local out err status

@@ -40,7 +40,7 @@ void TApplication::Run() {
 
 void TApplication::Terminate() { terminated_ = true; }
 
-// The texts are Windows-1252; the terminal reads UTF-8.
+// The texts are UTF-8, the shared units' messages Windows-1252; the terminal reads UTF-8.
 void TApplication::ShowException(const std::exception& error) {
     std::cerr << platform::AnsiToUtf8(WithFullStop(error.what())) << std::endl;
 }

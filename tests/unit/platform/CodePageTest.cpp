@@ -83,4 +83,20 @@ TEST(CodePage, AUtf8TextInAWindows1252MessageComesOutWhole) {
     for (const Case& c : cases) EXPECT_EQ(platform::Utf8OrWindows1252ToUtf8(c.text), c.utf8) << c.text;
 }
 
+TEST(CodePage, OnlyWellFormedShortestSequencesAreUtf8) {
+    struct Case {
+        const char* text;
+        bool utf8;
+    } cases[] = {
+        {"", true},
+        {"TVP \xC5\x81\xC3\xB3" "d\xC5\xBA \xF0\x9F\x93\xBA", true},
+        {"\xC5\x81\xE9", false},        // a Windows-1252 letter after a UTF-8 one
+        {"\xC0\xAF", false},             // an overlong "/"
+        {"\xED\xA0\x80", false},         // a surrogate
+        {"\xF4\x90\x80\x80", false},     // beyond U+10FFFF
+        {"\xE2\x98", false},             // cut short
+    };
+    for (const Case& c : cases) EXPECT_EQ(platform::IsUtf8(c.text), c.utf8) << c.text;
+}
+
 }  // namespace

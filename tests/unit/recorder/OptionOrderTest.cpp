@@ -172,6 +172,7 @@ TEST(OptionOrder, ABadOrderIsOneLineNamingTheOption) {
         {{"--mrl", "x", "--file", "\xC5\x81\xC3\xB3" "d\xC5\xBA}.ts"},
          "--file : '\xC5\x81\xC3\xB3" "d\xC5\xBA}.ts' n'est pas un nom de fichier correct : le caract\xC3\xA8re } y est interdit"},
         {Recording({"--title", "Bonhomme \xE2\x98"}), "--title : ce texte n'est pas de l'UTF-8"},
+        {Recording({"--channel", "\xC5\x81\xE9"}), "--channel : ce texte n'est pas de l'UTF-8"},
         {Recording({"--profile", "Copie \xE9"}), "--profile : ce texte n'est pas de l'UTF-8"},
     };
     for (const Case& c : cases) {
