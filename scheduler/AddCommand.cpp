@@ -79,8 +79,9 @@ Airing NextAiring(SQLite::Database& database, const AddRequest& request, TimePoi
     return airings.front();
 }
 
-void Report(std::ostream& out, const Recording& recording) {
-    out << "added #" << recording.Id << ": " << recording.ChannelName << " - " << recording.Title << ", "
+void Report(std::ostream& out, const Recording& recording, const std::string& episode) {
+    out << "added #" << recording.Id << ": " << recording.ChannelName << " - " << recording.Title
+        << (episode.empty() ? "" : " " + episode) << ", "
         << FormatLocalMinutes(recording.Start) << " to " << FormatLocalPattern(recording.Stop, "%H:%M") << "\n    "
         << recording.File << '\n';
 }
@@ -103,7 +104,7 @@ void AddCommand(SQLite::Database& database, const AddRequest& request, const Env
     // One recording is made as a rule would make it for its airing.
     SeriesRule rule{request.GuideTitle, std::nullopt, request.Profile, naming.ProfilesFile,
                     std::chrono::minutes(request.PreMinutes), std::chrono::minutes(request.PostMinutes), naming.Folder,
-                    naming.Pattern, naming.Extension};
+                    naming.Pattern, naming.Extension, request.NewOnly};
     std::vector<int64_t> added;
 
     SQLite::Transaction transaction(database, SQLite::TransactionBehavior::IMMEDIATE);
@@ -112,15 +113,17 @@ void AddCommand(SQLite::Database& database, const AddRequest& request, const Env
             request.GuideTitle.empty() ? ManualAiring(database, request, now) : NextAiring(database, request, now);
         if (airing.Stop + rule.Post <= now) throw CommandError("the recording would end in the past");
         added.push_back(*InsertRecording(database, PlanForAiring(database, airing, rule)));
+        NoteEpisode(database, added.back(), airing);
     } else {
         if (!request.Channel.empty()) rule.ChannelId = RequireChannel(database, request.Channel).Id;
         InsertSeries(database, rule);
         added = ExpandSeries(database, now);
-        out << "every airing of \"" << request.GuideTitle << "\" will be recorded, also those of guides imported later\n";
+        out << (request.NewOnly ? "each new episode of \"" : "every airing of \"") << request.GuideTitle
+            << "\" will be recorded, also those of guides imported later\n";
     }
     transaction.commit();
 
-    for (int64_t id : added) Report(out, *FindRecording(database, id));
+    for (int64_t id : added) Report(out, *FindRecording(database, id), EpisodeLabelOf(database, id));
     if (added.empty()) out << "no airing to come in the guide yet\n";
     WarnAboutConflicts(database, added, request.MaxParallel, now, warnings);
 }

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "scheduler/InputBytes.h"
 #include "scheduler/UserFolders.h"
 
 namespace schedule {
@@ -18,14 +19,18 @@ struct CommandError : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
-void ImportChannelsCommand(SQLite::Database& database, const std::string& path, std::ostream& out);
+// LOCATION is a file, "-" for standard input or an http(s) address; plain or gzip.
+void ImportChannelsCommand(SQLite::Database& database, const std::string& location, std::ostream& out,
+                           const FetchLimits& limits = {});
 void ListChannelsCommand(SQLite::Database& database, std::ostream& out);
-void ImportGuideCommand(SQLite::Database& database, const std::string& path, std::ostream& out);
+void ImportGuideCommand(SQLite::Database& database, const std::string& location, std::ostream& out,
+                        const FetchLimits& limits = {});
 
 struct AddRequest {
     std::string Channel, Start, Stop, Duration, Title;
     std::string GuideTitle;  // set: the next airing of this title, or every one with Every
     bool Every = false;
+    bool NewOnly = false;  // with Every: each episode once, never a repeat
     std::string Profile, ProfilesFile, Folder, NamePattern;
     int PreMinutes = 0, PostMinutes = 0;
     int MaxParallel = 2;
@@ -35,6 +40,16 @@ void AddCommand(SQLite::Database& database, const AddRequest& request, const Env
                 std::ostream& out, std::ostream& warnings);
 
 void ListCommand(SQLite::Database& database, int maxParallel, std::ostream& out);
+// The airings that titles recorded for new episodes only pass over, and why.
+void ListSkippedAiringsCommand(SQLite::Database& database, std::ostream& out);
+
+// The addresses and files of channel lists ("channels") and guides ("guide") imported
+// again each day at the guide-refresh-at setting's time.
+void AddSourceCommand(SQLite::Database& database, const std::string& kind, const std::string& location, std::ostream& out);
+void ListSourcesCommand(SQLite::Database& database, const std::string& kind, std::ostream& out);
+void RemoveSourceCommand(SQLite::Database& database, const std::string& kind, int64_t id, std::ostream& out);
+// One line for each source whose last refresh failed, for the head of `list`.
+void ReportFailedSources(SQLite::Database& database, std::ostream& out);
 
 // Takes a recording off the schedule, stopping its recorder when it runs; with
 // `series`, also the rule it was made for and that rule's recordings to come.

@@ -6,6 +6,7 @@
 #include "scheduler/Commands.h"
 #include "scheduler/Conflicts.h"
 #include "scheduler/RecordingStore.h"
+#include "scheduler/SeriesStore.h"
 
 namespace schedule {
 
@@ -31,12 +32,14 @@ std::string OutcomeText(const Recording& recording) {
 }  // namespace
 
 void ListCommand(SQLite::Database& database, int maxParallel, std::ostream& out) {
+    ReportFailedSources(database, out);
     const std::vector<Recording> recordings = ListRecordings(database);
     if (recordings.empty()) {
         out << "no recording\n";
         return;
     }
     const std::set<int64_t> conflicts = FindConflicts(UpcomingWindows(recordings, Now()), maxParallel);
+    const std::map<int64_t, std::string> episodes = EpisodeLabels(database);
     size_t channelWidth = 7;
     for (const Recording& recording : recordings) channelWidth = std::max(channelWidth, platform::Utf8Length(recording.ChannelName));
 
@@ -46,7 +49,8 @@ void ListCommand(SQLite::Database& database, int maxParallel, std::ostream& out)
         const std::string stateText = recording.State + (conflicts.count(recording.Id) ? " !" : "");
         out << std::left << std::setw(4) << recording.Id << Padded(stateText, 13)
             << Padded(FormatLocalMinutes(recording.Start), 18) << Padded(FormatLocalPattern(recording.Stop, "%H:%M"), 7)
-            << Padded(recording.ChannelName, channelWidth + 2) << recording.Title << '\n';
+            << Padded(recording.ChannelName, channelWidth + 2) << recording.Title
+            << (episodes.count(recording.Id) ? " " + episodes.at(recording.Id) : "") << '\n';
         const std::string outcome = OutcomeText(recording);
         out << "    " << recording.File << (outcome.empty() ? "" : "\n    " + outcome) << '\n';
     }

@@ -61,13 +61,35 @@ int main(int argc, char** argv) {
     auto* channels = app.add_subcommand("channels", "the channel list")->require_subcommand(1);
     std::string channelsFile;
     auto* channelsImport = channels->add_subcommand("import", "adds or updates the channels of an M3U list");
-    channelsImport->add_option("FILE", channelsFile, "M3U list, or Kellomar's Tuner.m3u")->required();
+    channelsImport->add_option("FILE", channelsFile, "M3U list or Kellomar's Tuner.m3u: a file, - or an http(s) address")
+        ->required();
     auto* channelsList = channels->add_subcommand("list", "shows the channels");
 
     auto* guide = app.add_subcommand("guide", "the TV guide")->require_subcommand(1);
     std::string guideFile;
     auto* guideImport = guide->add_subcommand("import", "imports an XMLTV guide");
-    guideImport->add_option("FILE", guideFile, "XMLTV file")->required();
+    guideImport->add_option("FILE", guideFile, "XMLTV guide, plain or gzip: a file, - or an http(s) address")->required();
+
+    // channels source ... and guide source ...: what the runner imports again each day.
+    struct SourceCommands {
+        CLI::App *add, *list, *remove;
+        std::string location;
+        int64_t id = 0;
+    };
+    auto addSourceCommands = [](CLI::App* parent, const std::string& what) {
+        auto* source = parent->add_subcommand("source", what + " imported again each day (config guide-refresh-at)")
+                           ->require_subcommand(1);
+        SourceCommands commands{source->add_subcommand("add", "adds a file or an http(s) address"),
+                                source->add_subcommand("list", "shows them with their last import"),
+                                source->add_subcommand("remove", "stops importing one"), {}, 0};
+        return commands;
+    };
+    SourceCommands channelSources = addSourceCommands(channels, "channel lists");
+    SourceCommands guideSources = addSourceCommands(guide, "guides");
+    for (SourceCommands* sources : {&channelSources, &guideSources}) {
+        sources->add->add_option("LOCATION", sources->location, "file or http(s) address")->required();
+        sources->remove->add_option("ID", sources->id, "source number, as source list shows it")->required();
+    }
 
     schedule::AddRequest add;
     auto* addCommand = app.add_subcommand("add", "adds a recording, by channel and times or by title from the guide");
@@ -79,6 +101,8 @@ int main(int argc, char** argv) {
     auto* byGuide = addCommand->add_option("--guide", add.GuideTitle, "a title of the guide: its next airing");
     addCommand->add_flag("--every", add.Every, "with --guide: every airing to come, also in guides imported later")
         ->needs(byGuide);
+    addCommand->add_flag("--new-only", add.NewOnly, "with --every: each episode once, never a repeat (see list --airings)")
+        ->needs("--every");
     addCommand->add_option("--profile", add.Profile, "encoding profile of profils.xml");
     addCommand->add_option("--profiles", add.ProfilesFile,
                            "profils.xml (default: $XDG_CONFIG_HOME/velmora/profils.xml, else /etc/velmora/profils.xml)");
@@ -91,7 +115,9 @@ int main(int argc, char** argv) {
         ->check(CLI::PositiveNumber)->capture_default_str();
 
     int listParallel = 2;
+    bool listAirings = false;
     auto* listCommand = app.add_subcommand("list", "shows the recordings to come, running and finished");
+    listCommand->add_flag("--airings", listAirings, "also the airings passed over for new episodes only, and why");
     listCommand->add_option("--max-parallel", listParallel, "recordings that can run at once (tuners)")
         ->check(CLI::PositiveNumber)->capture_default_str();
 
@@ -126,6 +152,12 @@ int main(int argc, char** argv) {
         if (*guideImport) schedule::ImportGuideCommand(database, guideFile, std::cout);
         if (*addCommand) schedule::AddCommand(database, add, Environment, std::cout, std::cerr);
         if (*listCommand) schedule::ListCommand(database, listParallel, std::cout);
+        if (*listCommand && listAirings) schedule::ListSkippedAiringsCommand(database, std::cout);
+        for (auto [sources, kind] : {std::pair{&channelSources, "channels"}, std::pair{&guideSources, "guide"}}) {
+            if (*sources->add) schedule::AddSourceCommand(database, kind, sources->location, std::cout);
+            if (*sources->list) schedule::ListSourcesCommand(database, kind, std::cout);
+            if (*sources->remove) schedule::RemoveSourceCommand(database, kind, sources->id, std::cout);
+        }
         if (*removeCommand) schedule::RemoveCommand(database, removeId, removeSeries, std::cout);
         if (*configCommand) schedule::ConfigCommand(database, configWords, std::cout);
         if (*runCommand) Run(databasePath, database, run);
