@@ -21,10 +21,10 @@ struct CommandError : std::runtime_error {
 
 // LOCATION is a file, "-" for standard input or an http(s) address; plain or gzip.
 void ImportChannelsCommand(SQLite::Database& database, const std::string& location, std::ostream& out,
-                           const FetchLimits& limits = {});
+                           const FetchLimits& limits);
 void ListChannelsCommand(SQLite::Database& database, std::ostream& out);
 void ImportGuideCommand(SQLite::Database& database, const std::string& location, std::ostream& out,
-                        const FetchLimits& limits = {});
+                        const FetchLimits& limits);
 
 struct AddRequest {
     std::string Channel, Start, Stop, Duration, Title;

@@ -31,6 +31,14 @@ bool Due(const Source& source, TimePoint now, TimePoint lastRefresh) {
 
 }  // namespace
 
+FetchLimits StoredFetchLimits(SQLite::Database& database) {
+    FetchLimits limits;
+    limits.Timeout = std::chrono::seconds(ReadNumberSetting(database, "fetch-timeout"));
+    limits.ConnectTimeout = std::min(limits.ConnectTimeout, limits.Timeout);
+    limits.MaxBytes = ReadNumberSetting(database, "fetch-max-size");
+    return limits;
+}
+
 TimePoint LastRefreshTime(TimePoint now, int minutesAfterMidnight) {
     const TimePoint today = LocalTimeOfDay(now, minutesAfterMidnight, 0);
     return today <= now ? today : LocalTimeOfDay(now, minutesAfterMidnight, -1);
@@ -52,7 +60,8 @@ std::optional<TimePoint> NextSourceRefresh(SQLite::Database& database, TimePoint
     return due;
 }
 
-void RefreshDueSources(SQLite::Database& database, TimePoint now, std::ostream& log, const FetchLimits& limits) {
+void RefreshDueSources(SQLite::Database& database, TimePoint now, std::ostream& log) {
+    const FetchLimits limits = StoredFetchLimits(database);
     const TimePoint last = LastRefreshTime(now, static_cast<int>(ReadNumberSetting(database, "guide-refresh-at")));
     for (const Source& source : ListSources(database)) {
         if (!Due(source, now, last)) continue;

@@ -15,6 +15,9 @@ namespace schedule {
 // A source that failed is tried again this long after, until the next refresh time.
 constexpr std::chrono::hours kRetryAfterFailure{1};
 
+// The fetch-timeout and fetch-max-size settings.
+FetchLimits StoredFetchLimits(SQLite::Database& database);
+
 // The last refresh time (local time of day `minutesAfterMidnight`) at or before `now`.
 TimePoint LastRefreshTime(TimePoint now, int minutesAfterMidnight);
 
@@ -26,6 +29,6 @@ std::optional<TimePoint> NextSourceRefresh(SQLite::Database& database, TimePoint
 // transaction. A failure is reported on `log` and kept with the source (its time and
 // message, as `list` shows them); the old channels and guide stay. Never raises for a
 // source's failure.
-void RefreshDueSources(SQLite::Database& database, TimePoint now, std::ostream& log, const FetchLimits& limits = {});
+void RefreshDueSources(SQLite::Database& database, TimePoint now, std::ostream& log);
 
 }  // namespace schedule

@@ -14,6 +14,7 @@
 #include "scheduler/Runner.h"
 #include "scheduler/RunnerLock.h"
 #include "scheduler/ScheduleDatabase.h"
+#include "scheduler/SourceRefresh.h"
 
 namespace {
 
@@ -147,9 +148,10 @@ int main(int argc, char** argv) {
 
     try {
         SQLite::Database database = schedule::OpenScheduleDatabase(databasePath);
-        if (*channelsImport) schedule::ImportChannelsCommand(database, channelsFile, std::cout);
+        if (*channelsImport)
+            schedule::ImportChannelsCommand(database, channelsFile, std::cout, schedule::StoredFetchLimits(database));
         if (*channelsList) schedule::ListChannelsCommand(database, std::cout);
-        if (*guideImport) schedule::ImportGuideCommand(database, guideFile, std::cout);
+        if (*guideImport) schedule::ImportGuideCommand(database, guideFile, std::cout, schedule::StoredFetchLimits(database));
         if (*addCommand) schedule::AddCommand(database, add, Environment, std::cout, std::cerr);
         if (*listCommand) schedule::ListCommand(database, listParallel, std::cout);
         if (*listCommand && listAirings) schedule::ListSkippedAiringsCommand(database, std::cout);
