@@ -1,5 +1,6 @@
 #include "scheduler/M3uReader.h"
 
+#include <algorithm>
 #include <cctype>
 #include <optional>
 
@@ -62,6 +63,12 @@ size_t AttributesEnd(std::string_view text) {
     }
 }
 
+// A name is shown on one line: a control character inside it (a lone CR) becomes a space.
+std::string OneLine(std::string text) {
+    std::replace_if(text.begin(), text.end(), [](unsigned char c) { return c < 0x20 || c == 0x7F; }, ' ');
+    return text;
+}
+
 struct PendingEntry {
     std::string info;  // the text after "#EXTINF:"
     std::vector<std::string> options;
@@ -72,7 +79,7 @@ ChannelEntry Complete(const PendingEntry& pending, std::string_view address) {
     // Kellomar writes its preset's name as it is after "#EXTINF:" ("0,000 - France 2"),
     // closed by a DirectShow address; everyone else writes "DURATION ATTRIBUTES,NAME".
     if (StartsWith(address, "dshow://")) {
-        entry.Name = std::string(Trimmed(pending.info));
+        entry.Name = OneLine(std::string(Trimmed(pending.info)));
     } else {
         const std::string_view info = pending.info;
         const size_t comma = NameComma(info);
@@ -85,11 +92,11 @@ ChannelEntry Complete(const PendingEntry& pending, std::string_view address) {
             name = Trimmed(name.substr(end));
             if (!name.empty() && name.front() == ',') name.remove_prefix(1);
         }
-        entry.Name = std::string(Trimmed(name));
+        entry.Name = OneLine(std::string(Trimmed(name)));
         entry.TvgId = Attribute(attributes, "tvg-id");
         entry.TvgName = Attribute(attributes, "tvg-name");
         entry.Group = Attribute(attributes, "group-title");
-        if (entry.Name.empty()) entry.Name = entry.TvgName;
+        if (entry.Name.empty()) entry.Name = OneLine(entry.TvgName);
     }
     entry.Address = std::string(address);
     for (const std::string& option : pending.options) entry.Address += "\r\n" + option;
