@@ -56,6 +56,9 @@ std::string Unreadable(const std::string& location, const GuideReadCounts& read)
 
 GuideImportCounts ImportGuide(SQLite::Database& database, const std::string& location, const FetchLimits& limits) {
     InputBytes input = InputBytes::Open(location, limits);
+    // The indexes of a large guide's programmes are written faster with more pages in memory:
+    // a fixed bound, whatever the guide's size.
+    database.exec("PRAGMA cache_size = -32768");
     GuideImportCounts counts;
     SQLite::Transaction transaction(database, SQLite::TransactionBehavior::IMMEDIATE);
     const int64_t generation = database.execAndGet("SELECT coalesce(max(generation), 0) + 1 FROM programmes").getInt64();

@@ -103,7 +103,6 @@ constexpr const char* kSteps[] = {
     ALTER TABLE programmes ADD COLUMN previously_shown INTEGER NOT NULL DEFAULT 0;
     UPDATE programmes SET title_key = fold_case(title);
     CREATE INDEX programmes_by_title_key ON programmes(title_key, start);
-    CREATE INDEX programmes_by_generation ON programmes(generation);
     ALTER TABLE series ADD COLUMN new_only INTEGER NOT NULL DEFAULT 0;
     ALTER TABLE recordings ADD COLUMN episode_key TEXT NOT NULL DEFAULT '';
     ALTER TABLE recordings ADD COLUMN episode_label TEXT NOT NULL DEFAULT '';
