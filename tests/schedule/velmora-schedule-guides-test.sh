@@ -11,9 +11,11 @@ work=$(mktemp -d /tmp/velmora-guides-XXXXXX)
 export TZ=UTC0
 export XDG_DATA_HOME=$work/data XDG_CONFIG_HOME=$work/config XDG_VIDEOS_DIR=$work/videos
 server=
+silent=
 
 cleanup() {
   [ -n "$server" ] && kill "$server" 2>/dev/null
+  [ -n "$silent" ] && kill "$silent" 2>/dev/null
   [ -n "${KEEP_WORK:-}" ] || rm -rf "$work"
 }
 trap cleanup EXIT
@@ -94,12 +96,22 @@ run config fetch-max-size 1K >/dev/null
 run guide import "$base/large.bin" >"$work/large.out" 2>&1
 echo $? >"$work/large.status"
 run config fetch-max-size 4G >/dev/null
+# A server that takes the connection and never answers.
+python3 -c 'import socket, time
+s = socket.socket(); s.bind(("127.0.0.1", 0)); s.listen(); print(s.getsockname()[1], flush=True)
+connection = s.accept(); time.sleep(60)' >"$work/silent.port" &
+silent=$!
+for _ in $(seq 1 50); do [ -s "$work/silent.port" ] && break; sleep 0.1; done
+run config fetch-timeout 1 >/dev/null
+run guide import "http://127.0.0.1:$(cat "$work/silent.port")/guide.xml" >"$work/silent.out" 2>&1
+run config fetch-timeout 600 >/dev/null
 printf '<tv><programme start="2026-12-25" channel="x"><title>T</title></programme></tv>' >"$work/unreadable.xml"
 run guide import - <"$work/unreadable.xml" >"$work/unreadable.out" 2>&1
 echo $? >"$work/unreadable.status"
 check "a missing address fails with status 1" [ "$(cat "$work/missing.status")" = 1 ]
 check "a missing address is told" contains "$work/missing.out" "cannot fetch $base/missing.xml: The requested URL returned error: 404"
 check "an answer beyond the size limit fails" contains "$work/large.out" "larger than the limit of 1024 bytes; the guide kept before is unchanged"
+check "a silent server is given up after the time-out" contains "$work/silent.out" "no complete answer within 1 s"
 check "a guide of unreadable times fails with status 1" [ "$(cat "$work/unreadable.status")" = 1 ]
 check "a guide of unreadable times is named" contains "$work/unreadable.out" "not one programme has a start that is an XMLTV time (1 unreadable; line 1: \"2026-12-25\")"
 check "failed imports keep the guide" [ "$(sqlite3 "$work/schedule.db" "SELECT count(*) FROM programmes")" = "$before" ]
