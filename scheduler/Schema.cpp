@@ -102,6 +102,7 @@ constexpr const char* kSteps[] = {
     ALTER TABLE programmes ADD COLUMN is_new INTEGER NOT NULL DEFAULT 0;
     ALTER TABLE programmes ADD COLUMN previously_shown INTEGER NOT NULL DEFAULT 0;
     UPDATE programmes SET title_key = fold_case(title);
+    DROP INDEX programmes_by_title;
     CREATE INDEX programmes_by_title_key ON programmes(title_key, start);
     ALTER TABLE series ADD COLUMN new_only INTEGER NOT NULL DEFAULT 0;
     ALTER TABLE recordings ADD COLUMN episode_key TEXT NOT NULL DEFAULT '';
