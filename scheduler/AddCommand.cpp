@@ -101,9 +101,9 @@ void RefuseWhatTheRecorderRefuses(const Recording& recording, TimePoint now) {
     if (auto refusal = RecorderRefusal(order, std::max(now, recording.WindowStart()))) throw CommandError("the recorder would refuse this recording: " + *refusal);
 }
 
-void Report(std::ostream& out, const Recording& recording, TimePoint now) {
+void Report(std::ostream& out, const Recording& recording, const std::string& episode, TimePoint now) {
     out << "added #" << recording.Id << ": " << EscapedControls(recording.ChannelName) << " - "
-        << EscapedControls(recording.Title) << ", " << FormatNearNow(recording.Start, now) << " to "
+        << EscapedControls(recording.Title) << (episode.empty() ? "" : " " + episode) << ", " << FormatNearNow(recording.Start, now) << " to "
         << FormatNearNow(recording.Stop, now) << "\n    " << EscapedControls(recording.File) << '\n';
 }
 
@@ -134,9 +134,9 @@ SeriesRule RuleFor(SQLite::Database& database, const AddRequest& request, const 
             minutesOf(request.PostMinutes, "default-post"),
             std::filesystem::absolute(folder).lexically_normal().string(),
             pattern,
-            profile.Extension};
+            profile.Extension,
+            request.NewOnly};
 }
-
 
 void AddCommand(SQLite::Database& database, const AddRequest& request, const EnvironmentLookup& environment,
                 std::ostream& out, std::ostream& warnings) {
@@ -160,12 +160,13 @@ void AddCommand(SQLite::Database& database, const AddRequest& request, const Env
             }
         plan.Priority = request.Priority;
         added.push_back(*writer.Insert(plan));
+        NoteEpisode(database, added.back(), airing);
         RefuseWhatTheRecorderRefuses(*FindRecording(database, added.back()), now);
     } else {
         if (!request.Channel.empty()) rule.ChannelId = RequireChannel(database, request.Channel).Id;
         InsertSeries(database, rule);
         added = ExpandSeries(database, now);
-        out << "every airing of \"" << EscapedControls(request.GuideTitle)
+        out << (request.NewOnly ? "each new episode of \"" : "every airing of \"") << EscapedControls(request.GuideTitle)
             << "\" will be recorded, also those of guides imported later\n";
     }
     transaction.commit();
@@ -174,7 +175,7 @@ void AddCommand(SQLite::Database& database, const AddRequest& request, const Env
     // One query for them all: a rule may add thousands.
     const std::set<int64_t> addedIds(added.begin(), added.end());
     for (const Recording& recording : ListRecordings(database))
-        if (addedIds.count(recording.Id)) Report(out, recording, now);
+        if (addedIds.count(recording.Id)) Report(out, recording, EpisodeLabelOf(database, recording.Id), now);
     if (added.empty()) out << "no airing to come in the guide yet (or each is already planned)\n";
     const std::set<int64_t> givingWay = RecordingsThatGiveWay(database, now);
     for (int64_t id : added)

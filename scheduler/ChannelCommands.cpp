@@ -1,18 +1,21 @@
 // channels import, channels list.
-#include <fstream>
-#include <iterator>
-
 #include "scheduler/ChannelStore.h"
 #include "scheduler/Commands.h"
+#include "scheduler/InputBytes.h"
 
 namespace schedule {
 
 namespace {
 
-std::string ReadWholeFile(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) throw CommandError("cannot read " + path);
-    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+// Far beyond the largest lists published (a few MB); a list is read whole.
+constexpr size_t kLargestList = size_t{256} << 20;
+
+std::string ReadWholeList(const std::string& location, const FetchLimits& limits) {
+    try {
+        return InputBytes::Open(location, limits).ReadAll(kLargestList);
+    } catch (const InputError& error) {
+        throw CommandError(std::string(error.what()) + "; the channels kept before are unchanged");
+    }
 }
 
 // The first line of an address: option lines would make the list unreadable.
@@ -20,8 +23,9 @@ std::string FirstLine(const std::string& text) { return text.substr(0, text.find
 
 }  // namespace
 
-void ImportChannelsCommand(SQLite::Database& database, const std::string& path, std::ostream& out) {
-    const std::vector<ChannelEntry> entries = ReadM3u(ReadWholeFile(path));
+void ImportChannelsCommand(SQLite::Database& database, const std::string& path, std::ostream& out,
+                           const FetchLimits& limits) {
+    const std::vector<ChannelEntry> entries = ReadM3u(ReadWholeList(path, limits));
     if (entries.empty()) throw CommandError(path + " holds no channel (an #EXTINF line followed by an address)");
     const ChannelImportCounts counts = ImportChannels(database, entries);
     out << "channels: " << counts.added << " added, " << counts.updated << " updated from " << path << '\n';

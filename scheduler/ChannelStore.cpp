@@ -3,7 +3,7 @@
 #include <SQLiteCpp/Statement.h>
 #include <SQLiteCpp/Transaction.h>
 
-#include <algorithm>
+#include <unordered_map>
 
 #include "recorder/TextLines.h"
 #include "scheduler/TextFolding.h"
@@ -23,11 +23,6 @@ StoredChannel ChannelFrom(SQLite::Statement& row) {
             row.getColumn(6).getString()};
 }
 
-std::string AsciiLower(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return c >= 'A' && c <= 'Z' ? c + 32 : c; });
-    return text;
-}
-
 }  // namespace
 
 ChannelImportCounts ImportChannels(SQLite::Database& database, const std::vector<ChannelEntry>& entries) {
@@ -35,9 +30,11 @@ ChannelImportCounts ImportChannels(SQLite::Database& database, const std::vector
     SQLite::Transaction transaction(database, SQLite::TransactionBehavior::IMMEDIATE);
     SQLite::Statement existing(database, "SELECT 1 FROM channels WHERE name = ?");
     SQLite::Statement upsert(database,
-                             "INSERT INTO channels(name, tvg_id, tvg_name, group_title, address) VALUES(?, ?, ?, ?, ?) "
+                             "INSERT INTO channels(name, tvg_id, tvg_name, group_title, address, name_key, tvg_name_key) "
+                             "VALUES(?, ?, ?, ?, ?, ?, ?) "
                              "ON CONFLICT(name) DO UPDATE SET tvg_id = excluded.tvg_id, tvg_name = excluded.tvg_name, "
-                             "group_title = excluded.group_title, address = excluded.address");
+                             "group_title = excluded.group_title, address = excluded.address, "
+                             "name_key = excluded.name_key, tvg_name_key = excluded.tvg_name_key");
     for (const ChannelEntry& entry : entries) {
         existing.bind(1, entry.Name);
         const bool known = existing.executeStep();
@@ -47,6 +44,8 @@ ChannelImportCounts ImportChannels(SQLite::Database& database, const std::vector
         upsert.bind(3, entry.TvgName);
         upsert.bind(4, entry.Group);
         upsert.bind(5, entry.Address);
+        upsert.bind(6, FoldCase(entry.Name));
+        upsert.bind(7, FoldCase(entry.TvgName));
         upsert.exec();
         upsert.reset();
         ++(known ? counts.updated : counts.added);
@@ -64,48 +63,49 @@ std::vector<StoredChannel> ListChannels(SQLite::Database& database) {
 }
 
 std::optional<StoredChannel> FindChannel(SQLite::Database& database, const std::string& text) {
-    const auto first = [&database, &text](const char* condition) -> std::optional<StoredChannel> {
-        SQLite::Statement query(database, std::string(kSelectChannels) + "WHERE " + condition + " ORDER BY c.id LIMIT 1");
-        query.bind(1, text);
-        if (query.executeStep()) return ChannelFrom(query);
-        return std::nullopt;
-    };
-    if (auto exact = first("c.name = ?1")) return exact;
-    // In any case by Unicode's rules, which SQLite's NOCASE (ASCII only) is not.
-    const std::string folded = FoldCase(text);
-    SQLite::Statement all(database, std::string(kSelectChannels) + "ORDER BY c.id");
-    while (all.executeStep())
-        if (FoldCase(all.getColumn("name").getString()) == folded) return ChannelFrom(all);
-    return first("c.tvg_id = ?1 AND c.tvg_id <> ''");
+    SQLite::Statement query(database, std::string(kSelectChannels) +
+                                          "WHERE c.name = :text OR c.name_key = :key OR (c.tvg_id = :text AND c.tvg_id <> '') "
+                                          "ORDER BY c.name = :text DESC, c.name_key = :key DESC, c.id LIMIT 1");
+    query.bind(":text", text);
+    query.bind(":key", FoldCase(text));
+    if (query.executeStep()) return ChannelFrom(query);
+    return std::nullopt;
 }
 
 void LinkGuideChannels(SQLite::Database& database) {
-    const std::vector<StoredChannel> channels = ListChannels(database);
-    auto byTvgId = [&channels](const std::string& id) -> std::optional<int64_t> {
-        for (const StoredChannel& channel : channels)
-            if (!channel.Entry.TvgId.empty() && channel.Entry.TvgId == id) return channel.Id;
-        return std::nullopt;
-    };
-    auto byName = [&channels](const std::string& name) -> std::optional<int64_t> {
-        const std::string wanted = AsciiLower(name);
-        for (const StoredChannel& channel : channels)
-            if (AsciiLower(channel.Entry.Name) == wanted || (!channel.Entry.TvgName.empty() && AsciiLower(channel.Entry.TvgName) == wanted))
-                return channel.Id;
-        return std::nullopt;
-    };
+    // The first channel (by id) of each tvg-id and of each folded name or tvg-name.
+    std::unordered_map<std::string, int64_t> byTvgId, byName;
+    SQLite::Statement channels(database, "SELECT id, tvg_id, name_key, tvg_name_key FROM channels ORDER BY id");
+    while (channels.executeStep()) {
+        const int64_t id = channels.getColumn("id").getInt64();
+        for (const char* column : {"tvg_id", "name_key", "tvg_name_key"}) {
+            const std::string key = channels.getColumn(column).getString();
+            if (!key.empty()) (std::string_view(column) == "tvg_id" ? byTvgId : byName).try_emplace(key, id);
+        }
+    }
 
-    SQLite::Statement guideChannels(database, "SELECT id, xmltv_id, display_name FROM guide_channels");
-    SQLite::Statement link(database, "UPDATE guide_channels SET channel_id = ? WHERE id = ?");
+    SQLite::Statement guideChannels(database, "SELECT id, xmltv_id, name_keys, channel_id FROM guide_channels");
+    std::vector<std::pair<int64_t, std::optional<int64_t>>> changes;
     while (guideChannels.executeStep()) {
-        std::optional<int64_t> channel = byTvgId(guideChannels.getColumn(1).getString());
-        // A guide channel's display names are kept one a line.
-        for (const std::string& name : NonEmptyLines(SplitTextLines(guideChannels.getColumn(2).getString())))
-            if (!channel) channel = byName(name);
+        std::optional<int64_t> channel;
+        if (auto found = byTvgId.find(guideChannels.getColumn("xmltv_id").getString()); found != byTvgId.end())
+            channel = found->second;
+        // A guide channel's display names are kept one a line, folded.
+        for (const std::string& key : NonEmptyLines(SplitTextLines(guideChannels.getColumn("name_keys").getString()))) {
+            if (channel) break;
+            if (auto found = byName.find(key); found != byName.end()) channel = found->second;
+        }
+        const SQLite::Column linked = guideChannels.getColumn("channel_id");
+        const std::optional<int64_t> before = linked.isNull() ? std::nullopt : std::optional(linked.getInt64());
+        if (channel != before) changes.emplace_back(guideChannels.getColumn("id").getInt64(), channel);
+    }
+    SQLite::Statement link(database, "UPDATE guide_channels SET channel_id = :channel WHERE id = :id");
+    for (const auto& [id, channel] : changes) {
         if (channel)
-            link.bind(1, *channel);
+            link.bind(":channel", *channel);
         else
-            link.bind(1);
-        link.bind(2, guideChannels.getColumn(0).getInt64());
+            link.bind(":channel");
+        link.bind(":id", id);
         link.exec();
         link.reset();
     }

@@ -28,11 +28,12 @@ ChannelImportCounts ImportChannels(SQLite::Database& database, const std::vector
 
 std::vector<StoredChannel> ListChannels(SQLite::Database& database);
 
-// The channel a person means: its exact name, else its name in any case, else its tvg-id.
+// The channel a person means: its exact name, else its name compared by FoldCase, else its tvg-id.
 std::optional<StoredChannel> FindChannel(SQLite::Database& database, const std::string& text);
 
 // Links each guide channel to a channel: by tvg-id, else by one of its display names
-// equal to the channel's name or tvg-name (in any case). Runs in the caller's transaction.
+// equal to the channel's name or tvg-name, compared by FoldCase. Linear in channels and guide
+// channels. Runs in the caller's transaction.
 void LinkGuideChannels(SQLite::Database& database);
 
 }  // namespace schedule

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "scheduler/InputBytes.h"
 #include "scheduler/SeriesStore.h"
 #include "scheduler/UserFolders.h"
 
@@ -19,9 +20,12 @@ struct CommandError : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
-void ImportChannelsCommand(SQLite::Database& database, const std::string& path, std::ostream& out);
+// LOCATION is a file, "-" for standard input or an http(s) address; plain or gzip.
+void ImportChannelsCommand(SQLite::Database& database, const std::string& location, std::ostream& out,
+                           const FetchLimits& limits);
 void ListChannelsCommand(SQLite::Database& database, std::ostream& out);
-void ImportGuideCommand(SQLite::Database& database, const std::string& path, std::ostream& out);
+void ImportGuideCommand(SQLite::Database& database, const std::string& location, std::ostream& out,
+                        const FetchLimits& limits);
 
 // What add is asked; what it leaves empty comes from the stored settings.
 struct AddRequest {
@@ -33,6 +37,7 @@ struct AddRequest {
     std::string Recorder;  // the recorder the runner will start: the profiles it finds name the files
     std::optional<int> PreMinutes, PostMinutes;
     int64_t Priority = 0;
+    bool NewOnly = false;  // with Every: each episode once, never a repeat
 };
 // How the recordings of a request are made: its choices, else the stored settings'.
 // Warns on `warnings` about a profile the recorder will not find.
@@ -48,6 +53,16 @@ void ListCommand(SQLite::Database& database, std::ostream& out);
 
 // Changes the priority of a recording.
 void PriorityCommand(SQLite::Database& database, int64_t id, int64_t priority, std::ostream& out);
+// The airings that titles recorded for new episodes only pass over, and why.
+void ListSkippedAiringsCommand(SQLite::Database& database, std::ostream& out);
+
+// The addresses and files of channel lists ("channels") and guides ("guide") imported
+// again each day at the guide-refresh-at setting's time.
+void AddSourceCommand(SQLite::Database& database, const std::string& kind, const std::string& location, std::ostream& out);
+void ListSourcesCommand(SQLite::Database& database, const std::string& kind, std::ostream& out);
+void RemoveSourceCommand(SQLite::Database& database, const std::string& kind, int64_t id, std::ostream& out);
+// One line for each source whose last refresh failed, for the head of `list`.
+void ReportFailedSources(SQLite::Database& database, std::ostream& out);
 
 // Takes a recording off the schedule, stopping its recorder when it runs; with
 // `series`, also the rule it was made for and that rule's recordings to come.

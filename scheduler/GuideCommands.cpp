@@ -8,17 +8,34 @@
 
 namespace schedule {
 
-void ImportGuideCommand(SQLite::Database& database, const std::string& path, std::ostream& out) {
+namespace {
+
+void ReportUnreadable(const GuideReadCounts& read, std::ostream& out) {
+    const size_t unreadable = read.unreadableStarts + read.unreadableStops;
+    if (unreadable == 0) return;
+    out << unreadable << " unreadable time(s): " << read.unreadableStarts << " programme(s) skipped, "
+        << read.unreadableStops << " kept without their stop";
+    for (const UnreadableTime& time : read.firstUnreadable) out << "; line " << time.Line << ": \"" << time.Text << '"';
+    out << '\n';
+}
+
+}  // namespace
+
+void ImportGuideCommand(SQLite::Database& database, const std::string& location, std::ostream& out,
+                        const FetchLimits& limits) {
     GuideImportCounts counts;
     try {
-        counts = ImportGuide(database, path);
+        counts = ImportGuide(database, location, limits);
     } catch (const GuideReadError& error) {
         throw CommandError(error.what());
+    } catch (const InputError& error) {
+        throw CommandError(std::string(error.what()) + "; the guide kept before is unchanged");
     }
-    out << "guide: " << counts.read.programmes << " programmes on " << counts.read.channels << " channels ("
+    out << "guide: " << counts.storedProgrammes << " programmes on " << counts.storedChannels << " channels ("
         << counts.linkedChannels << " linked to a channel of the list)";
-    if (counts.read.skipped > 0) out << ", " << counts.read.skipped << " skipped without a start or title";
+    if (counts.read.withoutTitle > 0) out << ", " << counts.read.withoutTitle << " skipped without a channel or title";
     out << '\n';
+    ReportUnreadable(counts.read, out);
     FollowGuide(database, Now(), out);
     SQLite::Transaction transaction(database, SQLite::TransactionBehavior::IMMEDIATE);
     const size_t added = ExpandSeries(database, Now()).size();

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "scheduler/InputBytes.h"
 #include "scheduler/TimeText.h"
 #include "scheduler/XmltvReader.h"
 
@@ -15,23 +16,30 @@ namespace schedule {
 
 struct GuideImportCounts {
     GuideReadCounts read;
-    size_t linkedChannels = 0;
+    // What the database holds of the guide afterwards: a channel declared twice is one
+    // channel, a programme given twice at one start is one programme.
+    size_t storedChannels = 0, storedProgrammes = 0, linkedChannels = 0;
 };
 
-// Imports an XMLTV file in one transaction. For each of its channels, the programmes
-// kept before within the time the file covers are replaced by the file's; a programme
-// without a stop ends where the next one of its channel starts.
-GuideImportCounts ImportGuide(SQLite::Database& database, const std::string& path);
+// Imports an XMLTV guide (a file, "-" or an address; plain or gzip) in one transaction,
+// read as a stream. The declarations of one channel id are merged: each display name
+// counts. For each channel, the programmes kept before within the time the guide covers
+// are replaced by its own; a programme without a stop ends where the next one starts.
+// Raises InputError when the source cannot be read, and GuideReadError when it is no
+// guide or when not one of its programmes has a readable start; nothing is changed then.
+GuideImportCounts ImportGuide(SQLite::Database& database, const std::string& location, const FetchLimits& limits = {});
 
 struct Airing {
     int64_t ChannelId = 0;
-    std::string ChannelName, Title, SubTitle;
+    std::string ChannelName, Title, SubTitle, Description;
     TimePoint Start, Stop;
     std::string GuideChannel;  // the XMLTV id of the guide's channel
+    std::optional<int> Season, Episode;
+    bool New = false, PreviouslyShown = false;
 };
 
-// The airings of a title (in any case) on channels linked to the guide, not ended at
-// `now`, earliest first; on one channel only when `channelId` is given.
+// The airings of a title (compared by FoldCase) on channels linked to the guide, not
+// ended at `now`, earliest first; on one channel only when `channelId` is given.
 std::vector<Airing> FindAirings(SQLite::Database& database, const std::string& title,
                                 std::optional<int64_t> channelId, TimePoint now);
 

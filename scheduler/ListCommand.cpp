@@ -8,6 +8,7 @@
 #include "scheduler/Commands.h"
 #include "scheduler/Conflicts.h"
 #include "scheduler/RecordingStore.h"
+#include "scheduler/SeriesStore.h"
 #include "scheduler/Settings.h"
 #include "scheduler/TerminalText.h"
 #include "scheduler/TimeDisplay.h"
@@ -56,7 +57,9 @@ size_t ChannelColumnWidth(SQLite::Database& database) {
 }  // namespace
 
 void ListCommand(SQLite::Database& database, std::ostream& out) {
+    ReportFailedSources(database, out);
     const TimePoint now = Now();
+    const std::map<int64_t, std::string> episodes = EpisodeLabels(database);
     const std::set<int64_t> givingWay = RecordingsThatGiveWay(database, now);
     const std::string today = FormatLocalPattern(now, "%Y-%m-%d");
     // Written as they are read, so that a long list needs no more memory than a short one:
@@ -74,7 +77,8 @@ void ListCommand(SQLite::Database& database, std::ostream& out) {
         out << std::left << std::setw(6) << recording.Id << Padded(stateText, 11)
             << Padded(FormatNearToday(recording.Start, today), timeWidth)
             << Padded(FormatNearToday(recording.Stop, today), timeWidth) << Padded(PaddingText(recording), 13)
-            << Padded(EscapedControls(recording.ChannelName), channelWidth) << EscapedControls(recording.Title) << '\n';
+            << Padded(EscapedControls(recording.ChannelName), channelWidth) << EscapedControls(recording.Title)
+            << (episodes.count(recording.Id) ? " " + episodes.at(recording.Id) : "") << '\n';
         const std::string outcome = OutcomeText(recording);
         out << "    " << EscapedControls(recording.File) << (outcome.empty() ? "" : "\n    " + EscapedControls(outcome))
             << '\n';

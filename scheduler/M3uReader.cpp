@@ -1,5 +1,7 @@
 #include "scheduler/M3uReader.h"
 
+#include <algorithm>
+#include <cctype>
 #include <optional>
 
 #include "scheduler/TextEncoding.h"
@@ -46,6 +48,27 @@ size_t NameComma(std::string_view info) {
     return std::string_view::npos;
 }
 
+// Where the `key="value"` pairs that open `text` end; 0 when it opens with none.
+size_t AttributesEnd(std::string_view text) {
+    size_t at = 0, end = 0;
+    while (true) {
+        while (at < text.size() && (text[at] == ' ' || text[at] == '\t')) ++at;
+        size_t key = at;
+        while (key < text.size() && (std::isalnum(static_cast<unsigned char>(text[key])) || text[key] == '-' || text[key] == '_'))
+            ++key;
+        if (key == at || key + 1 >= text.size() || text[key] != '=' || text[key + 1] != '"') return end;
+        const size_t close = text.find('"', key + 2);
+        if (close == std::string_view::npos) return end;
+        end = at = close + 1;
+    }
+}
+
+// A name is shown on one line: a control character inside it (a lone CR) becomes a space.
+std::string OneLine(std::string text) {
+    std::replace_if(text.begin(), text.end(), [](unsigned char c) { return c < 0x20 || c == 0x7F; }, ' ');
+    return text;
+}
+
 struct PendingEntry {
     std::string info;  // the text after "#EXTINF:"
     std::vector<std::string> options;
@@ -56,16 +79,24 @@ ChannelEntry Complete(const PendingEntry& pending, std::string_view address) {
     // Kellomar writes its preset's name as it is after "#EXTINF:" ("0,000 - France 2"),
     // closed by a DirectShow address; everyone else writes "DURATION ATTRIBUTES,NAME".
     if (StartsWith(address, "dshow://")) {
-        entry.Name = std::string(Trimmed(pending.info));
+        entry.Name = OneLine(std::string(Trimmed(pending.info)));
     } else {
         const std::string_view info = pending.info;
         const size_t comma = NameComma(info);
-        const std::string_view attributes = comma == std::string_view::npos ? info : info.substr(0, comma);
-        entry.Name = comma == std::string_view::npos ? std::string() : std::string(Trimmed(info.substr(comma + 1)));
+        std::string attributes(comma == std::string_view::npos ? info : info.substr(0, comma));
+        std::string_view name = comma == std::string_view::npos ? std::string_view() : info.substr(comma + 1);
+        // Lists in the wild put the attributes after the comma too, as players accept:
+        // the name is then what follows the last attribute and its comma.
+        if (const size_t end = AttributesEnd(name); end > 0) {
+            attributes.append(" ").append(name.substr(0, end));
+            name = Trimmed(name.substr(end));
+            if (!name.empty() && name.front() == ',') name.remove_prefix(1);
+        }
+        entry.Name = OneLine(std::string(Trimmed(name)));
         entry.TvgId = Attribute(attributes, "tvg-id");
         entry.TvgName = Attribute(attributes, "tvg-name");
         entry.Group = Attribute(attributes, "group-title");
-        if (entry.Name.empty()) entry.Name = entry.TvgName;
+        if (entry.Name.empty()) entry.Name = OneLine(entry.TvgName);
     }
     entry.Address = std::string(address);
     for (const std::string& option : pending.options) entry.Address += "\r\n" + option;

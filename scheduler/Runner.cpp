@@ -8,6 +8,7 @@
 #include "scheduler/RecorderCommand.h"
 #include "scheduler/RecordingOutcome.h"
 #include "scheduler/RecordingStore.h"
+#include "scheduler/SourceRefresh.h"
 #include "scheduler/SpawnedProcess.h"
 
 namespace schedule {
@@ -143,6 +144,8 @@ void RunSchedule(SQLite::Database& database, const RunnerSettings& settings, std
     while (!stopRequested) {
         const TimePoint now = Now();
         if (settings.Until && now >= *settings.Until) break;
+        if (const auto refresh = NextSourceRefresh(database, now); refresh && *refresh <= now)
+            RefreshDueSources(database, now, out);
         runner.Tick(now);
         if (settings.Once && runner.Idle()) return;
         std::this_thread::sleep_for(settings.Tick);

@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "scheduler/Schema.h"
+#include "scheduler/SqlTextFunctions.h"
 
 namespace schedule {
 
@@ -30,6 +31,7 @@ SQLite::Database OpenScheduleDatabase(const std::string& path) {
         database.execAndGet("PRAGMA journal_mode = WAL");
         database.exec("PRAGMA foreign_keys = ON");
         database.exec("PRAGMA synchronous = NORMAL");
+        RegisterTextFunctions(database);
         SQLite::Transaction upgrade(database, SQLite::TransactionBehavior::IMMEDIATE);
         UpgradeSchema(database, LatestSchemaVersion());
         upgrade.commit();

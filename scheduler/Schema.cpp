@@ -131,6 +131,49 @@ constexpr const char* kSteps[] = {
     CREATE INDEX recordings_by_window ON recordings(start - pre);
     CREATE INDEX recordings_by_airing ON recordings(guide_channel, guide_start) WHERE guide_channel IS NOT NULL;
     )",
+    // 5: names compared by their Unicode case folding (fold_case), every display name of a
+    //    guide channel, numbered episodes, titles recorded for new episodes only, and the
+    //    addresses of guides and channel lists imported again each day.
+    R"(
+    ALTER TABLE channels ADD COLUMN name_key TEXT NOT NULL DEFAULT '';
+    ALTER TABLE channels ADD COLUMN tvg_name_key TEXT NOT NULL DEFAULT '';
+    UPDATE channels SET name_key = fold_case(name), tvg_name_key = fold_case(tvg_name);
+    CREATE INDEX channels_by_name_key ON channels(name_key);
+    CREATE INDEX channels_by_tvg_id ON channels(tvg_id);
+    ALTER TABLE guide_channels ADD COLUMN name_keys TEXT NOT NULL DEFAULT '';
+    UPDATE guide_channels SET name_keys = fold_case(display_name);
+    CREATE INDEX guide_channels_by_channel ON guide_channels(channel_id);
+    ALTER TABLE programmes ADD COLUMN title_key TEXT NOT NULL DEFAULT '';
+    ALTER TABLE programmes ADD COLUMN season INTEGER;
+    ALTER TABLE programmes ADD COLUMN episode_number INTEGER;
+    ALTER TABLE programmes ADD COLUMN part INTEGER;
+    ALTER TABLE programmes ADD COLUMN is_new INTEGER NOT NULL DEFAULT 0;
+    ALTER TABLE programmes ADD COLUMN previously_shown INTEGER NOT NULL DEFAULT 0;
+    UPDATE programmes SET title_key = fold_case(title);
+    DROP INDEX programmes_by_title;
+    CREATE INDEX programmes_by_title_key ON programmes(title_key, start);
+    ALTER TABLE series ADD COLUMN new_only INTEGER NOT NULL DEFAULT 0;
+    ALTER TABLE recordings ADD COLUMN episode_key TEXT NOT NULL DEFAULT '';
+    ALTER TABLE recordings ADD COLUMN episode_label TEXT NOT NULL DEFAULT '';
+    CREATE INDEX recordings_by_episode ON recordings(episode_key) WHERE episode_key <> '';
+    CREATE TABLE skipped_airings(
+        series_id INTEGER NOT NULL REFERENCES series(id) ON DELETE CASCADE,
+        channel_id INTEGER NOT NULL REFERENCES channels(id) ON DELETE CASCADE,
+        start INTEGER NOT NULL,
+        stop INTEGER NOT NULL,
+        title TEXT NOT NULL,
+        episode_label TEXT NOT NULL DEFAULT '',
+        reason TEXT NOT NULL,
+        PRIMARY KEY(series_id, channel_id, start));
+    CREATE TABLE sources(
+        id INTEGER PRIMARY KEY,
+        kind TEXT NOT NULL CHECK(kind IN ('channels', 'guide')),
+        location TEXT NOT NULL,
+        last_attempt INTEGER,
+        last_success INTEGER,
+        last_error TEXT NOT NULL DEFAULT '',
+        UNIQUE(kind, location));
+    )",
 };
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "scheduler/FileNames.h"
 #include "scheduler/GuideStore.h"
 #include "scheduler/RecordingStore.h"
+#include "scheduler/TextFolding.h"
 
 namespace schedule {
 
@@ -21,7 +22,7 @@ struct StoredRule {
 std::vector<StoredRule> ListSeries(SQLite::Database& database) {
     SQLite::Statement query(database,
                             "SELECT id, title, channel_id, profile, profiles_file, pre, post, folder, name_pattern, "
-                            "extension FROM series ORDER BY id");
+                            "extension, new_only FROM series ORDER BY id");
     std::vector<StoredRule> rules;
     while (query.executeStep()) {
         SeriesRule rule;
@@ -34,18 +35,97 @@ std::vector<StoredRule> ListSeries(SQLite::Database& database) {
         rule.Folder = query.getColumn("folder").getString();
         rule.NamePattern = query.getColumn("name_pattern").getString();
         rule.Extension = query.getColumn("extension").getString();
+        rule.NewOnly = query.getColumn("new_only").getInt() != 0;
         rules.push_back({query.getColumn("id").getInt64(), std::move(rule)});
     }
     return rules;
 }
 
+// What tells one episode of a title from another: its numbers, else its sub-title, else
+// its description; empty when the guide gives none of them.
+std::string EpisodeKey(const Airing& airing) {
+    std::string which;
+    if (airing.Season || airing.Episode)
+        which = "#" + std::to_string(airing.Season.value_or(0)) + "." + std::to_string(airing.Episode.value_or(0));
+    else if (!airing.SubTitle.empty())
+        which = "sub-title:" + FoldCase(airing.SubTitle);
+    else if (!airing.Description.empty())
+        which = "description:" + FoldCase(airing.Description);
+    return which.empty() ? which : FoldCase(airing.Title) + "\n" + which;
+}
+
+// Why a rule for new episodes only passes over the airing; empty when it records it.
+std::string SkipReason(SQLite::Database& database, const Airing& airing) {
+    if (airing.PreviouslyShown && !airing.New) return "a repeat, as the guide says";
+    const std::string key = EpisodeKey(airing);
+    if (key.empty()) return {};
+    SQLite::Statement query(database, "SELECT id, state FROM recordings WHERE episode_key = :key "
+                                      "AND state IN (:done, :scheduled, :running) ORDER BY state = :done DESC, id LIMIT 1");
+    query.bind(":key", key);
+    query.bind(":done", std::string(StateName(RecordingState::Done)));
+    query.bind(":scheduled", std::string(StateName(RecordingState::Scheduled)));
+    query.bind(":running", std::string(StateName(RecordingState::Running)));
+    if (!query.executeStep()) return {};
+    const std::string id = "#" + query.getColumn("id").getString();
+    return StateNamed(query.getColumn("state").getString()) == RecordingState::Done ? "already recorded (" + id + ")"
+                                                                                     : "already planned (" + id + ")";
+}
+
+void NoteSkipped(SQLite::Database& database, int64_t seriesId, const Airing& airing, const std::string& reason) {
+    SQLite::Statement insert(database,
+                             "INSERT OR REPLACE INTO skipped_airings(series_id, channel_id, start, stop, title, "
+                             "episode_label, reason) VALUES(:series, :channel, :start, :stop, :title, :label, :reason)");
+    insert.bind(":series", seriesId);
+    insert.bind(":channel", airing.ChannelId);
+    insert.bind(":start", ToUnix(airing.Start));
+    insert.bind(":stop", ToUnix(airing.Stop));
+    insert.bind(":title", airing.Title);
+    insert.bind(":label", EpisodeLabel(airing.Season, airing.Episode));
+    insert.bind(":reason", reason);
+    insert.exec();
+}
+
 }  // namespace
+
+void NoteEpisode(SQLite::Database& database, int64_t recordingId, const Airing& airing) {
+    SQLite::Statement update(database, "UPDATE recordings SET episode_key = :key, episode_label = :label WHERE id = :id");
+    update.bind(":key", EpisodeKey(airing));
+    update.bind(":label", EpisodeLabel(airing.Season, airing.Episode));
+    update.bind(":id", recordingId);
+    update.exec();
+}
+
+std::string EpisodeLabelOf(SQLite::Database& database, int64_t recordingId) {
+    SQLite::Statement query(database, "SELECT episode_label FROM recordings WHERE id = :id");
+    query.bind(":id", recordingId);
+    return query.executeStep() ? query.getColumn("episode_label").getString() : std::string();
+}
+
+std::map<int64_t, std::string> EpisodeLabels(SQLite::Database& database) {
+    SQLite::Statement query(database, "SELECT id, episode_label FROM recordings WHERE episode_label <> ''");
+    std::map<int64_t, std::string> labels;
+    while (query.executeStep()) labels[query.getColumn("id").getInt64()] = query.getColumn("episode_label").getString();
+    return labels;
+}
+
+std::vector<SkippedAiring> SkippedAirings(SQLite::Database& database, TimePoint now) {
+    SQLite::Statement query(database, "SELECT c.name AS channel, s.title, s.episode_label, s.reason, s.start, s.stop "
+                                      "FROM skipped_airings s JOIN channels c ON c.id = s.channel_id "
+                                      "WHERE s.stop > :now ORDER BY s.start, c.name");
+    query.bind(":now", ToUnix(now));
+    std::vector<SkippedAiring> skipped;
+    while (query.executeStep())
+        skipped.push_back({query.getColumn("channel").getString(), query.getColumn("title").getString(),
+                           query.getColumn("episode_label").getString(), query.getColumn("reason").getString(),
+                           FromUnix(query.getColumn("start").getInt64()), FromUnix(query.getColumn("stop").getInt64())});
+    return skipped;
+}
 
 int64_t InsertSeries(SQLite::Database& database, const SeriesRule& rule) {
     SQLite::Statement insert(database,
                              "INSERT INTO series(title, channel_id, profile, profiles_file, pre, post, folder, "
-                             "name_pattern, extension) VALUES(:title, :channel_id, :profile, :profiles_file, :pre, "
-                             ":post, :folder, :name_pattern, :extension)");
+                             "name_pattern, extension, new_only) VALUES(:title, :channel_id, :profile, :profiles_file, :pre, "
+                             ":post, :folder, :name_pattern, :extension, :new_only)");
     insert.bind(":title", rule.Title);
     if (rule.ChannelId)
         insert.bind(":channel_id", *rule.ChannelId);
@@ -58,6 +138,7 @@ int64_t InsertSeries(SQLite::Database& database, const SeriesRule& rule) {
     insert.bind(":folder", rule.Folder);
     insert.bind(":name_pattern", rule.NamePattern);
     insert.bind(":extension", rule.Extension);
+    insert.bind(":new_only", rule.NewOnly ? 1 : 0);
     insert.exec();
     return database.getLastInsertRowid();
 }
@@ -85,7 +166,12 @@ std::vector<int64_t> ExpandSeries(SQLite::Database& database, TimePoint now) {
                                 "SELECT 1 FROM recordings WHERE series_id = :series_id AND channel_id = :channel_id "
                                 "AND start = :start");
     std::vector<int64_t> added;
+    SQLite::Statement forgetSkipped(database, "DELETE FROM skipped_airings WHERE series_id = :series");
     for (const auto& [seriesId, rule] : ListSeries(database)) {
+        // Judged again each time: an airing skipped for a recording since removed is recorded.
+        forgetSkipped.bind(":series", seriesId);
+        forgetSkipped.exec();
+        forgetSkipped.reset();
         for (const Airing& airing : FindAirings(database, rule.Title, rule.ChannelId, now)) {
             hasAiring.reset();
             hasAiring.bind(":series_id", seriesId);
@@ -94,9 +180,18 @@ std::vector<int64_t> ExpandSeries(SQLite::Database& database, TimePoint now) {
             // An airing already ordered on its own is that same recording.
             if (hasAiring.executeStep() || writer.PlannedFrom({airing.GuideChannel, airing.Start, airing.Title}))
                 continue;
+            if (rule.NewOnly) {
+                if (const std::string reason = SkipReason(database, airing); !reason.empty()) {
+                    NoteSkipped(database, seriesId, airing, reason);
+                    continue;
+                }
+            }
             RecordingPlan plan = PlanForAiring(writer, airing, rule);
             plan.SeriesId = seriesId;
-            if (auto id = writer.Insert(plan)) added.push_back(*id);
+            if (auto id = writer.Insert(plan)) {
+                NoteEpisode(database, *id, airing);
+                added.push_back(*id);
+            }
         }
     }
     return added;

@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -21,6 +22,9 @@ struct SeriesRule {
     std::string Profile, ProfilesFile;
     std::chrono::seconds Pre{0}, Post{0};
     std::string Folder, NamePattern, Extension;
+    // Each episode once: an airing of an episode already recorded or planned, or that the
+    // guide calls a repeat, is skipped and kept with the reason (see SkippedAirings).
+    bool NewOnly = false;
 };
 
 // The recording of `airing` as `rule` wants it: its margins and profile, and a
@@ -30,6 +34,24 @@ RecordingPlan PlanForAiring(RecordingWriter& writer, const Airing& airing, const
 
 // Adds the rule in the caller's transaction and returns its id.
 int64_t InsertSeries(SQLite::Database& database, const SeriesRule& rule);
+
+// Keeps with the recording which episode of its title it records, so that rules for new
+// episodes only know it; in the caller's transaction.
+void NoteEpisode(SQLite::Database& database, int64_t recordingId, const Airing& airing);
+
+// "S02E14" when the recording's airing had numbers, else empty.
+std::string EpisodeLabelOf(SQLite::Database& database, int64_t recordingId);
+
+// The labels of every recording that has one, by recording id.
+std::map<int64_t, std::string> EpisodeLabels(SQLite::Database& database);
+
+struct SkippedAiring {
+    std::string ChannelName, Title, EpisodeLabel, Reason;
+    TimePoint Start, Stop;
+};
+
+// The airings not ended at `now` that rules for new episodes only passed over, earliest first.
+std::vector<SkippedAiring> SkippedAirings(SQLite::Database& database, TimePoint now);
 
 // Adds, in the caller's transaction, a recording for each airing of each rule not
 // ended at `now` that the rule has no recording for yet. Returns the new recordings' ids.

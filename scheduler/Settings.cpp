@@ -29,6 +29,10 @@ constexpr std::array kDefinitions{
                       "free space under which a recording still starts, with a warning"},
     SettingDefinition{"guide-refresh-at", "04:00", SettingKind::TimeOfDay,
                       "time of day at which the guide sources are imported again"},
+    SettingDefinition{"fetch-timeout", "600", SettingKind::PositiveNumber,
+                      "seconds a guide or channel list fetched from an address may take"},
+    SettingDefinition{"fetch-max-size", "4G", SettingKind::ByteSize,
+                      "largest guide or channel list fetched from an address, as sent"},
 };
 
 const SettingDefinition& Definition(std::string_view name) {

@@ -1,4 +1,5 @@
-// XMLTV times: "YYYYMMDDhhmm[ss] [+-hhmm]", a local time with its offset from UTC.
+// XMLTV times: "YYYYMMDDhhmmss", of which trailing fields may be left out, then an
+// optional zone: "+hhmm", "+hh:mm", "+hh", "Z" or an abbreviation such as "BST".
 #pragma once
 
 #include <optional>
@@ -8,7 +9,8 @@
 
 namespace schedule {
 
-// The instant meant; a time without an offset is UTC, as XMLTV says.
+// The instant meant; a time without a zone is UTC, as XMLTV says. Nothing for a text
+// that is not such a time, for an unknown zone name and for an offset beyond 14 hours.
 std::optional<TimePoint> ParseXmltvTime(std::string_view text);
 
 }  // namespace schedule

@@ -16,6 +16,7 @@
 #include "scheduler/ScheduleDatabase.h"
 #include "scheduler/web/PageServer.h"
 #include "scheduler/web/PasswordCommand.h"
+#include "scheduler/SourceRefresh.h"
 
 namespace {
 
@@ -88,13 +89,35 @@ int main(int argc, char** argv) {
     auto* channels = app.add_subcommand("channels", "the channel list")->require_subcommand(0, 1);
     std::string channelsFile;
     auto* channelsImport = channels->add_subcommand("import", "adds or updates the channels of an M3U list");
-    channelsImport->add_option("FILE", channelsFile, "M3U list, or Kellomar's Tuner.m3u")->required();
+    channelsImport->add_option("FILE", channelsFile, "M3U list or Kellomar's Tuner.m3u: a file, - or an http(s) address")
+        ->required();
     auto* channelsList = channels->add_subcommand("list", "shows the channels");
 
     auto* guide = app.add_subcommand("guide", "the TV guide")->require_subcommand(0, 1);
     std::string guideFile;
     auto* guideImport = guide->add_subcommand("import", "imports an XMLTV guide");
-    guideImport->add_option("FILE", guideFile, "XMLTV file")->required();
+    guideImport->add_option("FILE", guideFile, "XMLTV guide, plain or gzip: a file, - or an http(s) address")->required();
+
+    // channels source ... and guide source ...: what the runner imports again each day.
+    struct SourceCommands {
+        CLI::App *add, *list, *remove;
+        std::string location;
+        int64_t id = 0;
+    };
+    auto addSourceCommands = [](CLI::App* parent, const std::string& what) {
+        auto* source = parent->add_subcommand("source", what + " imported again each day (config guide-refresh-at)")
+                           ->require_subcommand(1);
+        SourceCommands commands{source->add_subcommand("add", "adds a file or an http(s) address"),
+                                source->add_subcommand("list", "shows them with their last import"),
+                                source->add_subcommand("remove", "stops importing one"), {}, 0};
+        return commands;
+    };
+    SourceCommands channelSources = addSourceCommands(channels, "channel lists");
+    SourceCommands guideSources = addSourceCommands(guide, "guides");
+    for (SourceCommands* sources : {&channelSources, &guideSources}) {
+        sources->add->add_option("LOCATION", sources->location, "file or http(s) address")->required();
+        sources->remove->add_option("ID", sources->id, "source number, as source list shows it")->required();
+    }
 
     schedule::AddRequest add;
     auto* addCommand = app.add_subcommand("add", "adds a recording, by channel and times or by title from the guide");
@@ -107,6 +130,8 @@ int main(int argc, char** argv) {
                         ->excludes(start)->excludes(stop)->excludes(duration)->excludes(title);
     auto* every = addCommand->add_flag("--every", add.Every, "with --guide: every airing to come, also in guides imported later")
                       ->needs(byGuide);
+    addCommand->add_flag("--new-only", add.NewOnly, "with --every: each episode once, never a repeat (see list --airings)")
+        ->needs(every);
     addCommand->add_option("--profile", add.Profile, "encoding profile of profils.xml (default: config default-profile)");
     addCommand->add_option("--profiles", add.ProfilesFile,
                            "profils.xml (default: Programmations/profils.xml beside the recorder, else "
@@ -123,7 +148,9 @@ int main(int argc, char** argv) {
                            "when tuners run short, higher first (default 0; among equals the earlier-added)")
         ->excludes(every);
 
+    bool listAirings = false;
     auto* listCommand = app.add_subcommand("list", "shows the recordings to come, running and finished");
+    listCommand->add_flag("--airings", listAirings, "also the airings passed over for new episodes only, and why");
 
     int64_t priorityId = 0, priorityValue = 0;
     auto* priorityCommand = app.add_subcommand("priority", "changes a recording's priority: priority ID N");
@@ -170,15 +197,22 @@ int main(int argc, char** argv) {
 
     try {
         SQLite::Database database = schedule::OpenScheduleDatabase(databasePath);
-        if (*channelsImport) schedule::ImportChannelsCommand(database, channelsFile, std::cout);
+        if (*channelsImport)
+            schedule::ImportChannelsCommand(database, channelsFile, std::cout, schedule::StoredFetchLimits(database));
         if (*channelsList) schedule::ListChannelsCommand(database, std::cout);
-        if (*guideImport) schedule::ImportGuideCommand(database, guideFile, std::cout);
+        if (*guideImport) schedule::ImportGuideCommand(database, guideFile, std::cout, schedule::StoredFetchLimits(database));
         if (*addCommand) {
             add.Recorder = RecorderToStart("");
             schedule::AddCommand(database, add, Environment, std::cout, std::cerr);
         }
         if (*listCommand) schedule::ListCommand(database, std::cout);
         if (*priorityCommand) schedule::PriorityCommand(database, priorityId, priorityValue, std::cout);
+        if (*listCommand && listAirings) schedule::ListSkippedAiringsCommand(database, std::cout);
+        for (auto [sources, kind] : {std::pair{&channelSources, "channels"}, std::pair{&guideSources, "guide"}}) {
+            if (*sources->add) schedule::AddSourceCommand(database, kind, sources->location, std::cout);
+            if (*sources->list) schedule::ListSourcesCommand(database, kind, std::cout);
+            if (*sources->remove) schedule::RemoveSourceCommand(database, kind, sources->id, std::cout);
+        }
         if (*removeCommand) schedule::RemoveCommand(database, removeId, removeSeries, std::cout);
         if (*configCommand) schedule::ConfigCommand(database, configWords, std::cout);
         if (*runCommand) Run(databasePath, database, run);

@@ -47,6 +47,27 @@ TEST(M3uReader, ReadsKellomarPresetsInWindows1252WithTheirOptions) {
     EXPECT_EQ(entries[1].Address, "dshow://\r\n#EXTVLCOPT:dshow-caching=200");
 }
 
+TEST(M3uReader, AttributesAfterTheCommaAreReadAsPlayersDoAndNamesKeepToOneLine) {
+    const std::string list =
+        "#EXTM3U\n"
+        "#EXTINF:-1,tvg-id=\"one.cn\" tvg-name=\"One\" group-title=\"\xE5\xA4\xAE\xE8\xA7\x86\",\xE7\xAC\xAC\xE4\xB8\x80\xE5\x8F\xB0 HD\n"
+        "http://127.0.0.1/one.m3u8\n"
+        "#EXTINF:-1 tvg-id=\"two.fr\",group-title=\"Info\" , Deux\n"
+        "http://127.0.0.1/two.ts\n"
+        "#EXTINF:-1 tvg-id=\"three.fr\",Trois, la cha\xC3\xAEne\n"
+        "http://127.0.0.1/three.ts\n"
+        "#EXTINF:0,Quatre\rcinq\n"
+        "http://127.0.0.1/four.ts\n";
+    const std::vector<ChannelEntry> expected = {
+        {"\xE7\xAC\xAC\xE4\xB8\x80\xE5\x8F\xB0 HD", "one.cn", "One", "\xE5\xA4\xAE\xE8\xA7\x86",
+         "http://127.0.0.1/one.m3u8"},
+        {"Deux", "two.fr", "", "Info", "http://127.0.0.1/two.ts"},
+        {"Trois, la cha\xC3\xAEne", "three.fr", "", "", "http://127.0.0.1/three.ts"},
+        {"Quatre cinq", "", "", "", "http://127.0.0.1/four.ts"},
+    };
+    EXPECT_EQ(ReadM3u(list), expected);
+}
+
 TEST(M3uReader, AListWithoutEntriesGivesNothing) {
     EXPECT_TRUE(ReadM3u("").empty());
     EXPECT_TRUE(ReadM3u("#EXTM3U\r\n").empty());

@@ -11,6 +11,7 @@
 #include "scheduler/RecordingStore.h"
 #include "scheduler/ScheduleDatabase.h"
 #include "scheduler/SeriesStore.h"
+#include "scheduler/InputBytes.h"
 #include "tests/unit/scheduler/TestTimes.h"
 #include "tests/unit/TemporaryFolder.h"
 
@@ -139,6 +140,97 @@ TEST_F(Stores, SeriesAddEachAiringOnceAndRemovedOnesStayAway) {
     ASSERT_TRUE(RemoveSeriesOf(database, recordings[0].Id));
     EXPECT_TRUE(ListRecordings(database).empty());
     EXPECT_EQ(database.execAndGet("SELECT count(*) FROM series").getInt(), 0);
+}
+
+TEST_F(Stores, ChannelsDeclaredTwiceKeepEveryNameAndLinkByUnicodeCase) {
+    ImportChannels(database, {{"Sport+", "", "", "", "http://127.0.0.1/sport.ts"},
+                              {"\xD0\x93\xD1\x8D\xD1\x80 \xD0\xB1\xD2\xAF\xD0\xBB \xD0\xA2\xD0\x92", "", "", "",
+                               "http://127.0.0.1/ger.ts"}});
+    const GuideImportCounts counts = ImportGuide(
+        database, folder.Write("guide.xml",
+                               "<tv><channel id=\"sport\"><display-name>Sport+</display-name></channel>"
+                               "<channel id=\"sport\"><display-name>Sportplus</display-name></channel>"
+                               "<channel id=\"sport\"><display-name>SPORTPLUS</display-name></channel>"
+                               "<channel id=\"ger\"><display-name>\xD0\x93\xD1\x8D\xD1\x80 \xD0\x91\xD2\xAF\xD0\xBB "
+                               "\xD0\xA2\xD0\x92</display-name></channel>"
+                               "<programme start=\"20261225200000\" stop=\"20261225210000\" channel=\"sport\"><title>Match</title></programme>"
+                               "<programme start=\"20261225200000\" stop=\"20261225210000\" channel=\"sport\"><title>Match</title></programme>"
+                               "</tv>"));
+    EXPECT_EQ(counts.storedChannels, 2u);
+    EXPECT_EQ(counts.storedProgrammes, 1u) << "one start of one channel is one programme";
+    EXPECT_EQ(counts.linkedChannels, 2u);
+    std::map<std::string, std::string> links;
+    for (const StoredChannel& channel : ListChannels(database)) links[channel.Entry.Name] = channel.GuideId;
+    EXPECT_EQ(links["Sport+"], "sport") << "the first declaration's name still links";
+    EXPECT_EQ(links["\xD0\x93\xD1\x8D\xD1\x80 \xD0\xB1\xD2\xAF\xD0\xBB \xD0\xA2\xD0\x92"], "ger");
+    EXPECT_EQ(FindChannel(database, "\xD0\x93\xD0\xAD\xD0\xA0 \xD0\x91\xD2\xAE\xD0\x9B \xD1\x82\xD0\xB2")->Entry.Name,
+              "\xD0\x93\xD1\x8D\xD1\x80 \xD0\xB1\xD2\xAF\xD0\xBB \xD0\xA2\xD0\x92");
+    EXPECT_EQ(Airings("MATCH", Utc(2026, 12, 25, 12, 0)).size(), 1u);
+}
+
+TEST_F(Stores, CompressedGuidesAreReadAndAnUnreadableOneChangesNothing) {
+    ImportList();
+    const std::string guide =
+        "<tv><channel id=\"arte.de\"><display-name>arte</display-name></channel>"
+        "<programme start=\"20261225200000 CET\" stop=\"20261225210000 CET\" channel=\"arte.de\"><title>Doc</title></programme></tv>";
+    const std::string compressed = folder / "guide.xml.gz";
+    gzFile file = gzopen(compressed.c_str(), "wb");
+    gzwrite(file, guide.data(), static_cast<unsigned>(guide.size()));
+    gzclose(file);
+    EXPECT_EQ(ImportGuide(database, compressed).storedProgrammes, 1u);
+    EXPECT_EQ(Airings("doc", Utc(2026, 12, 25, 12, 0)).size(), 1u);
+
+    EXPECT_THROW(ImportGuide(database, folder.Write("bad.xml",
+                                                    "<tv><programme start=\"2026-12-26 20:00\" channel=\"arte.de\">"
+                                                    "<title>Other</title></programme></tv>")),
+                 GuideReadError);
+    EXPECT_THROW(ImportGuide(database, folder.Write("cut.xml.gz", ReadBytes(compressed).substr(0, 30))), InputError);
+    EXPECT_EQ(database.execAndGet("SELECT group_concat(title) FROM programmes").getString(), "Doc");
+}
+
+TEST_F(Stores, NewEpisodesOnlySkipWhatWasRecordedPlannedOrRepeated) {
+    const ScopedTimeZone utc("UTC0");
+    ImportList();
+    ImportGuideText(
+        "<programme start=\"20261225200000\" stop=\"20261225210000\" channel=\"arte.de\"><title>Doc</title>"
+        "<episode-num system=\"xmltv_ns\">0.0.</episode-num></programme>"
+        "<programme start=\"20261226200000\" stop=\"20261226210000\" channel=\"arte.de\"><title>Doc</title>"
+        "<episode-num system=\"onscreen\">S01E01</episode-num></programme>"
+        "<programme start=\"20261227200000\" stop=\"20261227210000\" channel=\"arte.de\"><title>Doc</title>"
+        "<sub-title>Les rois</sub-title></programme>"
+        "<programme start=\"20261228200000\" stop=\"20261228210000\" channel=\"arte.de\"><title>DOC</title>"
+        "<sub-title>les ROIS</sub-title></programme>"
+        "<programme start=\"20261229200000\" stop=\"20261229210000\" channel=\"arte.de\"><title>Doc</title>"
+        "<desc>Rediffusion</desc><previously-shown/></programme>"
+        "<programme start=\"20261230200000\" stop=\"20261230210000\" channel=\"arte.de\"><title>Doc</title></programme>"
+        "<programme start=\"20261231200000\" stop=\"20261231210000\" channel=\"arte.de\"><title>Doc</title></programme>");
+    const TimePoint now = Utc(2026, 12, 25, 12, 0);
+    SQLite::Transaction transaction(database, SQLite::TransactionBehavior::IMMEDIATE);
+    SeriesRule rule{"doc", std::nullopt, "", "", minutes(0), minutes(0), folder.Path(), "%title% %d", "ts"};
+    rule.NewOnly = true;
+    InsertSeries(database, rule);
+    const std::vector<int64_t> added = ExpandSeries(database, now);
+    transaction.commit();
+    std::vector<std::string> recorded;
+    for (int64_t id : added) recorded.push_back(FindRecording(database, id)->File.substr(folder.Path().size() + 1));
+    EXPECT_EQ(recorded, (std::vector<std::string>{"Doc 25.ts", "Doc 27.ts", "Doc 30.ts", "Doc 31.ts"}))
+        << "without anything that tells episodes apart, each airing is recorded";
+    EXPECT_EQ(EpisodeLabelOf(database, added[0]), "S01E01");
+    std::vector<std::string> reasons;
+    for (const SkippedAiring& skipped : SkippedAirings(database, now))
+        reasons.push_back(FormatLocalPattern(skipped.Start, "%d") + " " + skipped.EpisodeLabel + " " + skipped.Reason);
+    EXPECT_EQ(reasons, (std::vector<std::string>{"26 S01E01 already planned (#1)", "28  already planned (#2)",
+                                                 "29  a repeat, as the guide says"}));
+
+    // Once recorded the episode is still known; once its planned recording is removed, its
+    // other airing is recorded instead.
+    database.exec("UPDATE recordings SET state = 'done' WHERE id = 1; UPDATE recordings SET state = 'cancelled' WHERE id = 2");
+    SQLite::Transaction again(database, SQLite::TransactionBehavior::IMMEDIATE);
+    const std::vector<int64_t> more = ExpandSeries(database, now);
+    again.commit();
+    ASSERT_EQ(more.size(), 1u) << "the sub-title's other airing takes the removed one's place";
+    EXPECT_EQ(FindRecording(database, more[0])->File, folder / "DOC 28.ts");
+    EXPECT_EQ(SkippedAirings(database, now).front().Reason, "already recorded (#1)");
 }
 
 TEST_F(Stores, FileNamesAreNeverShared) {

@@ -1,0 +1,15 @@
+// Fetching an http(s) address with libcurl, within a time-out and a size limit.
+#pragma once
+
+#include <cstdio>
+#include <string>
+
+#include "scheduler/InputBytes.h"
+
+namespace schedule {
+
+// The body of the address in an unnamed temporary file, read from its start.
+// Raises InputError with the reason: no answer, an HTTP error, the time-out, the limit.
+std::FILE* FetchToTemporaryFile(const std::string& address, const FetchLimits& limits);
+
+}  // namespace schedule

@@ -1,0 +1,20 @@
+// list --airings: the airings that titles recorded for new episodes only pass over.
+#include "scheduler/Commands.h"
+#include "scheduler/SeriesStore.h"
+
+namespace schedule {
+
+void ListSkippedAiringsCommand(SQLite::Database& database, std::ostream& out) {
+    const std::vector<SkippedAiring> skipped = SkippedAirings(database, Now());
+    if (skipped.empty()) {
+        out << "no airing skipped for new episodes only\n";
+        return;
+    }
+    out << "skipped for new episodes only:\n";
+    for (const SkippedAiring& airing : skipped)
+        out << "    " << FormatLocalMinutes(airing.Start) << "  " << FormatLocalPattern(airing.Stop, "%H:%M") << "  "
+            << airing.ChannelName << "  " << airing.Title << (airing.EpisodeLabel.empty() ? "" : " " + airing.EpisodeLabel)
+            << ": " << airing.Reason << '\n';
+}
+
+}  // namespace schedule

@@ -1,0 +1,58 @@
+// guide source and channels source: add, list, remove; the failures list shows.
+#include <filesystem>
+
+#include "scheduler/Commands.h"
+#include "scheduler/Settings.h"
+#include "scheduler/SourceRefresh.h"
+#include "scheduler/SourceStore.h"
+
+namespace schedule {
+
+namespace {
+
+std::string Described(const Source& source) {
+    std::string text = "#" + std::to_string(source.Id) + "  " + source.Location;
+    if (!source.LastAttempt) return text + "\n    not imported yet";
+    if (source.LastError.empty()) return text + "\n    imported " + FormatLocalMinutes(*source.LastAttempt);
+    text += "\n    failed " + FormatLocalMinutes(*source.LastAttempt) + ": " + source.LastError;
+    if (source.LastSuccess) text += "\n    last imported " + FormatLocalMinutes(*source.LastSuccess);
+    return text;
+}
+
+}  // namespace
+
+void AddSourceCommand(SQLite::Database& database, const std::string& kind, const std::string& location, std::ostream& out) {
+    if (location == "-") throw CommandError("standard input cannot be imported again each day: give a file or an address");
+    std::string stored = location;
+    if (!IsAddress(location)) {
+        if (location.find("://") != std::string::npos)
+            throw CommandError("\"" + location + "\": only http:// and https:// addresses are fetched");
+        stored = std::filesystem::absolute(location).lexically_normal().string();
+        if (!std::filesystem::is_regular_file(stored)) throw CommandError("no file " + stored);
+    }
+    const int64_t id = AddSource(database, kind, stored);
+    out << kind << " source #" << id << ": " << stored << "\n    imported by the runner now, then every day at "
+        << ReadSetting(database, "guide-refresh-at") << " (config guide-refresh-at)\n";
+}
+
+void ListSourcesCommand(SQLite::Database& database, const std::string& kind, std::ostream& out) {
+    const std::vector<Source> sources = ListSources(database, kind);
+    if (sources.empty()) out << "no " << kind << " source\n";
+    for (const Source& source : sources) out << Described(source) << '\n';
+    if (const std::optional<TimePoint> next = NextSourceRefresh(database, Now()); next && !sources.empty())
+        out << "next refresh: " << FormatLocalMinutes(*next) << '\n';
+}
+
+void RemoveSourceCommand(SQLite::Database& database, const std::string& kind, int64_t id, std::ostream& out) {
+    if (!RemoveSource(database, kind, id)) throw CommandError("no " + kind + " source #" + std::to_string(id));
+    out << "removed " << kind << " source #" << id << "; what it imported stays\n";
+}
+
+void ReportFailedSources(SQLite::Database& database, std::ostream& out) {
+    for (const Source& source : ListSources(database))
+        if (!source.LastError.empty())
+            out << "! " << source.Kind << " source #" << source.Id << " failed " << FormatLocalMinutes(*source.LastAttempt)
+                << ": " << source.LastError << '\n';
+}
+
+}  // namespace schedule

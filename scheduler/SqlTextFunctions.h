@@ -1,0 +1,12 @@
+// SQL functions of the schedule database's connections.
+#pragma once
+
+#include <SQLiteCpp/Database.h>
+
+namespace schedule {
+
+// fold_case(text): FoldCase of the text, so that the upgrades of the tables compute the
+// same name keys as the program. NULL stays NULL.
+void RegisterTextFunctions(SQLite::Database& database);
+
+}  // namespace schedule
