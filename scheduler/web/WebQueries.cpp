@@ -16,6 +16,7 @@
 #include "scheduler/RecordingStore.h"
 #include "scheduler/SeriesStore.h"
 #include "scheduler/Settings.h"
+#include "scheduler/SourceRefresh.h"
 #include "scheduler/TextFolding.h"
 
 namespace schedule::web {
@@ -281,7 +282,7 @@ void ChangeSettings(SQLite::Database& database, const json& values) {
 json ImportChannelList(SQLite::Database& database, const std::string& path) {
     std::ostringstream report;
     try {
-        ImportChannelsCommand(database, path, report);
+        ImportChannelsCommand(database, path, report, StoredFetchLimits(database));
     } catch (const CommandError& error) {
         throw RequestError(400, ReportOfUpload(error.what(), path, "the list sent"));
     }
@@ -291,7 +292,7 @@ json ImportChannelList(SQLite::Database& database, const std::string& path) {
 json ImportGuideFile(SQLite::Database& database, const std::string& path) {
     std::ostringstream report;
     try {
-        ImportGuideCommand(database, path, report);
+        ImportGuideCommand(database, path, report, StoredFetchLimits(database));
     } catch (const CommandError& error) {
         throw RequestError(400, ReportOfUpload(error.what(), path, "the guide sent"));
     }
