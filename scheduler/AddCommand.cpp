@@ -101,9 +101,9 @@ void RefuseWhatTheRecorderRefuses(const Recording& recording, TimePoint now) {
     if (auto refusal = RecorderRefusal(order, std::max(now, recording.WindowStart()))) throw CommandError("the recorder would refuse this recording: " + *refusal);
 }
 
-void Report(std::ostream& out, const Recording& recording, const std::string& episode, TimePoint now) {
+void Report(std::ostream& out, const Recording& recording, TimePoint now) {
     out << "added #" << recording.Id << ": " << EscapedControls(recording.ChannelName) << " - "
-        << EscapedControls(recording.Title) << (episode.empty() ? "" : " " + episode) << ", " << FormatNearNow(recording.Start, now) << " to "
+        << EscapedControls(recording.Title) << (recording.EpisodeLabel.empty() ? "" : " " + recording.EpisodeLabel) << ", " << FormatNearNow(recording.Start, now) << " to "
         << FormatNearNow(recording.Stop, now) << "\n    " << EscapedControls(recording.File) << '\n';
 }
 
@@ -175,7 +175,7 @@ void AddCommand(SQLite::Database& database, const AddRequest& request, const Env
     // One query for them all: a rule may add thousands.
     const std::set<int64_t> addedIds(added.begin(), added.end());
     for (const Recording& recording : ListRecordings(database))
-        if (addedIds.count(recording.Id)) Report(out, recording, EpisodeLabelOf(database, recording.Id), now);
+        if (addedIds.count(recording.Id)) Report(out, recording, now);
     if (added.empty()) out << "no airing to come in the guide yet (or each is already planned)\n";
     const std::set<int64_t> givingWay = RecordingsThatGiveWay(database, now);
     for (int64_t id : added)

@@ -3,6 +3,7 @@
 #include <SQLiteCpp/Statement.h>
 #include <SQLiteCpp/Transaction.h>
 
+#include <string_view>
 #include <unordered_map>
 
 #include "recorder/TextLines.h"
@@ -63,12 +64,13 @@ std::vector<StoredChannel> ListChannels(SQLite::Database& database) {
 }
 
 std::optional<StoredChannel> FindChannel(SQLite::Database& database, const std::string& text) {
-    SQLite::Statement query(database, std::string(kSelectChannels) +
-                                          "WHERE c.name = :text OR c.name_key = :key OR (c.tvg_id = :text AND c.tvg_id <> '') "
-                                          "ORDER BY c.name = :text DESC, c.name_key = :key DESC, c.id LIMIT 1");
-    query.bind(":text", text);
-    query.bind(":key", FoldCase(text));
-    if (query.executeStep()) return ChannelFrom(query);
+    // Its exact name first, then its name by Unicode case folding, then its tvg-id: each an indexed look-up.
+    for (const char* condition : {"c.name = :text", "c.name_key = :key", "c.tvg_id = :text AND c.tvg_id <> ''"}) {
+        SQLite::Statement query(database, std::string(kSelectChannels) + "WHERE " + condition + " ORDER BY c.id LIMIT 1");
+        if (std::string_view(condition).find(":text") != std::string_view::npos) query.bind(":text", text);
+        if (std::string_view(condition).find(":key") != std::string_view::npos) query.bind(":key", FoldCase(text));
+        if (query.executeStep()) return ChannelFrom(query);
+    }
     return std::nullopt;
 }
 

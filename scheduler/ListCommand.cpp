@@ -59,7 +59,6 @@ size_t ChannelColumnWidth(SQLite::Database& database) {
 void ListCommand(SQLite::Database& database, std::ostream& out) {
     ReportFailedSources(database, out);
     const TimePoint now = Now();
-    const std::map<int64_t, std::string> episodes = EpisodeLabels(database);
     const std::set<int64_t> givingWay = RecordingsThatGiveWay(database, now);
     const std::string today = FormatLocalPattern(now, "%Y-%m-%d");
     // Written as they are read, so that a long list needs no more memory than a short one:
@@ -78,7 +77,7 @@ void ListCommand(SQLite::Database& database, std::ostream& out) {
             << Padded(FormatNearToday(recording.Start, today), timeWidth)
             << Padded(FormatNearToday(recording.Stop, today), timeWidth) << Padded(PaddingText(recording), 13)
             << Padded(EscapedControls(recording.ChannelName), channelWidth) << EscapedControls(recording.Title)
-            << (episodes.count(recording.Id) ? " " + episodes.at(recording.Id) : "") << '\n';
+            << (recording.EpisodeLabel.empty() ? "" : " " + recording.EpisodeLabel) << '\n';
         const std::string outcome = OutcomeText(recording);
         out << "    " << EscapedControls(recording.File) << (outcome.empty() ? "" : "\n    " + EscapedControls(outcome))
             << '\n';

@@ -13,7 +13,7 @@ namespace {
 constexpr const char* kSelectRecordings =
     "SELECT r.id, r.channel_id, c.name AS channel_name, c.address, r.title, r.start, r.stop, r.pre, r.post, r.profile, "
     "r.profiles_file, r.file, r.state, r.pid, r.pid_start_ticks, r.launches, r.exit_status, r.size, r.restarts, "
-    "r.log, r.note, r.series_id, r.priority, r.guide_channel, r.guide_start, r.guide_title, r.reason "
+    "r.log, r.note, r.series_id, r.priority, r.guide_channel, r.guide_start, r.guide_title, r.reason, r.episode_label "
     "FROM recordings r JOIN channels c ON c.id = r.channel_id ";
 
 template <typename T>
@@ -48,10 +48,11 @@ struct RecordingColumns {
           Restarts(query.getColumnIndex("restarts")), Log(query.getColumnIndex("log")), Note(query.getColumnIndex("note")),
           SeriesId(query.getColumnIndex("series_id")), Priority(query.getColumnIndex("priority")),
           GuideChannel(query.getColumnIndex("guide_channel")), GuideStart(query.getColumnIndex("guide_start")),
-          GuideTitle(query.getColumnIndex("guide_title")), Reason(query.getColumnIndex("reason")) {}
+          GuideTitle(query.getColumnIndex("guide_title")), Reason(query.getColumnIndex("reason")),
+          EpisodeLabel(query.getColumnIndex("episode_label")) {}
     int Id, ChannelId, ChannelName, Address, Title, Start, Stop, Pre, Post, Profile, ProfilesFile, File, State, Pid,
         PidStartTicks, Launches, ExitStatus, Size, Restarts, Log, Note, SeriesId, Priority, GuideChannel, GuideStart,
-        GuideTitle, Reason;
+        GuideTitle, Reason, EpisodeLabel;
 };
 
 Recording RecordingFrom(SQLite::Statement& row, const RecordingColumns& column) {
@@ -85,6 +86,7 @@ Recording RecordingFrom(SQLite::Statement& row, const RecordingColumns& column) 
                                         FromUnix(row.getColumn(column.GuideStart).getInt64()),
                                         row.getColumn(column.GuideTitle).getString()};
     recording.Reason = row.getColumn(column.Reason).getString();
+    recording.EpisodeLabel = row.getColumn(column.EpisodeLabel).getString();
     return recording;
 }
 

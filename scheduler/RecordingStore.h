@@ -49,6 +49,7 @@ struct Recording : RecordingPlan {
     std::optional<int64_t> Size;
     std::string Log, Note;
     std::string Reason;  // why it failed or was cancelled, in the recorder's or the guide's words
+    std::string EpisodeLabel;  // "S02E14" when the guide numbers the episode
 
     // When the recorder is to run: the broadcast with its padding.
     TimePoint WindowStart() const { return Start - Pre; }

@@ -95,19 +95,6 @@ void NoteEpisode(SQLite::Database& database, int64_t recordingId, const Airing& 
     update.exec();
 }
 
-std::string EpisodeLabelOf(SQLite::Database& database, int64_t recordingId) {
-    SQLite::Statement query(database, "SELECT episode_label FROM recordings WHERE id = :id");
-    query.bind(":id", recordingId);
-    return query.executeStep() ? query.getColumn("episode_label").getString() : std::string();
-}
-
-std::map<int64_t, std::string> EpisodeLabels(SQLite::Database& database) {
-    SQLite::Statement query(database, "SELECT id, episode_label FROM recordings WHERE episode_label <> ''");
-    std::map<int64_t, std::string> labels;
-    while (query.executeStep()) labels[query.getColumn("id").getInt64()] = query.getColumn("episode_label").getString();
-    return labels;
-}
-
 std::vector<SkippedAiring> SkippedAirings(SQLite::Database& database, TimePoint now) {
     SQLite::Statement query(database, "SELECT c.name AS channel, s.title, s.episode_label, s.reason, s.start, s.stop "
                                       "FROM skipped_airings s JOIN channels c ON c.id = s.channel_id "

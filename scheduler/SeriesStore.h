@@ -39,12 +39,6 @@ int64_t InsertSeries(SQLite::Database& database, const SeriesRule& rule);
 // episodes only know it; in the caller's transaction.
 void NoteEpisode(SQLite::Database& database, int64_t recordingId, const Airing& airing);
 
-// "S02E14" when the recording's airing had numbers, else empty.
-std::string EpisodeLabelOf(SQLite::Database& database, int64_t recordingId);
-
-// The labels of every recording that has one, by recording id.
-std::map<int64_t, std::string> EpisodeLabels(SQLite::Database& database);
-
 struct SkippedAiring {
     std::string ChannelName, Title, EpisodeLabel, Reason;
     TimePoint Start, Stop;

@@ -2,6 +2,9 @@
 
 #include <SQLiteCpp/Statement.h>
 
+#include <algorithm>
+#include <utility>
+
 namespace schedule {
 
 namespace {
@@ -30,13 +33,17 @@ bool RemoveSource(SQLite::Database& database, const std::string& kind, int64_t i
 
 std::vector<Source> ListSources(SQLite::Database& database, const std::string& kind) {
     SQLite::Statement query(database, "SELECT id, kind, location, last_attempt, last_success, last_error FROM sources "
-                                      "WHERE :kind = '' OR kind = :kind ORDER BY kind = 'guide', id");
+                                      "WHERE :kind = '' OR kind = :kind");
     query.bind(":kind", kind);
     std::vector<Source> sources;
     while (query.executeStep())
         sources.push_back({query.getColumn("id").getInt64(), query.getColumn("kind").getString(),
                            query.getColumn("location").getString(), OptionalTime(query.getColumn("last_attempt")),
                            OptionalTime(query.getColumn("last_success")), query.getColumn("last_error").getString()});
+    // Channel lists before guides, each in the order added: a few rows, sorted here.
+    std::stable_sort(sources.begin(), sources.end(), [](const Source& a, const Source& b) {
+        return std::pair(a.Kind == "guide", a.Id) < std::pair(b.Kind == "guide", b.Id);
+    });
     return sources;
 }
 

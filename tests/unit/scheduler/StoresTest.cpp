@@ -215,7 +215,7 @@ TEST_F(Stores, NewEpisodesOnlySkipWhatWasRecordedPlannedOrRepeated) {
     for (int64_t id : added) recorded.push_back(FindRecording(database, id)->File.substr(folder.Path().size() + 1));
     EXPECT_EQ(recorded, (std::vector<std::string>{"Doc 25.ts", "Doc 27.ts", "Doc 30.ts", "Doc 31.ts"}))
         << "without anything that tells episodes apart, each airing is recorded";
-    EXPECT_EQ(EpisodeLabelOf(database, added[0]), "S01E01");
+    EXPECT_EQ(FindRecording(database, added[0])->EpisodeLabel, "S01E01");
     std::vector<std::string> reasons;
     for (const SkippedAiring& skipped : SkippedAirings(database, now))
         reasons.push_back(FormatLocalPattern(skipped.Start, "%d") + " " + skipped.EpisodeLabel + " " + skipped.Reason);
