@@ -22,9 +22,10 @@ std::string OutcomeText(const Recording& recording) {
     auto add = [&text](const std::string& piece) { text += (text.empty() ? "" : ", ") + piece; };
     if (recording.ExitStatus) add("exit " + std::to_string(*recording.ExitStatus));
     if (recording.Size) add(std::to_string(*recording.Size) + " bytes");
-    if (recording.State == state::Done || recording.State == state::Failed)
+    if (recording.State == state::Done || recording.State == state::Partial || recording.State == state::Failed)
         add(recording.Restarts ? std::to_string(*recording.Restarts) + " restarts" : "restarts unknown");
     if (!recording.Note.empty()) add(recording.Note);
+    if (!recording.Reason.empty()) add(recording.Reason);
     return text;
 }
 
@@ -48,7 +49,9 @@ void ListCommand(SQLite::Database& database, int maxParallel, std::ostream& out)
             << Padded(FormatLocalMinutes(recording.Start), 18) << Padded(FormatLocalPattern(recording.Stop, "%H:%M"), 7)
             << Padded(recording.ChannelName, channelWidth + 2) << recording.Title << '\n';
         const std::string outcome = OutcomeText(recording);
-        out << "    " << recording.File << (outcome.empty() ? "" : "\n    " + outcome) << '\n';
+        out << "    " << recording.File << '\n';
+        for (const std::string& file : recording.Files) out << "    " << file << '\n';
+        if (!outcome.empty()) out << "    " << outcome << '\n';
     }
     if (!conflicts.empty())
         out << "! more recordings at once than the " << maxParallel << " that can run together (--max-parallel)\n";

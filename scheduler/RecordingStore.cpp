@@ -3,6 +3,7 @@
 #include <SQLiteCpp/Statement.h>
 #include <SQLiteCpp/Transaction.h>
 
+#include <algorithm>
 #include <filesystem>
 
 namespace schedule {
@@ -12,12 +13,29 @@ namespace {
 constexpr const char* kSelectRecordings =
     "SELECT r.id, r.channel_id, c.name, c.address, r.title, r.start, r.stop, r.pre, r.post, r.profile, "
     "r.profiles_file, r.file, r.state, r.pid, r.pid_start_ticks, r.launches, r.exit_status, r.size, r.restarts, "
-    "r.log, r.note, r.series_id FROM recordings r JOIN channels c ON c.id = r.channel_id ";
+    "r.log, r.note, r.series_id, r.launch_token, r.recorded_ms, r.files, r.ordered_stop, r.reason FROM recordings r JOIN channels c ON c.id = r.channel_id ";
 
 template <typename T>
 std::optional<T> Optional(const SQLite::Column& column) {
     if (column.isNull()) return std::nullopt;
     return static_cast<T>(column.getInt64());
+}
+
+std::vector<std::string> SplitLines(const std::string& text) {
+    std::vector<std::string> lines;
+    size_t start = 0;
+    while (start < text.size()) {
+        const size_t end = std::min(text.find('\n', start), text.size());
+        lines.push_back(text.substr(start, end - start));
+        start = end + 1;
+    }
+    return lines;
+}
+
+std::string JoinLines(const std::vector<std::string>& lines) {
+    std::string text;
+    for (const std::string& line : lines) text += (text.empty() ? "" : "\n") + line;
+    return text;
 }
 
 Recording RecordingFrom(SQLite::Statement& row) {
@@ -45,7 +63,19 @@ Recording RecordingFrom(SQLite::Statement& row) {
     recording.Log = row.getColumn(19).getString();
     recording.Note = row.getColumn(20).getString();
     recording.SeriesId = Optional<int64_t>(row.getColumn(21));
+    if (const SQLite::Column token = row.getColumn("launch_token"); !token.isNull()) recording.LaunchToken = token.getString();
+    recording.RecordedMs = row.getColumn("recorded_ms").getInt64();
+    recording.Files = SplitLines(row.getColumn("files").getString());
+    if (const SQLite::Column stop = row.getColumn("ordered_stop"); !stop.isNull())
+        recording.OrderedStop = FromUnix(stop.getInt64());
+    recording.Reason = row.getColumn("reason").getString();
     return recording;
+}
+
+std::vector<Recording> RecordingsOf(SQLite::Statement& query) {
+    std::vector<Recording> recordings;
+    while (query.executeStep()) recordings.push_back(RecordingFrom(query));
+    return recordings;
 }
 
 bool FileNameTaken(SQLite::Database& database, const std::string& path) {
@@ -55,8 +85,8 @@ bool FileNameTaken(SQLite::Database& database, const std::string& path) {
     return query.executeStep();
 }
 
-template <typename Value>
-void BindOptional(SQLite::Statement& statement, int index, const std::optional<Value>& value) {
+template <typename Value, typename Key>
+void BindOptional(SQLite::Statement& statement, Key index, const std::optional<Value>& value) {
     if (value)
         statement.bind(index, static_cast<int64_t>(*value));
     else
@@ -119,41 +149,83 @@ std::optional<Recording> RemoveRecording(SQLite::Database& database, int64_t id)
     return recording;
 }
 
-void MarkLaunched(SQLite::Database& database, int64_t id, const ProcessIdentity& process, const std::string& log) {
+std::optional<TimePoint> NextWindowStart(SQLite::Database& database) {
+    SQLite::Statement query(database, "SELECT start - pre AS window_start FROM recordings WHERE state = 'scheduled' "
+                                      "ORDER BY start - pre LIMIT 1");
+    if (!query.executeStep()) return std::nullopt;
+    return FromUnix(query.getColumn("window_start").getInt64());
+}
+
+std::vector<Recording> DueRecordings(SQLite::Database& database, TimePoint now) {
+    SQLite::Statement query(database, std::string(kSelectRecordings) +
+                                          "WHERE r.state = 'scheduled' AND r.start - r.pre <= :now ORDER BY r.start - r.pre, r.id");
+    query.bind(":now", ToUnix(now));
+    return RecordingsOf(query);
+}
+
+std::vector<Recording> RunningRecordings(SQLite::Database& database) {
+    SQLite::Statement query(database, std::string(kSelectRecordings) + "WHERE r.state = 'running' ");
+    return RecordingsOf(query);
+}
+
+bool ClaimLaunch(SQLite::Database& database, const Recording& recording, const LaunchClaim& launch) {
     SQLite::Transaction transaction(database, SQLite::TransactionBehavior::IMMEDIATE);
-    SQLite::Statement update(database,
-                             "UPDATE recordings SET state = 'running', pid = ?, pid_start_ticks = ?, "
-                             "launches = launches + 1, launched_at = unixepoch(), log = ? WHERE id = ?");
-    update.bind(1, static_cast<int64_t>(process.Pid));
-    update.bind(2, static_cast<int64_t>(process.StartTicks));
-    update.bind(3, log);
-    update.bind(4, id);
+    SQLite::Statement update(
+        database,
+        "UPDATE recordings SET state = 'running', launch_token = :token, pid = NULL, pid_start_ticks = NULL, "
+        "launches = launches + 1, launched_at = unixepoch(), log = :log, ordered_stop = :stop, recorded_ms = :recorded, "
+        "restarts = :restarts, files = :files, note = '', reason = '' "
+        "WHERE id = :id AND (state = 'scheduled' OR (state = 'running' AND launch_token IS :previous))");
+    update.bind(":token", launch.Token);
+    update.bind(":log", launch.Log);
+    update.bind(":stop", ToUnix(launch.OrderedStop));
+    update.bind(":recorded", recording.RecordedMs);
+    BindOptional(update, ":restarts", recording.Restarts);
+    std::vector<std::string> files = recording.Files;
+    if (launch.File != recording.File && std::find(files.begin(), files.end(), launch.File) == files.end())
+        files.push_back(launch.File);
+    update.bind(":files", JoinLines(files));
+    update.bind(":id", recording.Id);
+    if (recording.LaunchToken)
+        update.bind(":previous", *recording.LaunchToken);
+    else
+        update.bind(":previous");
+    const bool claimed = update.exec() == 1;
+    transaction.commit();
+    return claimed;
+}
+
+void RecordProcess(SQLite::Database& database, int64_t id, const std::string& token, const ProcessIdentity& process) {
+    SQLite::Transaction transaction(database, SQLite::TransactionBehavior::IMMEDIATE);
+    SQLite::Statement update(database, "UPDATE recordings SET pid = :pid, pid_start_ticks = :ticks "
+                                       "WHERE id = :id AND launch_token = :token AND state = 'running'");
+    update.bind(":pid", static_cast<int64_t>(process.Pid));
+    update.bind(":ticks", static_cast<int64_t>(process.StartTicks));
+    update.bind(":id", id);
+    update.bind(":token", token);
     update.exec();
     transaction.commit();
 }
 
-void MarkScheduledAgain(SQLite::Database& database, int64_t id, const std::string& note) {
+void MarkEnded(SQLite::Database& database, int64_t id, const std::optional<std::string>& token, const Outcome& outcome) {
     SQLite::Transaction transaction(database, SQLite::TransactionBehavior::IMMEDIATE);
     SQLite::Statement update(database,
-                             "UPDATE recordings SET state = 'scheduled', pid = NULL, pid_start_ticks = NULL, note = ? "
-                             "WHERE id = ?");
-    update.bind(1, note);
-    update.bind(2, id);
-    update.exec();
-    transaction.commit();
-}
-
-void MarkEnded(SQLite::Database& database, int64_t id, const Outcome& outcome) {
-    SQLite::Transaction transaction(database, SQLite::TransactionBehavior::IMMEDIATE);
-    SQLite::Statement update(database,
-                             "UPDATE recordings SET state = ?, pid = NULL, pid_start_ticks = NULL, exit_status = ?, "
-                             "size = ?, restarts = ?, note = ?, ended_at = unixepoch() WHERE id = ? AND state <> 'cancelled'");
-    update.bind(1, outcome.State);
-    BindOptional(update, 2, outcome.ExitStatus);
-    BindOptional(update, 3, outcome.Size);
-    BindOptional(update, 4, outcome.Restarts);
-    update.bind(5, outcome.Note);
-    update.bind(6, id);
+                             "UPDATE recordings SET state = :state, pid = NULL, pid_start_ticks = NULL, "
+                             "exit_status = :exit, size = :size, restarts = :restarts, note = :note, "
+                             "recorded_ms = :recorded, reason = :reason, ended_at = unixepoch() "
+                             "WHERE id = :id AND launch_token IS :token AND state <> 'cancelled'");
+    update.bind(":state", outcome.State);
+    BindOptional(update, ":exit", outcome.ExitStatus);
+    BindOptional(update, ":size", outcome.Size);
+    BindOptional(update, ":restarts", outcome.Restarts);
+    update.bind(":note", outcome.Note);
+    update.bind(":recorded", outcome.RecordedMs);
+    update.bind(":reason", outcome.Reason);
+    update.bind(":id", id);
+    if (token)
+        update.bind(":token", *token);
+    else
+        update.bind(":token");
     update.exec();
     transaction.commit();
 }

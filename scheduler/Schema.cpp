@@ -83,6 +83,54 @@ constexpr const char* kSteps[] = {
         name TEXT PRIMARY KEY,
         value TEXT NOT NULL) WITHOUT ROWID;
     )",
+    // 4: what the runner keeps of each launch, and ids never handed out twice. The
+    // token ties a recorder to the one recording it was started for; the time
+    // recorded adds up over the launches; the files list those written beside the
+    // first; the stop is the one the running recorder was given; the reason is the
+    // recorder's last error. The new states say what was only partly recorded and
+    // what gave way to the number of recordings at once. The window's start has an
+    // index for the runner's next wake-up.
+    R"(
+    CREATE TABLE recordings_new(
+        id INTEGER PRIMARY KEY AUTOINCREMENT,
+        channel_id INTEGER NOT NULL REFERENCES channels(id),
+        title TEXT NOT NULL,
+        start INTEGER NOT NULL,
+        stop INTEGER NOT NULL,
+        pre INTEGER NOT NULL DEFAULT 0,
+        post INTEGER NOT NULL DEFAULT 0,
+        profile TEXT NOT NULL DEFAULT '',
+        profiles_file TEXT NOT NULL DEFAULT '',
+        file TEXT NOT NULL,
+        state TEXT NOT NULL DEFAULT 'scheduled'
+            CHECK(state IN ('scheduled', 'running', 'done', 'partial', 'failed', 'missed', 'conflict', 'cancelled')),
+        pid INTEGER,
+        pid_start_ticks INTEGER,
+        launches INTEGER NOT NULL DEFAULT 0,
+        launched_at INTEGER,
+        ended_at INTEGER,
+        exit_status INTEGER,
+        size INTEGER,
+        restarts INTEGER,
+        log TEXT NOT NULL DEFAULT '',
+        note TEXT NOT NULL DEFAULT '',
+        series_id INTEGER REFERENCES series(id) ON DELETE SET NULL,
+        launch_token TEXT,
+        recorded_ms INTEGER NOT NULL DEFAULT 0,
+        files TEXT NOT NULL DEFAULT '',
+        ordered_stop INTEGER,
+        reason TEXT NOT NULL DEFAULT '');
+    INSERT INTO recordings_new(id, channel_id, title, start, stop, pre, post, profile, profiles_file, file, state, pid,
+        pid_start_ticks, launches, launched_at, ended_at, exit_status, size, restarts, log, note, series_id)
+        SELECT id, channel_id, title, start, stop, pre, post, profile, profiles_file, file, state, pid,
+        pid_start_ticks, launches, launched_at, ended_at, exit_status, size, restarts, log, note, series_id
+        FROM recordings;
+    DROP TABLE recordings;
+    ALTER TABLE recordings_new RENAME TO recordings;
+    CREATE INDEX recordings_by_state ON recordings(state, start);
+    CREATE UNIQUE INDEX recordings_of_series ON recordings(series_id, channel_id, start) WHERE series_id IS NOT NULL;
+    CREATE INDEX recordings_by_window ON recordings(state, start - pre);
+    )",
 };
 
 }  // namespace

@@ -28,9 +28,10 @@ struct RunRequest {
     bool Once = false;
 };
 
-void Run(const std::string& databasePath, SQLite::Database& database, const RunRequest& request) {
+int Run(const std::string& databasePath, const RunRequest& request) {
     const schedule::RunnerLock lock(databasePath);
     schedule::RunnerSettings settings;
+    settings.DatabasePath = databasePath;
     const char* fromEnvironment = std::getenv("VELMORA_RECORDER");
     settings.Recorder = schedule::RecorderProgram(
         !request.Recorder.empty() ? request.Recorder : fromEnvironment ? fromEnvironment : "", platform::ProgramFolder());
@@ -42,12 +43,12 @@ void Run(const std::string& databasePath, SQLite::Database& database, const RunR
         settings.Until = schedule::ParseWhen(request.Until, schedule::Now());
         if (!settings.Until) throw schedule::CommandError("--until \"" + request.Until + "\": not a time");
     }
-    // A stop request ends the runner between two ticks; the recorders go on.
+    // A stop request ends the runner's wait; the recorders go on.
     std::signal(SIGINT, RequestStop);
     std::signal(SIGTERM, RequestStop);
     std::signal(SIGHUP, RequestStop);
     std::cout << "velmora-schedule: running " << settings.Recorder << " for " << databasePath << std::endl;
-    schedule::RunSchedule(database, settings, std::cout, stopRequested);
+    return schedule::RunSchedule(settings, std::cout, stopRequested);
 }
 
 }  // namespace
@@ -110,7 +111,9 @@ int main(int argc, char** argv) {
     runCommand->add_option("--recorder", run.Recorder,
                            "recorder program (default: $VELMORA_RECORDER, else velmora-recorder beside this program, "
                            "else on PATH)");
-    runCommand->add_flag("--once", run.Once, "ends once no recording is left to start or to watch");
+    runCommand->add_flag("--once", run.Once,
+                         "starts what is due, waits for it and for what runs, then ends: 1 when one was not "
+                         "recorded whole");
     runCommand->add_option("--until", run.Until, "ends at that time (same forms as add --start)");
 
     try {
@@ -128,7 +131,7 @@ int main(int argc, char** argv) {
         if (*listCommand) schedule::ListCommand(database, listParallel, std::cout);
         if (*removeCommand) schedule::RemoveCommand(database, removeId, removeSeries, std::cout);
         if (*configCommand) schedule::ConfigCommand(database, configWords, std::cout);
-        if (*runCommand) Run(databasePath, database, run);
+        if (*runCommand) return Run(databasePath, run);
     } catch (const SQLite::Exception& error) {
         std::cerr << "velmora-schedule: "
                   << (schedule::IsDamage(error) ? schedule::DamageMessage(databasePath, error) : error.what()) << '\n';

@@ -2,8 +2,10 @@
 # End-to-end tests of velmora-schedule with the real velmora-recorder and a loopback
 # broadcast, in real time: three overlapping recordings (one by hand, two from a guide
 # with +0100 and -0500 offsets), a runner killed and started again mid-recording, a
-# recorder that fails, a recording removed while it runs, commands run at once on one
-# database, and a damaged database.
+# recorder that fails, a recording removed while it runs, a change of time during a
+# recording, a limit of one tuner, a recorder killed and started again, an idle runner
+# among many recordings, a database replaced and moved under the runner, commands run
+# at once on one database, and a damaged database.
 # Prints "N passed, N failed" and fails when any case fails.
 set -u
 source "$(dirname "${BASH_SOURCE[0]}")/../lib/check.sh"
@@ -70,21 +72,22 @@ overlap() {
   <channel id="loop-b.test"><display-name>B</display-name></channel>
   <channel id="c3"><display-name>Boucle Ç</display-name></channel>
   <programme start="$(xmltv_time $((now - 3600)) 3600 +0100)" stop="$(xmltv_time $((now - 1800)) 3600 +0100)" channel="loop-b.test"><title>Journal du soir</title></programme>
-  <programme start="$(xmltv_time $((now + 6)) 3600 +0100)" stop="$(xmltv_time $((now + 16)) 3600 +0100)" channel="loop-b.test"><title>Journal du soir</title><sub-title>Édition</sub-title></programme>
-  <programme start="$(xmltv_time $((now + 7)) -18000 -0500)" stop="$(xmltv_time $((now + 17)) -18000 -0500)" channel="c3"><title>Météo</title></programme>
+  <programme start="$(xmltv_time $((now + 31)) 3600 +0100)" stop="$(xmltv_time $((now + 41)) 3600 +0100)" channel="loop-b.test"><title>Journal du soir</title><sub-title>Édition</sub-title></programme>
+  <programme start="$(xmltv_time $((now + 32)) -18000 -0500)" stop="$(xmltv_time $((now + 42)) -18000 -0500)" channel="c3"><title>Météo</title></programme>
 </tv>
 XML
   echo "$now" >"$work/overlap.now"
   "$schedule" --db "$db" channels import "$work/channels.m3u" >"$work/overlap.out" 2>&1
   "$schedule" --db "$db" guide import "$work/guide.xml" >>"$work/overlap.out" 2>&1
-  "$schedule" --db "$db" add --channel "Loop A" --start +5s --duration 10s --title "À la main: 1/2" \
+  "$schedule" --db "$db" add --channel "Loop A" --start +30s --duration 10s --title "À la main: 1/2" \
     --profile "Copie TS" >>"$work/overlap.out" 2>"$work/overlap.add1.err"
   "$schedule" --db "$db" add --guide "journal du soir" --profile "Copie TS" >>"$work/overlap.out" 2>"$work/overlap.add2.err"
   "$schedule" --db "$db" add --guide "Météo" --channel "Boucle Ç" --profile "Copie TS" --dir "$work/meteo" \
     >>"$work/overlap.out" 2>"$work/overlap.add3.err"
-  "$schedule" --db "$db" add --channel "Dead" --start +1s --duration 3s --title dead >/dev/null 2>&1
+  "$schedule" --db "$db" add --channel "Dead" --start +26s --duration 3s --title dead >/dev/null 2>&1
   "$schedule" --db "$db" list >"$work/overlap.before" 2>&1
-  "$schedule" --db "$db" run --once >"$work/overlap.run" 2>&1
+  "$schedule" --db "$db" config max-parallel 4 >/dev/null
+  "$schedule" --db "$db" run --until "$(date -d "@$((now + 65))" '+%Y-%m-%d %H:%M:%S')" >"$work/overlap.run" 2>&1
   echo $? >"$work/overlap.status"
   "$schedule" --db "$db" list >"$work/overlap.after" 2>&1
 }
@@ -97,18 +100,20 @@ restart() {
   local db=$work/restart.db runner kept interrupted
   "$schedule" --db "$db" channels import "$work/channels.m3u" >/dev/null 2>&1
   local add=("$schedule" --db "$db" add --profile "Copie TS" --dir "$work/restart")
-  "${add[@]}" --channel "Loop A" --start +2s --duration 16s --title kept >/dev/null 2>&1
-  "${add[@]}" --channel "Loop B" --start +2s --duration 16s --title interrupted >/dev/null 2>&1
-  "${add[@]}" --channel "Loop A" --start +9s --duration 6s --title late >/dev/null 2>&1
+  "$schedule" --db "$db" config max-parallel 3 >/dev/null
+  "${add[@]}" --channel "Loop A" --start +8s --duration 16s --title kept >/dev/null 2>&1
+  "${add[@]}" --channel "Loop B" --start +8s --duration 30s --title interrupted >/dev/null 2>&1
+  "${add[@]}" --channel "Loop A" --start +15s --duration 20s --title late >/dev/null 2>&1
   "$schedule" --db "$db" run >"$work/restart.run1" 2>&1 &
   runner=$!
-  wait_for "$db" "SELECT count(*) FROM recordings WHERE state = 'running' AND title IN ('kept', 'interrupted')" 2 80
+  wait_for "$db" "SELECT count(*) FROM recordings WHERE state = 'running' AND title IN ('kept', 'interrupted')" 2 200
   kept=$(query "$db" "SELECT pid FROM recordings WHERE title = 'kept'")
   interrupted=$(query "$db" "SELECT pid FROM recordings WHERE title = 'interrupted'")
   echo "$kept" >"$work/restart.kept-pid"
   kill -KILL "$runner"
   wait "$runner" 2>/dev/null
-  # What a service manager stopping everything would do to one of the recorders.
+  # Once it records, what a service manager stopping everything would do to one of the recorders.
+  while ! grep -q ' Ko$' "$work/restart-logs/recording-2.log" 2>/dev/null; do sleep 0.2; done
   kill -TERM "$interrupted"
   while kill -0 "$interrupted" 2>/dev/null; do sleep 0.1; done
   # No runner while the late recording's start passes.
@@ -141,9 +146,82 @@ removal() {
   kill -TERM "$recorder"
 }
 
+# 4. A daylight-saving change (clocks back one hour) in the middle of a recording:
+#    the recorder is given a duration, and the whole window is recorded.
+daylight() {
+  local db=$work/daylight.db change
+  change=$(($(date +%s) + 15))
+  # Summer time since the year's first day, ending 15 s from now (given in summer time, UTC+2).
+  export TZ="AAA-1BBB,J1/0,J$(date -u -d "@$change" +%-j)/$(date -u -d "@$((change + 7200))" +%H:%M:%S)"
+  "$schedule" --db "$db" channels import "$work/channels.m3u" >/dev/null 2>&1
+  "$schedule" --db "$db" add --channel "Loop A" --start now --duration 30s --title "Heure d'hiver" --profile "Copie TS" --dir "$work/daylight" >/dev/null 2>&1
+  date +%Z >"$work/daylight.zone-before"
+  "$schedule" --db "$db" run --once >"$work/daylight.run" 2>&1
+  echo $? >"$work/daylight.status"
+  date +%Z >"$work/daylight.zone-after"
+  "$schedule" --db "$db" list >"$work/daylight.after" 2>&1
+}
+
+# 5. One tuner: of two recordings at once, the second gives way and is marked so; a
+#    recorder killed while the runner lives starts again, and for a container that
+#    cannot be appended to, into a file of its own beside the first.
+tuner() {
+  local db=$work/tuner.db runner recorder
+  "$schedule" --db "$db" channels import "$work/channels.m3u" >/dev/null 2>&1
+  "$schedule" --db "$db" config max-parallel 1 >/dev/null
+  "$schedule" --db "$db" add --channel "Loop A" --start now --duration 25s --title "Radio" --profile "Audio MP3" \
+    --dir "$work/tuner" >/dev/null 2>&1
+  "$schedule" --db "$db" add --channel "Loop B" --start now --duration 10s --title "Gives way" --dir "$work/tuner" >/dev/null 2>&1
+  "$schedule" --db "$db" run --once >"$work/tuner.run" 2>&1 &
+  runner=$!
+  wait_for "$db" "SELECT count(*) FROM recordings WHERE state = 'running'" 1 80
+  sleep 3
+  recorder=$(query "$db" "SELECT pid FROM recordings WHERE title = 'Radio'")
+  kill -KILL "$recorder"
+  wait "$runner"
+  echo $? >"$work/tuner.status"
+  "$schedule" --db "$db" list >"$work/tuner.after" 2>&1
+}
+
+# 6. An idle runner does not wake, however many recordings wait; a change by another
+#    command wakes it at once; a database replaced under it is opened again, and one
+#    moved away ends it with a message.
+idle() {
+  local db=$work/idle.db runner switches
+  "$schedule" --db "$db" channels import "$work/channels.m3u" >/dev/null 2>&1
+  "$schedule" --db "$db" add --channel "Loop A" --start +2h --duration 1m --title first >/dev/null 2>&1
+  query "$db" "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 5000)
+    INSERT INTO recordings(channel_id, title, start, stop, file, state)
+    SELECT channel_id, 'done ' || i, start - 86400 * i, stop - 86400 * i, file || i, 'done' FROM n, recordings WHERE id = 1"
+  "$schedule" --db "$db" run >"$work/idle.run" 2>&1 &
+  runner=$!
+  # Measured once it has settled.
+  sleep 3
+  switches=$(awk '/^voluntary_ctxt_switches/ {print $2}' "/proc/$runner/status")
+  sleep 5
+  echo $(($(awk '/^voluntary_ctxt_switches/ {print $2}' "/proc/$runner/status") - switches)) >"$work/idle.wakes"
+  "$schedule" --db "$db" add --channel "Loop B" --start now --duration 4s --title woken --dir "$work/idle" >/dev/null 2>&1
+  wait_for "$db" "SELECT state FROM recordings WHERE title = 'woken'" running 30 && echo started >"$work/idle.woken"
+  wait_for "$db" "SELECT state FROM recordings WHERE title = 'woken'" done 150
+  # A copy put in its place, as one put back from a backup.
+  query "$db" "PRAGMA wal_checkpoint(TRUNCATE)" >/dev/null
+  sqlite3 "$db" ".backup '$work/idle.copy.db'"
+  mv "$work/idle.copy.db" "$db"
+  "$schedule" --db "$db" add --channel "Loop B" --start now --duration 3s --title "after the copy" --dir "$work/idle" >/dev/null 2>&1
+  wait_for "$db" "SELECT state FROM recordings WHERE title = 'after the copy'" done 150 && echo done >"$work/idle.copy-recorded"
+  mv "$db" "$work/idle.moved.db"
+  wait "$runner"
+  echo $? >"$work/idle.status"
+}
+
+# Two rounds of cases at once, so that a loaded machine keeps their times.
 overlap & first=$!
 restart & second=$!
 removal & third=$!
+wait $first $second $third
+daylight & first=$!
+tuner & second=$!
+idle & third=$!
 wait $first $second $third
 
 db=$work/overlap.db
@@ -154,13 +232,13 @@ check "two recordings at once need no warning" [ ! -s "$work/overlap.add2.err" ]
 check "the third overlapping recording is warned about" contains "$work/overlap.add3.err" "overlaps other recordings: more than 2 at once"
 check "list marks the conflict" [ "$(grep -cE 'scheduled ! .*(Loop A|Loop B|Boucle Ç) ' "$work/overlap.before")" = 3 ]
 check "the +0100 airing is the one to come, at its local time" \
-  contains "$work/overlap.before" "$(local_minutes $((now + 6)))  $(date -d "@$((now + 16))" +%H:%M)  Loop B"
+  contains "$work/overlap.before" "$(local_minutes $((now + 31)))  $(date -d "@$((now + 41))" +%H:%M)  Loop B"
 check "the -0500 airing is at its local time" \
-  contains "$work/overlap.before" "$(local_minutes $((now + 7)))  $(date -d "@$((now + 17))" +%H:%M)  Boucle Ç"
+  contains "$work/overlap.before" "$(local_minutes $((now + 32)))  $(date -d "@$((now + 42))" +%H:%M)  Boucle Ç"
 check "file names come from the pattern, with the profile's container" \
-  contains "$work/overlap.before" "$work/videos/Loop A - À la main_ 1_2 - $(date -d "@$((now + 5))" '+%Y-%m-%d %H%M').ts"
+  contains "$work/overlap.before" "$work/videos/Loop A - À la main_ 1_2 - $(date -d "@$((now + 30))" '+%Y-%m-%d %H%M').ts"
 check "--dir chooses the folder" contains "$work/overlap.before" "$work/meteo/Boucle Ç - Météo - "
-check "run --once ends with 0" [ "$(cat "$work/overlap.status")" = 0 ]
+check "run --until ends with 0" [ "$(cat "$work/overlap.status")" = 0 ]
 check "the three recordings ran at once" [ "$(query "$db" "SELECT count(*) FROM recordings
   WHERE title <> 'dead' AND ended_at > (SELECT max(launched_at) FROM recordings WHERE title <> 'dead')")" = 3 ]
 check "three recordings done, exit 0" [ "$(grep -c '^    exit 0, [0-9]* bytes, [0-9]* restarts' "$work/overlap.after")" = 3 ]
@@ -181,14 +259,51 @@ db=$work/restart.db
 check "the recorder outlived the killed runner" [ -f "$work/restart.kept-alive" ]
 check "the second runner watched it" contains "$work/restart.run2" "watching #1 Loop A - kept, still recording (pid $(cat "$work/restart.kept-pid"))"
 check "it was started once only" [ "$(query "$db" "SELECT launches FROM recordings WHERE title = 'kept'")" = 1 ]
-check "its end was recorded, without an exit status" \
-  [ "$(query "$db" "SELECT state || ',' || coalesce(exit_status, 'unknown') || ',' || (size > 0) FROM recordings WHERE title = 'kept'")" = "done,unknown,1" ]
-check "the recording whose recorder died started again for what remains" \
-  [ "$(query "$db" "SELECT launches || ',' || state || ',' || exit_status FROM recordings WHERE title = 'interrupted'")" = "2,done,0" ]
+check "its end was recorded from its summary, without an exit status" \
+  [ "$(query "$db" "SELECT state || ',' || coalesce(exit_status, 'unknown') || ',' || (size > 0) || ',' || (recorded_ms >= 14400) FROM recordings WHERE title = 'kept'")" = "done,unknown,1,1" ]
+check "the recording whose recorder died started again for what remains, and is partial" \
+  [ "$(query "$db" "SELECT launches || ',' || state || ',' || exit_status FROM recordings WHERE title = 'interrupted'")" = "2,partial,0" ]
+check "list says what a partial recording missed" grep -qE 'exit 0, [0-9]+ bytes, 0 restarts, [0-9]+s recorded of 30s, [0-9]+s missing' "$work/restart.after"
 check "the recording whose start passed meanwhile started at once" \
   [ "$(query "$db" "SELECT launches || ',' || state || ',' || exit_status FROM recordings WHERE title = 'late'")" = "1,done,0" ]
 check "the restarted recording appended to its file" valid_ts "$(query "$db" "SELECT file FROM recordings WHERE title = 'interrupted'")"
-check "the second run --once ends with 0" [ "$(cat "$work/restart.status")" = 0 ]
+check "the second run --once ends with 1, as one recording is partial" [ "$(cat "$work/restart.status")" = 1 ]
+
+db=$work/daylight.db
+check "the clocks went back during the recording" [ "$(cat "$work/daylight.zone-before")/$(cat "$work/daylight.zone-after")" = BBB/AAA ]
+check "a recording across a change of time is neither refused nor missed" \
+  [ "$(query "$db" "SELECT state IN ('done', 'partial') AND exit_status = 0 FROM recordings")" = 1 ]
+# A recorder that measures its time on the wall clock ends at the change; the runner
+# then starts it again for what remains. One that measures on a monotonic clock
+# records the window whole.
+if grep -qi monotonic "$source_dir/docs/velmora-recorder.1"; then
+  check "a recording across a change of time is recorded whole, by one launch" \
+    [ "$(query "$db" "SELECT launches || ',' || state || ',' || (recorded_ms >= 27000) FROM recordings")" = "1,done,1" ]
+  check "run --once ends with 0 when all was recorded" [ "$(cat "$work/daylight.status")" = 0 ]
+else
+  check "a recorder cut by the change of time is started again for what remains" \
+    [ "$(query "$db" "SELECT launches FROM recordings")" = 2 ]
+fi
+check "the file across the change is a transport stream" valid_ts "$(query "$db" "SELECT file FROM recordings")"
+
+db=$work/tuner.db
+check "the recording beyond the tuners gives way" \
+  [ "$(query "$db" "SELECT state FROM recordings WHERE title = 'Gives way'")" = conflict ]
+check "the runner says so" contains "$work/tuner.run" "conflict #2 Loop B - Gives way"
+check "a recorder killed while the runner lives starts again" \
+  [ "$(query "$db" "SELECT launches FROM recordings WHERE title = 'Radio'")" = 2 ]
+radio=$(query "$db" "SELECT file FROM recordings WHERE title = 'Radio'")
+check "an AVI is not appended to: a second file beside it" \
+  [ "$(query "$db" "SELECT files FROM recordings WHERE title = 'Radio'")" = "${radio%.avi} (2).avi" ]
+check "both files are listed" contains "$work/tuner.after" "${radio%.avi} (2).avi"
+check "run --once ends with 1 after a conflict" [ "$(cat "$work/tuner.status")" = 1 ]
+
+check "an idle runner does not wake among 5000 recordings" [ "$(cat "$work/idle.wakes")" -le 2 ]
+check "a recording added meanwhile wakes it at once" [ -f "$work/idle.woken" ]
+check "a database replaced is opened again" contains "$work/idle.run" "was replaced; it is opened again"
+check "the replacement's recordings are recorded" [ -f "$work/idle.copy-recorded" ]
+check "a database moved away ends the runner with a message" contains "$work/idle.run" "was moved or removed; the runner ends"
+check "and status 1" [ "$(cat "$work/idle.status")" = 1 ]
 
 check "remove says what it stopped" contains "$work/removal.out" "its recorder (pid"
 check "remove stops the recorder under way" [ -f "$work/removal.stopped" ]
@@ -197,7 +312,7 @@ check "SIGTERM ends the runner with 0" [ "$(cat "$work/removal.status")" = 0 ]
 check "the runner's recorders go on after it" [ -f "$work/removal.left-alive" ]
 check "the runner says they go on" contains "$work/removal.run" "1 recording(s) go on; the next run watches them"
 
-# 4. Commands at once on one database: every change is kept, nothing is damaged.
+# 7. Commands at once on one database: every change is kept, nothing is damaged.
 db=$work/busy.db
 "$schedule" --db "$db" channels import "$work/channels.m3u" >/dev/null
 adds() {
@@ -216,7 +331,7 @@ check "commands at once all succeed" no_complaint "$work"/busy.[1-4]
 check "commands at once lose no change" [ "$(query "$db" "SELECT count(DISTINCT title) FROM recordings")" = 30 ]
 check "commands at once leave the database whole" [ "$(query "$db" "PRAGMA integrity_check")" = ok ]
 
-# 5. A damaged database: a clear message, status 1, the file untouched.
+# 8. A damaged database: a clear message, status 1, the file untouched.
 printf 'SQLite format 3\0%s' "$(head -c 4000 /dev/zero | tr '\0' 'x')" >"$work/damaged.db"
 cp "$work/damaged.db" "$work/damaged.copy"
 "$schedule" --db "$work/damaged.db" add --channel "Loop A" --start +1h --duration 1m >"$work/damaged.out" 2>&1
