@@ -1,5 +1,6 @@
 #include "scheduler/Runner.h"
 
+#include <pthread.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -110,6 +111,12 @@ public:
     Runner& operator=(const Runner&) = delete;
 
     int Run(const volatile std::sig_atomic_t& stopRequested) {
+        // The stop signals come through only while the runner waits, so that one sent
+        // while it acts ends the very next wait instead of being missed by it.
+        sigset_t stops, waitMask;
+        sigemptyset(&stops);
+        for (const int stop : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&stops, stop);
+        pthread_sigmask(SIG_BLOCK, &stops, &waitMask);
         TimePoint now = clock_.Read(std::chrono::system_clock::now(), BootNow());
         TakeOver(now);
         while (!stopRequested) {
@@ -122,7 +129,7 @@ public:
                 const std::optional<TimePoint> next = NextWindowStart(*database_);
                 if (!next || *next > now) return notWhole_ ? 1 : 0;
             }
-            const Wake wake = wakeups_.Wait(Timeout(now), Descriptors());
+            const Wake wake = wakeups_.Wait(Timeout(now), Descriptors(), waitMask);
             if (wake.ClockStepped) out_ << "the wall clock was set: now " << FormatLocal(Now()) << std::endl;
             databaseChanged_ = wake.DatabaseChanged;
         }

@@ -62,7 +62,8 @@ void RunnerWakeups::ArmClockStepAlarm() {
     timerfd_settime(clockStep_, TFD_TIMER_ABSTIME | TFD_TIMER_CANCEL_ON_SET, &alarm, nullptr);
 }
 
-Wake RunnerWakeups::Wait(std::optional<std::chrono::milliseconds> timeout, const std::vector<int>& processes) {
+Wake RunnerWakeups::Wait(std::optional<std::chrono::milliseconds> timeout, const std::vector<int>& processes,
+                         const sigset_t& waitMask) {
     itimerspec due{};
     if (timeout) {
         const auto wait = std::max(*timeout, std::chrono::milliseconds(1));
@@ -74,7 +75,7 @@ Wake RunnerWakeups::Wait(std::optional<std::chrono::milliseconds> timeout, const
     std::vector<pollfd> watched = {{inotify_, POLLIN, 0}, {timer_, POLLIN, 0}, {clockStep_, POLLIN, 0}};
     for (const int process : processes) watched.push_back({process, POLLIN, 0});
     Wake wake;
-    if (poll(watched.data(), watched.size(), -1) < 0) {
+    if (ppoll(watched.data(), watched.size(), nullptr, &waitMask) < 0) {
         if (errno == EINTR) return wake;
         Fail("poll");
     }

@@ -5,6 +5,8 @@
 // With nothing due and nothing changing, the runner does not wake at all.
 #pragma once
 
+#include <signal.h>
+
 #include <chrono>
 #include <optional>
 #include <string>
@@ -25,8 +27,10 @@ public:
     RunnerWakeups& operator=(const RunnerWakeups&) = delete;
 
     // Waits up to `timeout` (none: no limit) for one of the wakes; `processes` are
-    // pidfds. A signal ends the wait early.
-    Wake Wait(std::optional<std::chrono::milliseconds> timeout, const std::vector<int>& processes);
+    // pidfds. The signals are those of `waitMask` while it waits: one caught ends
+    // the wait early, and one kept blocked while the runner acts ends the next wait.
+    Wake Wait(std::optional<std::chrono::milliseconds> timeout, const std::vector<int>& processes,
+              const sigset_t& waitMask);
 
 private:
     void ArmClockStepAlarm();

@@ -4,7 +4,8 @@
 # with +0100 and -0500 offsets), a runner killed and started again mid-recording, a
 # recorder that fails, a recording removed while it runs, a change of time during a
 # recording, a limit of one tuner, a recorder killed and started again, an idle runner
-# among many recordings, a database replaced and moved under the runner, commands run
+# among many recordings, a database replaced and moved under the runner, a stop moved
+# while recording, commands run
 # at once on one database, and a damaged database.
 # Prints "N passed, N failed" and fails when any case fails.
 set -u
@@ -214,6 +215,22 @@ idle() {
   echo $? >"$work/idle.status"
 }
 
+# 7. A stop moved while the recording runs (as a newer guide moves it) is sent to the
+#    recorder: the recording ends at the new stop, not the old one.
+moved() {
+  local db=$work/moved.db runner
+  "$schedule" --db "$db" channels import "$work/channels.m3u" >/dev/null 2>&1
+  "$schedule" --db "$db" add --channel "Loop B" --start now --duration 2m --title moved --profile "Copie TS" \
+    --dir "$work/moved" >/dev/null 2>&1
+  "$schedule" --db "$db" run --once >"$work/moved.run" 2>&1 &
+  runner=$!
+  wait_for "$db" "SELECT state FROM recordings" running 150
+  sleep 2
+  query "$db" "UPDATE recordings SET stop = unixepoch() + 8"
+  wait "$runner"
+  query "$db" "SELECT ended_at < start + 60 FROM recordings" >"$work/moved.early"
+}
+
 # Two rounds of cases at once, so that a loaded machine keeps their times.
 overlap & first=$!
 restart & second=$!
@@ -222,7 +239,8 @@ wait $first $second $third
 daylight & first=$!
 tuner & second=$!
 idle & third=$!
-wait $first $second $third
+moved & fourth=$!
+wait $first $second $third $fourth
 
 db=$work/overlap.db
 now=$(cat "$work/overlap.now")
@@ -298,6 +316,9 @@ check "an AVI is not appended to: a second file beside it" \
 check "both files are listed" contains "$work/tuner.after" "${radio%.avi} (2).avi"
 check "run --once ends with 1 after a conflict" [ "$(cat "$work/tuner.status")" = 1 ]
 
+check "the runner sends a moved stop to the recorder" contains "$work/moved.run" "moved the end of #1 Loop B - moved to"
+check "the recording ends at the moved stop" [ "$(cat "$work/moved.early")" = 1 ]
+
 check "an idle runner does not wake among 5000 recordings" [ "$(cat "$work/idle.wakes")" -le 2 ]
 check "a recording added meanwhile wakes it at once" [ -f "$work/idle.woken" ]
 check "a database replaced is opened again" contains "$work/idle.run" "was replaced; it is opened again"
@@ -312,7 +333,7 @@ check "SIGTERM ends the runner with 0" [ "$(cat "$work/removal.status")" = 0 ]
 check "the runner's recorders go on after it" [ -f "$work/removal.left-alive" ]
 check "the runner says they go on" contains "$work/removal.run" "1 recording(s) go on; the next run watches them"
 
-# 7. Commands at once on one database: every change is kept, nothing is damaged.
+# 8. Commands at once on one database: every change is kept, nothing is damaged.
 db=$work/busy.db
 "$schedule" --db "$db" channels import "$work/channels.m3u" >/dev/null
 adds() {
@@ -331,7 +352,7 @@ check "commands at once all succeed" no_complaint "$work"/busy.[1-4]
 check "commands at once lose no change" [ "$(query "$db" "SELECT count(DISTINCT title) FROM recordings")" = 30 ]
 check "commands at once leave the database whole" [ "$(query "$db" "PRAGMA integrity_check")" = ok ]
 
-# 8. A damaged database: a clear message, status 1, the file untouched.
+# 9. A damaged database: a clear message, status 1, the file untouched.
 printf 'SQLite format 3\0%s' "$(head -c 4000 /dev/zero | tr '\0' 'x')" >"$work/damaged.db"
 cp "$work/damaged.db" "$work/damaged.copy"
 "$schedule" --db "$work/damaged.db" add --channel "Loop A" --start +1h --duration 1m >"$work/damaged.out" 2>&1
