@@ -95,6 +95,7 @@ struct Watched {
 // A recording whose recorder ended early, to start again for what remains.
 struct StartAgain {
     Recording Counted;
+    LaunchEnd Last;  // the reason, should it not start again
     std::chrono::milliseconds NotBefore{0};  // boot clock
 };
 
@@ -125,7 +126,7 @@ public:
             if (!DatabaseStillAtItsPath()) return 1;
             retryAt_.reset();
             Act(now);
-            if (settings_.Once && watched_.empty() && startAgain_.empty() && !retryAt_) {
+            if (settings_.Once && watched_.empty() && ended_.empty() && startAgain_.empty() && !retryAt_) {
                 const std::optional<TimePoint> next = NextWindowStart(*database_);
                 if (!next || *next > now) return notWhole_ ? 1 : 0;
             }
@@ -165,7 +166,8 @@ private:
     }
 
     void Act(TimePoint now) {
-        Guarded([&] { ReapEnded(now); });
+        ReapEnded();
+        Guarded([&] { CloseEnded(now); });
         if (databaseChanged_) Guarded([&] { FollowMovedStops(now); });
         Guarded([&] { StartAgainDue(now); });
         Guarded([&] { StartDue(now); });
@@ -217,7 +219,9 @@ private:
         return descriptors;
     }
 
-    void ReapEnded(TimePoint now) {
+    // Recorders that ended are reaped at once; what they recorded is written after,
+    // and kept to write again should the database refuse it for a while.
+    void ReapEnded() {
         for (auto entry = watched_.begin(); entry != watched_.end();) {
             Watched& watched = entry->second;
             std::optional<ChildEnd> end;
@@ -233,12 +237,19 @@ private:
                 continue;
             }
             close(watched.Descriptor);
-            const Watched done = watched;
+            ended_.push_back({watched, end});
             entry = watched_.erase(entry);
-            const std::optional<Recording> recording = FindRecording(*database_, done.Id);
+        }
+    }
+
+    void CloseEnded(TimePoint now) {
+        while (!ended_.empty()) {
+            const auto& [launch, end] = ended_.front();
+            const std::optional<Recording> recording = FindRecording(*database_, launch.Id);
             // Removed meanwhile, or launched again by another runner: not this launch's to close.
-            if (!recording || recording->LaunchToken.value_or("") != done.Token) continue;
-            LaunchEnded(*recording, done.File, end, now, done.LaunchedAt);
+            if (recording && recording->LaunchToken.value_or("") == launch.Token)
+                LaunchEnded(*recording, launch.File, end, now, launch.LaunchedAt);
+            ended_.erase(ended_.begin());
         }
     }
 
@@ -253,13 +264,10 @@ private:
                      : exit              ? "with exit " + std::to_string(*exit->ExitCode)
                                          : std::string("while no scheduler ran"))
                  << " before the end of its window; it starts again for what remains" << std::endl;
-            startAgain_[recording.Id] = StartAgain{counted, launchedAt + kStartAgainAfter};
+            startAgain_[recording.Id] = StartAgain{counted, end, launchedAt + kStartAgainAfter};
             return;
         }
-        const Outcome outcome = FinalOutcome(counted, end);
-        MarkEnded(*database_, recording.Id, recording.LaunchToken, outcome);
-        if (outcome.State != state::Done) notWhole_ = true;
-        out_ << "ended " << Describe(recording) << ": " << DescribeOutcome(outcome) << std::endl;
+        CloseAfterLastLaunch(counted, end);
     }
 
     // A stop moved by a newer guide or by a person is sent to the running recorder:
@@ -287,9 +295,10 @@ private:
                 continue;
             }
             const Recording counted = entry->second.Counted;
+            const LaunchEnd last = entry->second.Last;
             entry = startAgain_.erase(entry);
             if (counted.WindowStop() <= now) {
-                LaunchEndedWithoutRecorder(counted);
+                CloseAfterLastLaunch(counted, last);
                 continue;
             }
             // Appending keeps a transport or program stream whole; any other container
@@ -299,8 +308,8 @@ private:
         }
     }
 
-    void LaunchEndedWithoutRecorder(const Recording& counted) {
-        const Outcome outcome = FinalOutcome(counted, LaunchEnd{});
+    void CloseAfterLastLaunch(const Recording& counted, const LaunchEnd& last) {
+        const Outcome outcome = FinalOutcome(counted, last);
         MarkEnded(*database_, counted.Id, counted.LaunchToken, outcome);
         notWhole_ = notWhole_ || outcome.State != state::Done;
         out_ << "ended " << Describe(counted) << ": " << DescribeOutcome(outcome) << std::endl;
@@ -313,7 +322,7 @@ private:
                 Miss(recording);
             } else if (static_cast<int64_t>(watched_.size() + startAgain_.size()) >= maxParallel) {
                 const Outcome outcome = Plain(
-                    state::Conflict, std::to_string(maxParallel) + " recording(s) already ran at its time (max-parallel)");
+                    state::Conflict, "the " + std::to_string(maxParallel) + " recording(s) that can run at once (max-parallel) ran at its time");
                 MarkEnded(*database_, recording.Id, recording.LaunchToken, outcome);
                 notWhole_ = true;
                 out_ << "conflict " << Describe(recording) << ": " << outcome.Note << std::endl;
@@ -402,6 +411,7 @@ private:
     ino_t inode_ = 0;
     TrustedClock clock_;
     std::map<std::string, Watched> watched_;  // by launch token
+    std::vector<std::pair<Watched, std::optional<ChildEnd>>> ended_;
     std::map<int64_t, StartAgain> startAgain_;
     std::optional<std::chrono::milliseconds> retryAt_;
     bool databaseChanged_ = true;

@@ -188,7 +188,8 @@ tuner() {
 #    command wakes it at once; a database replaced under it is opened again, and one
 #    moved away ends it with a message.
 idle() {
-  local db=$work/idle.db runner switches
+  # A folder of its own: the runner wakes for changes in its database's folder.
+  local db=$work/idle/schedule.db runner switches
   "$schedule" --db "$db" channels import "$work/channels.m3u" >/dev/null 2>&1
   "$schedule" --db "$db" add --channel "Loop A" --start +2h --duration 1m --title first >/dev/null 2>&1
   query "$db" "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 5000)
@@ -201,16 +202,16 @@ idle() {
   switches=$(awk '/^voluntary_ctxt_switches/ {print $2}' "/proc/$runner/status")
   sleep 5
   echo $(($(awk '/^voluntary_ctxt_switches/ {print $2}' "/proc/$runner/status") - switches)) >"$work/idle.wakes"
-  "$schedule" --db "$db" add --channel "Loop B" --start now --duration 4s --title woken --dir "$work/idle" >/dev/null 2>&1
+  "$schedule" --db "$db" add --channel "Loop B" --start now --duration 4s --title woken --dir "$work/idle-videos" >/dev/null 2>&1
   wait_for "$db" "SELECT state FROM recordings WHERE title = 'woken'" running 30 && echo started >"$work/idle.woken"
   wait_for "$db" "SELECT state FROM recordings WHERE title = 'woken'" done 150
   # A copy put in its place, as one put back from a backup.
   query "$db" "PRAGMA wal_checkpoint(TRUNCATE)" >/dev/null
-  sqlite3 "$db" ".backup '$work/idle.copy.db'"
-  mv "$work/idle.copy.db" "$db"
-  "$schedule" --db "$db" add --channel "Loop B" --start now --duration 3s --title "after the copy" --dir "$work/idle" >/dev/null 2>&1
+  sqlite3 "$db" ".backup '$work/idle/copy.db'"
+  mv "$work/idle/copy.db" "$db"
+  "$schedule" --db "$db" add --channel "Loop B" --start now --duration 3s --title "after the copy" --dir "$work/idle-videos" >/dev/null 2>&1
   wait_for "$db" "SELECT state FROM recordings WHERE title = 'after the copy'" done 150 && echo done >"$work/idle.copy-recorded"
-  mv "$db" "$work/idle.moved.db"
+  mv "$db" "$work/idle/moved.db"
   wait "$runner"
   echo $? >"$work/idle.status"
 }
