@@ -5,7 +5,7 @@
 # recorder that fails, a recording removed while it runs, a change of time during a
 # recording, a limit of one tuner, a recorder killed and started again, an idle runner
 # among many recordings, a database replaced and moved under the runner, a stop moved
-# while recording, commands run
+# while recording, a source that freezes, commands run
 # at once on one database, and a damaged database.
 # Prints "N passed, N failed" and fails when any case fails.
 set -u
@@ -232,6 +232,20 @@ moved() {
   query "$db" "SELECT ended_at < start + 60 FROM recordings" >"$work/moved.early"
 }
 
+# 8. A source that freezes during the recording: the recorder restarts its input, and
+#    the recording is partial, not done.
+stalled() {
+  local db=$work/stalled.db
+  serve --stall-after 4
+  printf '#EXTM3U\n#EXTINF:-1,Frozen\nhttp://127.0.0.1:%s/live.ts\n' "$port" >"$work/stalled.m3u"
+  "$schedule" --db "$db" channels import "$work/stalled.m3u" >/dev/null 2>&1
+  "$schedule" --db "$db" add --channel Frozen --start now --duration 45s --title frozen --profile "Copie TS" \
+    --dir "$work/stalled" >/dev/null 2>&1
+  "$schedule" --db "$db" run --once >"$work/stalled.run" 2>&1
+  echo $? >"$work/stalled.status"
+  "$schedule" --db "$db" list >"$work/stalled.after" 2>&1
+}
+
 # Two rounds of cases at once, so that a loaded machine keeps their times.
 overlap & first=$!
 restart & second=$!
@@ -241,7 +255,8 @@ daylight & first=$!
 tuner & second=$!
 idle & third=$!
 moved & fourth=$!
-wait $first $second $third $fourth
+stalled & fifth=$!
+wait $first $second $third $fourth $fifth
 
 db=$work/overlap.db
 now=$(cat "$work/overlap.now")
@@ -320,6 +335,11 @@ check "run --once ends with 1 after a conflict" [ "$(cat "$work/tuner.status")" 
 check "the runner sends a moved stop to the recorder" contains "$work/moved.run" "moved the end of #1 Loop B - moved to"
 check "the recording ends at the moved stop" [ "$(cat "$work/moved.early")" = 1 ]
 
+check "a recording whose input stalled is partial" \
+  [ "$(query "$work/stalled.db" "SELECT state || ',' || (restarts > 0) FROM recordings")" = partial,1 ]
+check "list says the input stalled" contains "$work/stalled.after" "the input stalled"
+check "run --once ends with 1 after a partial recording" [ "$(cat "$work/stalled.status")" = 1 ]
+
 check "an idle runner does not wake among 5000 recordings" [ "$(cat "$work/idle.wakes")" -le 2 ]
 check "a recording added meanwhile wakes it at once" [ -f "$work/idle.woken" ]
 check "a database replaced is opened again" contains "$work/idle.run" "was replaced; it is opened again"
@@ -334,7 +354,7 @@ check "SIGTERM ends the runner with 0" [ "$(cat "$work/removal.status")" = 0 ]
 check "the runner's recorders go on after it" [ -f "$work/removal.left-alive" ]
 check "the runner says they go on" contains "$work/removal.run" "1 recording(s) go on; the next run watches them"
 
-# 8. Commands at once on one database: every change is kept, nothing is damaged.
+# 9. Commands at once on one database: every change is kept, nothing is damaged.
 db=$work/busy.db
 "$schedule" --db "$db" channels import "$work/channels.m3u" >/dev/null
 adds() {
@@ -353,7 +373,7 @@ check "commands at once all succeed" no_complaint "$work"/busy.[1-4]
 check "commands at once lose no change" [ "$(query "$db" "SELECT count(DISTINCT title) FROM recordings")" = 30 ]
 check "commands at once leave the database whole" [ "$(query "$db" "PRAGMA integrity_check")" = ok ]
 
-# 9. A damaged database: a clear message, status 1, the file untouched.
+# 10. A damaged database: a clear message, status 1, the file untouched.
 printf 'SQLite format 3\0%s' "$(head -c 4000 /dev/zero | tr '\0' 'x')" >"$work/damaged.db"
 cp "$work/damaged.db" "$work/damaged.copy"
 "$schedule" --db "$work/damaged.db" add --channel "Loop A" --start +1h --duration 1m >"$work/damaged.out" 2>&1
