@@ -107,7 +107,8 @@ Outcome FinalOutcome(const Recording& counted, const LaunchEnd& end) {
         outcome.State = state::Done;
     if (outcome.State != state::Failed) {
         outcome.Note = CoverageText(counted);
-        if (stalled) outcome.Note += ", the input stalled";
+        // The recorder restarts an input that gave nothing for 25 s: that much at least is missing.
+        if (stalled) outcome.Note += ", the input stalled " + std::to_string(*counted.Restarts) + " time(s) for 25s or more";
     }
     return outcome;
 }

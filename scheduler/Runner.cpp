@@ -160,6 +160,7 @@ private:
         // unwatched, and a recorder the new one lists is taken over.
         for (auto& [token, watched] : watched_) close(watched.Descriptor);
         watched_.clear();
+        ended_.clear();
         startAgain_.clear();
         TakeOver(Now());
         return true;

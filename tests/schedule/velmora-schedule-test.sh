@@ -150,16 +150,22 @@ removal() {
 # 4. A daylight-saving change (clocks back one hour) in the middle of a recording:
 #    the recorder is given a duration, and the whole window is recorded.
 daylight() {
-  local db=$work/daylight.db change
-  change=$(($(date +%s) + 15))
-  # Summer time since the year's first day, ending 15 s from now (given in summer time, UTC+2).
-  export TZ="AAA-1BBB,J1/0,J$(date -u -d "@$change" +%-j)/$(date -u -d "@$((change + 7200))" +%H:%M:%S)"
+  local db=$work/daylight.db start change runner
   "$schedule" --db "$db" channels import "$work/channels.m3u" >/dev/null 2>&1
-  "$schedule" --db "$db" add --channel "Loop A" --start now --duration 30s --title "Heure d'hiver" --profile "Copie TS" --dir "$work/daylight" >/dev/null 2>&1
+  "$schedule" --db "$db" add --channel "Loop A" --start +15s --duration 30s --title "Heure d'hiver" --profile "Copie TS" \
+    --dir "$work/daylight" >/dev/null 2>&1
+  start=$(query "$db" "SELECT start FROM recordings")
+  change=$((start + 15))
+  # Summer time since the year's first day, ending mid-recording (given in summer time, UTC+2).
+  export TZ="AAA-1BBB,J1/0,J$(date -u -d "@$change" +%-j)/$(date -u -d "@$((change + 7200))" +%H:%M:%S)"
+  "$schedule" --db "$db" run >"$work/daylight.run" 2>&1 &
+  runner=$!
+  wait_for "$db" "SELECT state FROM recordings" running 400
   date +%Z >"$work/daylight.zone-before"
-  "$schedule" --db "$db" run --once >"$work/daylight.run" 2>&1
-  echo $? >"$work/daylight.status"
+  wait_for "$db" "SELECT state NOT IN ('scheduled', 'running') FROM recordings" 1 900
   date +%Z >"$work/daylight.zone-after"
+  kill -TERM "$runner"
+  wait "$runner"
   "$schedule" --db "$db" list >"$work/daylight.after" 2>&1
 }
 
@@ -313,7 +319,6 @@ check "a recording across a change of time is neither refused nor missed" \
 if grep -qi monotonic "$source_dir/docs/velmora-recorder.1"; then
   check "a recording across a change of time is recorded whole, by one launch" \
     [ "$(query "$db" "SELECT launches || ',' || state || ',' || (recorded_ms >= 27000) FROM recordings")" = "1,done,1" ]
-  check "run --once ends with 0 when all was recorded" [ "$(cat "$work/daylight.status")" = 0 ]
 else
   check "a recorder cut by the change of time is started again for what remains" \
     [ "$(query "$db" "SELECT launches FROM recordings")" = 2 ]

@@ -35,7 +35,7 @@ TEST(RecordingOutcome, TheStateComesFromTheTimeRecordedAgainstTheWindow) {
         {100000, 0, Exited(0), state::Done, "1m40s recorded of 1m40s"},
         {90000, 0, Exited(0), state::Done, "1m30s recorded of 1m40s, 10s missing"},
         {89000, 0, Exited(0), state::Partial, "1m29s recorded of 1m40s, 11s missing"},
-        {100000, 2, Exited(0), state::Partial, "1m40s recorded of 1m40s, the input stalled"},
+        {100000, 2, Exited(0), state::Partial, "1m40s recorded of 1m40s, the input stalled 2 time(s) for 25s or more"},
         {100000, 0, Exited(kRecorderProfilesNotWritten), state::Done, "1m40s recorded of 1m40s"},
         {60000, 0, {ChildEnd{std::nullopt, SIGKILL}, {}, "", false}, state::Partial, "1m recorded of 1m40s, 40s missing"},
         {0, 0, Exited(1, "Rien n'a \xC3\xA9t\xC3\xA9 enregistr\xC3\xA9."), state::Failed, ""},
