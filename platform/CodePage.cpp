@@ -47,6 +47,13 @@ DecodedChar DecodeUtf8(std::string_view text, size_t i) {
     return {cp, length, true};
 }
 
+// Well-formed and in its shortest form, as UTF-8 allows: no surrogate, nothing beyond U+10FFFF.
+bool IsStrictUtf8(const DecodedChar& decoded) {
+    constexpr char32_t kSmallest[] = {0, 0, 0x80, 0x800, 0x10000};
+    return decoded.wellFormed && decoded.codePoint >= kSmallest[decoded.length] &&
+           (decoded.codePoint < 0xD800 || decoded.codePoint > 0xDFFF) && decoded.codePoint <= 0x10FFFF;
+}
+
 }  // namespace
 
 size_t Utf8Length(std::string_view text) {
@@ -99,6 +106,22 @@ std::string Windows1252ToUtf8(std::string_view text) {
     std::string out;
     out.reserve(text.size());
     for (char c : text) AppendUtf8(out, Windows1252CodePoint(static_cast<unsigned char>(c)));
+    return out;
+}
+
+std::string Utf8OrWindows1252ToUtf8(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size();) {
+        const DecodedChar decoded = DecodeUtf8(text, i);
+        if (IsStrictUtf8(decoded)) {
+            out.append(text.substr(i, decoded.length));
+            i += decoded.length;
+        } else {
+            AppendUtf8(out, Windows1252CodePoint(static_cast<unsigned char>(text[i])));
+            ++i;
+        }
+    }
     return out;
 }
 

@@ -29,7 +29,16 @@ void AppendUtf8(std::string& out, char32_t codePoint);
 // U+FFFD. Nothing for bytes without the mark.
 std::optional<std::string> Utf16ToUtf8(std::string_view bytes);
 
-// The system's ANSI code page (Windows-1252 where there is none).
+// A text of the programs as UTF-8. On Windows they keep their texts in the
+// system's ANSI code page. On Linux they keep them in UTF-8, the system's
+// encoding, yet the messages of the units they share with Windows are written
+// in Windows-1252, and may hold a UTF-8 text: Utf8OrWindows1252ToUtf8.
 std::string AnsiToUtf8(std::string_view text);
+
+// Each well-formed UTF-8 sequence of `text` as it is, every other byte as the
+// Windows-1252 character it is. A Windows-1252 letter is followed by a byte
+// that continues no UTF-8 sequence in every text the programs write, so that a
+// message in Windows-1252 holding a UTF-8 text comes out whole.
+std::string Utf8OrWindows1252ToUtf8(std::string_view text);
 
 }  // namespace platform

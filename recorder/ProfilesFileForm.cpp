@@ -19,7 +19,8 @@ void ProfilesFileForm::Meet(const xml::Part& part, bool exactProfile) {
     }
     switch (part.kind) {
         case xml::PartKind::Text: understood_ = IsBlank(part.content); break;
-        case xml::PartKind::Comment: break;
+        // A comment is a person's note, which the written form has no place for.
+        case xml::PartKind::Comment: understood_ = false; break;
         case xml::PartKind::ProcessingInstruction: understood_ = declaration; break;
         case xml::PartKind::StartTag:
         case xml::PartKind::EmptyTag:

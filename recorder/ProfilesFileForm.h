@@ -1,6 +1,6 @@
 // Whether "profils.xml" was read whole: every non-blank part of it is one
-// that the reader takes in, the XML declaration, one root element, comments
-// and "profil" elements that became profiles with nothing left out. Only such
+// that the reader takes in, the XML declaration, one root element and
+// "profil" elements that became profiles with nothing left out; not a comment. Only such
 // a file may give way to the written form of its profiles; in any other, the
 // write-back would lose what the reader passed over.
 #pragma once

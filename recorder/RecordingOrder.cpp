@@ -4,6 +4,23 @@
 #include "recorder/OptionText.h"
 #include "vcl/rtl/SysUtils.h"
 
+namespace {
+
+bool IsControl(unsigned char code) { return code < 0x20; }
+
+// The name as the message quotes it: a control character as its code, "<0>" for
+// a NUL, which would otherwise end the text shown, and "<13>" for a CR.
+std::string Shown(const std::string& fileName) {
+    std::string shown;
+    for (char c : fileName) {
+        const auto code = static_cast<unsigned char>(c);
+        shown += IsControl(code) ? "<" + std::to_string(code) + ">" : std::string(1, c);
+    }
+    return shown;
+}
+
+}  // namespace
+
 // The file name goes between the double quotes of the stream-output chain. A
 // double quote would end it there, today's engine ends the chain's output
 // part at a closing brace even between quotes, and a line break would start
@@ -12,9 +29,9 @@
 std::optional<std::string> FileNameFault(const std::string& fileName) {
     for (char c : fileName) {
         const auto code = static_cast<unsigned char>(c);
-        if (c != '"' && c != '}' && code >= 0x20) continue;
-        const std::string character = code < 0x20 ? "de code " + std::to_string(code) : std::string(1, c);
-        return "'" + fileName + "' n'est pas un nom de fichier correct : le caract\xE8re " + character +
+        if (c != '"' && c != '}' && !IsControl(code)) continue;
+        const std::string character = IsControl(code) ? "de code " + std::to_string(code) : std::string(1, c);
+        return "'" + Shown(fileName) + "' n'est pas un nom de fichier correct : le caract\xE8re " + character +
                " y est interdit";
     }
     return std::nullopt;

@@ -21,7 +21,8 @@ struct RecordingOrder {
 
 // Why nothing may be recorded under `fileName`: it holds a double quote, a
 // closing brace or a control character, any of which would let it rewrite the
-// stream-output chain. Empty for a name that may be used.
+// stream-output chain; the message shows each control character of the name
+// as its code ("<0>"). Empty for a name that may be used.
 std::optional<std::string> FileNameFault(const std::string& fileName);
 
 // Reads the launch parameters in their order: start (default now), stop

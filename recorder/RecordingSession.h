@@ -52,6 +52,8 @@ public:
     // day × 10000 + hour × 100 + minute. Raises EConvertError for a date that
     // does not exist.
     void SetStopFromMessage(int32_t date, int32_t time);
+    // A new stop time, in the terms of the order's times.
+    void SetStopTime(vcl::TDateTime stop) { order_.StopTime = stop; }
 
 private:
     RecordingOrder order_;

@@ -9,6 +9,7 @@
 #include "scheduler/FileNames.h"
 #include "scheduler/GuideStore.h"
 #include "scheduler/ProfileContainer.h"
+#include "scheduler/RecorderCommand.h"
 #include "scheduler/RecordingStore.h"
 #include "scheduler/SeriesStore.h"
 
@@ -22,7 +23,8 @@ struct Naming {
 };
 
 Naming NamingFor(const AddRequest& request, const EnvironmentLookup& environment, std::ostream& warnings) {
-    const std::optional<std::string> profilesFile = FindProfilesFile(request.ProfilesFile, environment);
+    const std::optional<std::string> profilesFile =
+        FindProfilesFile(request.ProfilesFile, RecorderFolder(request.Recorder, environment), environment);
     const ProfileChoice profile = ChooseProfile(profilesFile, request.Profile);
     if (!request.Profile.empty() && !profile.Known)
         warnings << "warning: no profile \"" << request.Profile << "\" in "
@@ -45,7 +47,7 @@ TimePoint RequireWhen(const std::string& text, const char* option, TimePoint ref
     auto when = ParseWhen(text, reference);
     if (!when)
         throw CommandError(std::string(option) + " \"" + text +
-                           "\": expected YYYY-MM-DD HH:MM[:SS], HH:MM[:SS], now or +SPAN (90s, 45m, 1h30m)");
+                           "\": expected YYYY-MM-DD HH:MM[:SS][±HH:MM|Z], HH:MM[:SS], now or +SPAN (90s, 45m, 1h30m)");
     return *when;
 }
 

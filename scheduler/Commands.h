@@ -27,6 +27,7 @@ struct AddRequest {
     std::string GuideTitle;  // set: the next airing of this title, or every one with Every
     bool Every = false;
     std::string Profile, ProfilesFile, Folder, NamePattern;
+    std::string Recorder;  // the recorder the runner will start: the profiles it finds name the files
     int PreMinutes = 0, PostMinutes = 0;
     int MaxParallel = 2;
 };

@@ -2,18 +2,20 @@
 
 #include <algorithm>
 #include <cctype>
-#include <filesystem>
 
+#include "common/ProfilesPlaces.h"
 #include "platform/CodePage.h"
 #include "recorder/uVelmoraProfils.h"
 
 namespace schedule {
 
-std::optional<std::string> FindProfilesFile(const std::string& named, const EnvironmentLookup& environment) {
-    if (!named.empty()) return named;
-    for (const std::string& place : {UserProfilesPath(environment), kSystemProfiles})
-        if (std::filesystem::exists(place)) return place;
-    return std::nullopt;
+std::optional<std::string> FindProfilesFile(const std::string& named, const std::string& recorderFolder,
+                                            const EnvironmentLookup& environment) {
+    // Paths are looked up as the recorder looks them up, in its code page.
+    const std::optional<ProfilesFile> found = ::FindProfilesFile(
+        platform::Utf8ToWindows1252(named), platform::Utf8ToWindows1252(recorderFolder), environment);
+    if (!found) return std::nullopt;
+    return platform::Windows1252ToUtf8(found->Path);
 }
 
 std::string ExtensionOfChain(const std::string& soutChain) {

@@ -8,10 +8,11 @@
 
 namespace schedule {
 
-inline const std::string kSystemProfiles = "/etc/velmora/profils.xml";
-
-// The file named, else the user's, else the system's; nothing when none exists.
-std::optional<std::string> FindProfilesFile(const std::string& named, const EnvironmentLookup& environment);
+// The profiles file the recorder at `recorderFolder` (see RecorderFolder) will
+// read: the file `named`, else the first that exists where the recorder looks
+// (common/ProfilesPlaces.h). In UTF-8; nothing when there is none.
+std::optional<std::string> FindProfilesFile(const std::string& named, const std::string& recorderFolder,
+                                            const EnvironmentLookup& environment);
 
 // The extension for a stream-output chain's "mux=" ("ps" records MPEG program streams: "mpg").
 std::string ExtensionOfChain(const std::string& soutChain);

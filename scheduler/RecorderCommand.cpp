@@ -3,12 +3,27 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <optional>
+#include <sstream>
 
 namespace schedule {
 
 namespace {
 
 constexpr const char* kRecorderName = "velmora-recorder";
+
+// `program` itself when it holds a slash, else the first executable of that name on $PATH.
+std::optional<std::filesystem::path> ProgramPath(const std::string& program, const EnvironmentLookup& environment) {
+    if (program.find('/') != std::string::npos) return program;
+    const char* path = environment("PATH");
+    std::istringstream folders(path ? path : "");
+    for (std::string folder; std::getline(folders, folder, ':');) {
+        const std::filesystem::path candidate = std::filesystem::path(folder.empty() ? "." : folder) / program;
+        if (access(candidate.c_str(), X_OK) == 0) return candidate;
+    }
+    return std::nullopt;
+}
 
 }  // namespace
 
@@ -38,6 +53,15 @@ std::string RecorderProgram(const std::string& named, const std::string& program
     const std::string beside = programFolder + kRecorderName;
     if (access(beside.c_str(), X_OK) == 0) return beside;
     return kRecorderName;
+}
+
+std::string RecorderFolder(const std::string& program, const EnvironmentLookup& environment) {
+    if (program.empty()) return "";
+    const std::optional<std::filesystem::path> path = ProgramPath(program, environment);
+    std::error_code error;
+    const std::filesystem::path real = path ? std::filesystem::canonical(*path, error) : std::filesystem::path();
+    if (!path || error) return "";
+    return real.parent_path().string() + "/";
 }
 
 }  // namespace schedule

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "scheduler/UserFolders.h"
+
 namespace schedule {
 
 struct RecorderOrder {
@@ -23,5 +25,10 @@ std::string SpanText(std::chrono::seconds span);
 // The recorder to start: `named` (--recorder or $VELMORA_RECORDER) when given, else
 // "velmora-recorder" in `programFolder` when it is there, else the bare name, for PATH.
 std::string RecorderProgram(const std::string& named, const std::string& programFolder);
+
+// The folder of the program that `program` starts (a bare name is looked up on
+// $PATH, links are followed, as the recorder finds its own folder), with its
+// trailing separator; empty when there is no such program.
+std::string RecorderFolder(const std::string& program, const EnvironmentLookup& environment);
 
 }  // namespace schedule

@@ -11,6 +11,7 @@ constexpr std::string_view kLineStart = "Bilan : \xC2\xAB ";
 constexpr std::string_view kFileEnd = " \xC2\xBB, ";
 constexpr std::string_view kSizeEnd = " octets)";
 constexpr std::string_view kDurationEnd = " d'enregistrement";
+constexpr std::string_view kWriteFailure = "\xC3\xA9" "criture interrompue : ";
 
 template <typename Number>
 std::optional<Number> ReadNumber(std::string_view text) {
@@ -73,7 +74,11 @@ RecorderSummary ReadLine(std::string_view line) {
     const size_t fileEnd = line.rfind(kFileEnd);
     if (fileEnd == std::string_view::npos || fileEnd < kLineStart.size()) return summary;
     std::string_view fields = line.substr(fileEnd + kFileEnd.size());
-    const std::string_view restarts = TakeLastField(fields);
+    std::string_view restarts = TakeLastField(fields);
+    if (restarts.starts_with(kWriteFailure)) {
+        summary.WriteFailure = restarts.substr(kWriteFailure.size());
+        restarts = TakeLastField(fields);
+    }
     const std::string_view duration = TakeLastField(fields);
     const std::string_view size = fields;
     summary.Restarts = ReadNumber<int>(LeadingDigits(restarts));

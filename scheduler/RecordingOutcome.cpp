@@ -58,9 +58,10 @@ LaunchEnd ReadLaunchEnd(const std::string& log, const std::string& errors, const
     end.Exit = exit;
     end.Summary = ReadRecorderSummary(LastLaunchText(log));
     end.LastErrorLine = LastLine(LastLaunchText(errors));
+    if (!end.Summary.WriteFailure.empty()) end.LastErrorLine = end.Summary.WriteFailure;
     const bool endedWell = exit && exit->ExitCode && (*exit->ExitCode == kRecorderRecorded ||
                                                       *exit->ExitCode == kRecorderProfilesNotWritten);
-    end.DiskFull = !endedWell && DiskFullAt(file);
+    end.DiskFull = (!endedWell && DiskFullAt(file)) || end.Summary.WriteFailure.find("disque est plein") != std::string::npos;
     return end;
 }
 

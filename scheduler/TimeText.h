@@ -14,11 +14,9 @@ using TimePoint = std::chrono::sys_seconds;
 
 TimePoint Now();
 
-// "90s", "45m", "1h30m", "2h"; nothing for anything else or a zero span.
+// A span or a time in the grammar both console programs share (common/TimeText.h);
+// a time of day alone is its next coming at or after `reference`.
 std::optional<std::chrono::seconds> ParseSpan(std::string_view text);
-
-// "YYYY-MM-DD HH:MM[:SS]", "HH:MM[:SS]", "now" or "+SPAN", in local time. A time of
-// day alone means its next coming at or after `reference` (today, else tomorrow).
 std::optional<TimePoint> ParseWhen(std::string_view text, TimePoint reference);
 
 // "YYYY-MM-DD HH:MM:SS" in local time: the form the recorder reads.

@@ -30,8 +30,4 @@ std::string DefaultVideosFolder(const EnvironmentLookup& environment) {
     return XdgFolder(environment, "XDG_VIDEOS_DIR", "Videos");
 }
 
-std::string UserProfilesPath(const EnvironmentLookup& environment) {
-    return XdgFolder(environment, "XDG_CONFIG_HOME", ".config") + "/velmora/profils.xml";
-}
-
 }  // namespace schedule

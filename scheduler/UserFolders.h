@@ -1,4 +1,4 @@
-// The XDG places of the user's data, configuration and videos.
+// The XDG places of the user's data and videos.
 #pragma once
 
 #include <functional>
@@ -13,7 +13,5 @@ using EnvironmentLookup = std::function<const char*(const char*)>;
 std::string DefaultDatabasePath(const EnvironmentLookup& environment);
 // $XDG_VIDEOS_DIR, else ~/Videos.
 std::string DefaultVideosFolder(const EnvironmentLookup& environment);
-// $XDG_CONFIG_HOME/velmora/profils.xml, else ~/.config/velmora/profils.xml.
-std::string UserProfilesPath(const EnvironmentLookup& environment);
 
 }  // namespace schedule

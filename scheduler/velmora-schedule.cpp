@@ -73,7 +73,7 @@ int main(int argc, char** argv) {
     schedule::AddRequest add;
     auto* addCommand = app.add_subcommand("add", "adds a recording, by channel and times or by title from the guide");
     addCommand->add_option("--channel", add.Channel, "channel name (or tvg-id)");
-    addCommand->add_option("--start", add.Start, "YYYY-MM-DD HH:MM[:SS], HH:MM[:SS], now or +SPAN");
+    addCommand->add_option("--start", add.Start, "YYYY-MM-DD HH:MM[:SS][±HH:MM|Z], HH:MM[:SS], now or +SPAN");
     auto* stop = addCommand->add_option("--stop", add.Stop, "same forms as --start");
     addCommand->add_option("--duration", add.Duration, "90s, 45m, 1h30m")->excludes(stop);
     addCommand->add_option("--title", add.Title, "broadcast title");
@@ -82,7 +82,8 @@ int main(int argc, char** argv) {
         ->needs(byGuide);
     addCommand->add_option("--profile", add.Profile, "encoding profile of profils.xml");
     addCommand->add_option("--profiles", add.ProfilesFile,
-                           "profils.xml (default: $XDG_CONFIG_HOME/velmora/profils.xml, else /etc/velmora/profils.xml)");
+                           "profils.xml (default: Programmations/profils.xml beside the recorder, else "
+                           "$XDG_CONFIG_HOME/velmora/profils.xml, else /etc/velmora/profils.xml)");
     addCommand->add_option("--pre", add.PreMinutes, "minutes recorded before the start")->check(CLI::NonNegativeNumber);
     addCommand->add_option("--post", add.PostMinutes, "minutes recorded after the stop")->check(CLI::NonNegativeNumber);
     addCommand->add_option("--dir", add.Folder, "folder of the files (default: $XDG_VIDEOS_DIR, else ~/Videos)");
@@ -127,7 +128,11 @@ int main(int argc, char** argv) {
         if (*channelsImport) schedule::ImportChannelsCommand(database, channelsFile, std::cout);
         if (*channelsList) schedule::ListChannelsCommand(database, std::cout);
         if (*guideImport) schedule::ImportGuideCommand(database, guideFile, std::cout);
-        if (*addCommand) schedule::AddCommand(database, add, Environment, std::cout, std::cerr);
+        if (*addCommand) {
+            add.Recorder = schedule::RecorderProgram(Environment("VELMORA_RECORDER") ? Environment("VELMORA_RECORDER") : "",
+                                                     platform::ProgramFolder());
+            schedule::AddCommand(database, add, Environment, std::cout, std::cerr);
+        }
         if (*listCommand) schedule::ListCommand(database, listParallel, std::cout);
         if (*removeCommand) schedule::RemoveCommand(database, removeId, removeSeries, std::cout);
         if (*configCommand) schedule::ConfigCommand(database, configWords, std::cout);

@@ -27,10 +27,16 @@ int main(int argc, char **argv)
         fprintf(stderr, "no recording is running\n");
         return 1;
     }
-    if (stopAt)
-        SendMessageA(recorder, WM_RECORDER_SETSTOP, (WPARAM)(year * 100 + month),
-                     (LPARAM)(day * 10000 + hour * 100 + minute));
-    else
+    if (closing) {
         PostMessageA(recorder, WM_CLOSE, 0, 0);
+        return 0;
+    }
+    /* An impossible date opens a modal error box in the recorder: a plain
+       SendMessage would wait until someone closes it. */
+    if (!SendMessageTimeoutA(recorder, WM_RECORDER_SETSTOP, (WPARAM)(year * 100 + month),
+                             (LPARAM)(day * 10000 + hour * 100 + minute), SMTO_ABORTIFHUNG, 5000, NULL)) {
+        fprintf(stderr, "the recorder did not answer within 5 seconds (is an error box open?)\n");
+        return 1;
+    }
     return 0;
 }

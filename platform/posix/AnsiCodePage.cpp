@@ -2,7 +2,7 @@
 
 namespace platform {
 
-// Texts on this platform are kept in Windows-1252, as on the programs' home system.
-std::string AnsiToUtf8(std::string_view text) { return Windows1252ToUtf8(text); }
+// Texts here are UTF-8, as the system's; the shared units' messages are Windows-1252.
+std::string AnsiToUtf8(std::string_view text) { return Utf8OrWindows1252ToUtf8(text); }
 
 }  // namespace platform

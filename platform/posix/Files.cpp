@@ -21,7 +21,8 @@ const char PathSeparator = '/';
 
 namespace {
 
-// The programs keep their texts in Windows-1252; file names here are UTF-8.
+// File names here are UTF-8, as the programs' texts; a path in Windows-1252,
+// read as the Windows programs read it, becomes its UTF-8 form.
 std::string NativeName(const std::string& path) { return AnsiToUtf8(path); }
 
 std::optional<std::string> ReadNative(const std::string& native) {
@@ -162,7 +163,7 @@ std::string ProgramFolder() {
     ssize_t n = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
     if (n <= 0) return "./";
     std::string path(buffer, static_cast<size_t>(n));
-    return Utf8ToWindows1252(path.substr(0, path.rfind('/') + 1));
+    return path.substr(0, path.rfind('/') + 1);
 }
 
 }  // namespace platform

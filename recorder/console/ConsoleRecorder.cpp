@@ -6,7 +6,7 @@
 
 #include "platform/CodePage.h"
 #include "platform/Files.h"
-#include "recorder/console/ProfilesPlaces.h"
+#include "recorder/console/PlaylistFolder.h"
 
 ConsoleRecorder::ConsoleRecorder(VLCBinding& vlc, std::string programFolder, std::string playlistName)
     : TVMOVLCRecorder(nullptr, vlc, std::move(playlistName)), programFolder_(std::move(programFolder)) {}
@@ -22,6 +22,6 @@ std::string ConsoleRecorder::PlaylistFolder() const {
     std::string pattern = platform::AnsiToUtf8(chosen) + "velmora-XXXXXX";
     // Without a folder of its own, writing the playlist fails as it would beside the program.
     if (!mkdtemp(pattern.data())) return programFolder_ + "Listes/";
-    ownFolder_ = platform::Utf8ToWindows1252(pattern) + "/";
+    ownFolder_ = pattern + "/";
     return ownFolder_;
 }

@@ -10,7 +10,7 @@
 
 class ConsoleRecorder : public TVMOVLCRecorder {
 public:
-    // `programFolder`: with its trailing separator, in the programs' code page.
+    // `programFolder`: with its trailing separator.
     ConsoleRecorder(VLCBinding& vlc, std::string programFolder, std::string playlistName);
     ~ConsoleRecorder() override;
 

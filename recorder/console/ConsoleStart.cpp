@@ -5,6 +5,7 @@
 #include "platform/CodePage.h"
 #include "platform/Files.h"
 #include "recorder/console/ConsoleOrder.h"
+#include "recorder/OptionText.h"
 #include "recorder/console/OptionOrder.h"
 #include "recorder/uVelmoraProfils.h"
 
@@ -12,10 +13,9 @@ namespace {
 
 std::optional<ProfilesFile> LocateProfiles(const ConsoleOrder& order, const std::string& programFolder,
                                            const EnvironmentLookup& environment) {
-    if (order.ProfilesFile.empty()) return FindProfilesFile(programFolder, environment);
-    if (!platform::FileExists(order.ProfilesFile))
+    if (!order.ProfilesFile.empty() && !platform::FileExists(order.ProfilesFile))
         throw BadOrder("--profiles : " + order.ProfilesFile + " n'existe pas");
-    return NamedProfilesFile(order.ProfilesFile);
+    return FindProfilesFile(order.ProfilesFile, programFolder, environment);
 }
 
 void Load(TVMOListeProfils& list, const std::optional<ProfilesFile>& profiles) {
@@ -48,7 +48,14 @@ void ListProfiles(const TVMOListeProfils& list, std::ostream& out) {
 // "Profils : PATH", or that there is none and the default chain serves.
 std::string ProfilesLine(const std::optional<ProfilesFile>& profiles) {
     if (!profiles) return "Profils : aucun fichier, la cha\xC3\xAEne par d\xC3\xA9" "faut sert";
-    return "Profils : " + platform::Windows1252ToUtf8(profiles->Path);
+    return "Profils : " + platform::AnsiToUtf8(profiles->Path);
+}
+
+// The profile a UTF-8 name names, among profiles read in Windows-1252; the first of that name.
+const TVMOProfil* FindProfileNamed(const TVMOListeProfils& list, const std::string& name) {
+    for (const auto& profil : list.Profils)
+        if (platform::Windows1252ToUtf8(profil->nom) == name) return profil.get();
+    return nullptr;
 }
 
 }  // namespace
@@ -73,9 +80,12 @@ ConsoleStart StartFromCommandLine(const std::vector<std::string>& arguments, con
     }
     Load(profileList, profiles);
     start.Order = order.Recording;
-    start.OptionLines = RecordingOptionLines(profileList, start.Order);
-    if (!start.Order.ProfileName.empty() && !profileList.FindProfil(start.Order.ProfileName))
-        start.Warning = "Profil \xC2\xAB " + platform::Windows1252ToUtf8(start.Order.ProfileName) +
+    const TVMOProfil* profile = FindProfileNamed(profileList, start.Order.ProfileName);
+    // The chain in UTF-8, as the file name put into it.
+    const std::string chain = profile ? profile->BuildSoutChain() : TVMOListeProfils::DefaultSoutChain;
+    start.OptionLines = ComposeOptionText(platform::Windows1252ToUtf8(chain), start.Order.FileName, start.Order.RtpPort);
+    if (!start.Order.ProfileName.empty() && !profile)
+        start.Warning = "Profil \xC2\xAB " + start.Order.ProfileName +
                         " \xC2\xBB introuvable : la cha\xC3\xAEne par d\xC3\xA9" "faut est utilis\xC3\xA9" "e.";
     return start;
 }

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "recorder/RecordingOrder.h"
-#include "recorder/console/ProfilesPlaces.h"
+#include "common/ProfilesPlaces.h"
 #include "recorder/uVelmoraProfils.h"
 
 struct ConsoleStart {

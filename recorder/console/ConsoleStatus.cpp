@@ -13,7 +13,7 @@ std::string Percent(uint64_t gaugeWidth) {
     return std::to_string(std::min<uint64_t>(gaugeWidth, 999) / 2) + " %";
 }
 
-std::string Utf8(const std::string& text) { return platform::Windows1252ToUtf8(text); }
+std::string Utf8(const std::string& text) { return platform::AnsiToUtf8(text); }
 
 }  // namespace
 

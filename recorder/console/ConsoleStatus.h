@@ -5,7 +5,7 @@
 #include <string>
 
 struct ConsoleStatus {
-    std::string Channel, Title, Start, Stop;  // Windows-1252, as the window's labels
+    std::string Channel, Title, Start, Stop;  // the programs' texts, as the window's labels
     uint64_t GaugeWidth = 0;                   // 0 to 200 over the planned duration
     std::string SizeLabel;
 };

@@ -28,11 +28,25 @@ std::string Restarts(int count) {
 
 }  // namespace
 
+std::optional<std::string> WriteFailureReason(std::string_view engineMessage) {
+    for (const std::string_view start : {"cannot write: ", "write error: "})
+        if (engineMessage.starts_with(start)) return std::string(engineMessage.substr(start.size()));
+    return std::nullopt;
+}
+
+std::string WriteFailureText(const std::string& reason) {
+    // The engine gives the C library's words, in English whatever the locale.
+    if (reason == "No space left on device" || reason == "Disk quota exceeded") return "le disque est plein";
+    return "l'\xC3\xA9" "criture a \xC3\xA9" "chou\xC3\xA9" " (" + reason + ")";
+}
+
 std::string SummaryLine(const RecordingResult& result) {
-    return "Bilan : \xC2\xAB " + platform::Windows1252ToUtf8(result.FileName) + " \xC2\xBB, " + Size(result) + ", " +
-           Duration(result.DurationMs) + " d'enregistrement, " + Restarts(result.Restarts);
+    return "Bilan : \xC2\xAB " + platform::AnsiToUtf8(result.FileName) + " \xC2\xBB, " + Size(result) + ", " +
+           Duration(result.DurationMs) + " d'enregistrement, " + Restarts(result.Restarts) +
+           (result.WriteFailure.empty() ? "" : ", \xC3\xA9" "criture interrompue : " + WriteFailureText(result.WriteFailure));
 }
 
 int ExitStatus(const RecordingResult& result, bool writeBackFailed) {
-    return result.Recorded() && !writeBackFailed ? kRecordedStatus : kFailedStatus;
+    if (!result.Recorded() || !result.WriteFailure.empty()) return kFailedStatus;
+    return writeBackFailed ? kProfilesNotWrittenStatus : kRecordedStatus;
 }

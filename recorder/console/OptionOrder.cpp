@@ -3,7 +3,7 @@
 #include <CLI/CLI.hpp>
 #include <algorithm>
 #include <charconv>
-#include <cstdio>
+#include <set>
 
 #include "platform/CodePage.h"
 #include "recorder/console/TimeText.h"
@@ -31,8 +31,9 @@ const char kUsage[] =
     "  --version            montre la version\n"
     "  -h, --help           montre cette aide\n"
     "\n"
-    "QUAND : AAAA-MM-JJ HH:MM[:SS], HH:MM[:SS] (aujourd'hui), now ou +DUR\xC3\x89" "E\n"
+    "QUAND : AAAA-MM-JJ HH:MM[:SS][\xC2\xB1HH:MM|Z], HH:MM[:SS], now ou +DUR\xC3\x89" "E\n"
     "DUR\xC3\x89" "E : 90s, 45m, 1h30m\n"
+    "Une valeur qui commence par un tiret se colle \xC3\xA0 son option : --title=-x\n"
     "Param\xC3\xA8tres ENR_, places des profils, codes de sortie : man velmora-recorder\n";
 
 constexpr int64_t kDefaultDurationMs = 60000;
@@ -43,8 +44,7 @@ struct OptionValues {
     bool help = false, version = false, listProfiles = false;
 };
 
-// Messages are written here in UTF-8; the order's errors are Windows-1252.
-[[noreturn]] void Refuse(const std::string& utf8Message) { throw BadOrder(platform::Utf8ToWindows1252(utf8Message)); }
+[[noreturn]] void Refuse(const std::string& message) { throw BadOrder(message); }
 
 std::string Quoted(const std::string& value) { return "\xC2\xAB " + value + " \xC2\xBB"; }
 
@@ -97,13 +97,32 @@ bool IsLaunchParameter(const std::string& argument) {
            vcl::SameText(name.substr(0, 4), "ENR_");
 }
 
-void RefuseLeftOvers(const CLI::App& app) {
+// The values given in one argument with their option, "--title=--help": texts
+// whatever they look like.
+std::multiset<std::pair<std::string, std::string>> JoinedValues(const std::vector<std::string>& arguments) {
+    std::multiset<std::pair<std::string, std::string>> joined;
+    for (const std::string& argument : arguments) {
+        const size_t equals = argument.find('=');
+        if (argument.starts_with("--") && equals != std::string::npos)
+            joined.emplace(argument.substr(0, equals), argument.substr(equals + 1));
+    }
+    return joined;
+}
+
+void RefuseLeftOvers(const CLI::App& app, const std::vector<std::string>& arguments) {
     // A value option followed by another option takes that option as its value,
     // and leaves the other's value over.
+    std::multiset<std::pair<std::string, std::string>> joined = JoinedValues(arguments);
     for (const CLI::Option* option : app.get_options())
-        for (const std::string& value : option->results())
+        for (const std::string& value : option->results()) {
+            const auto given = joined.find({option->get_name(), value});
+            if (given != joined.end()) {
+                joined.erase(given);
+                continue;
+            }
             if (value.starts_with('-') && app.get_option_no_throw(OptionName(value)))
                 Refuse(option->get_name() + " : valeur manquante");
+        }
     for (const std::string& extra : app.remaining()) {
         if (IsLaunchParameter(extra))
             Refuse(extra + " : les param\xC3\xA8tres ENR_ ne se m\xC3\xAAlent pas aux options");
@@ -112,15 +131,11 @@ void RefuseLeftOvers(const CLI::App& app) {
     }
 }
 
-// A UTF-8 text as the Windows-1252 text the order carries.
+// The order carries its texts in UTF-8, the system's encoding, as they came.
 std::string OrderText(const std::string& option, const std::string& value) {
     const std::optional<platform::Utf8Flaw> flaw = platform::FindUtf8Flaw(value);
-    if (!flaw) return platform::Utf8ToWindows1252(value);
-    if (flaw->CodePoint == 0) Refuse(option + " : ce texte n'est pas de l'UTF-8");
-    char codePoint[16];
-    std::snprintf(codePoint, sizeof codePoint, "U+%04X", static_cast<unsigned>(flaw->CodePoint));
-    Refuse(option + " : le caract\xC3\xA8re " + codePoint +
-           " n'existe pas en Windows-1252, le jeu des textes de l'enregistreur");
+    if (flaw && flaw->CodePoint == 0) Refuse(option + " : ce texte n'est pas de l'UTF-8");
+    return value;
 }
 
 // The order's texts end their lines with CR LF, as on Windows: the recorder
@@ -134,10 +149,11 @@ std::string WindowsLineEnds(const std::string& text) {
     return lines;
 }
 
-vcl::TDateTime When(const std::string& option, const std::string& text, vcl::TDateTime now) {
-    if (const std::optional<vcl::TDateTime> when = ReadWhen(text, now)) return *when;
+// A time of day alone is the last one passed for the start, the next one to come for the stop.
+vcl::TDateTime When(const std::string& option, const std::string& text, vcl::TDateTime now, timetext::DaySide side) {
+    if (const std::optional<vcl::TDateTime> when = ReadWhen(text, now, side)) return *when;
     Refuse(option + " : " + Quoted(text) +
-           " n'est pas une heure (AAAA-MM-JJ HH:MM[:SS], HH:MM[:SS], now ou +DUR\xC3\x89" "E)");
+           " n'est pas une heure (AAAA-MM-JJ HH:MM[:SS][\xC2\xB1HH:MM|Z], HH:MM[:SS], now ou +DUR\xC3\x89" "E)");
 }
 
 int64_t Span(const std::string& option, const std::string& text) {
@@ -161,7 +177,9 @@ RecordingOrder Recording(const CLI::App& app, const OptionValues& values, vcl::T
     RecordingOrder order;
     order.Mrl = WindowsLineEnds(OrderText("--mrl", values.mrl));
     order.FileName = OrderText("--file", values.file);
-    if (const std::optional<std::string> fault = FileNameFault(order.FileName)) throw BadOrder("--file : " + *fault);
+    // The fault is told in Windows-1252 around the UTF-8 name.
+    if (const std::optional<std::string> fault = FileNameFault(order.FileName))
+        Refuse("--file : " + platform::AnsiToUtf8(*fault));
     order.ProfileName = OrderText("--profile", values.profile);
     order.Title = OrderText("--title", values.title);
     order.Channel = OrderText("--channel", values.channel);
@@ -169,12 +187,12 @@ RecordingOrder Recording(const CLI::App& app, const OptionValues& values, vcl::T
     order.Mode = "REC";
 
     // The recording begins at once: a start still to come would make no sense of the progress.
-    order.StartTime = values.start.empty() ? now : When("--start", values.start, now);
+    order.StartTime = values.start.empty() ? now : When("--start", values.start, now, timetext::DaySide::AtOrBefore);
     if (order.StartTime > now)
         Refuse("--start : ce moment est \xC3\xA0 venir ; l'enregistrement commence d\xC3\xA8s le lancement");
     std::string stopOption = "--stop";
     if (app.count("--stop")) {
-        order.StopTime = When(stopOption, values.stop, now);
+        order.StopTime = When(stopOption, values.stop, now, timetext::DaySide::AtOrAfter);
     } else if (app.count("--duration")) {
         stopOption = "--duration";
         order.StopTime = vcl::IncMilliSecond(order.StartTime, Span(stopOption, values.duration));
@@ -203,7 +221,7 @@ ConsoleOrder ReadOptionOrder(const std::vector<std::string>& arguments, vcl::TDa
         order.Action = ConsoleAction::Version;
         return order;
     }
-    RefuseLeftOvers(app);
+    RefuseLeftOvers(app, arguments);
     order.ProfilesFile = OrderText("--profiles", values.profiles);
     if (values.listProfiles) {
         order.Action = ConsoleAction::ListProfiles;

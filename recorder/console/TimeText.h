@@ -1,17 +1,17 @@
-// The times and spans a person writes in the console recorder's options, to the second.
+// The times and spans of the console recorder's options, read by the grammar
+// both console programs share, in the recorder's local date-times.
 #pragma once
 
 #include <cstdint>
 #include <optional>
 #include <string_view>
 
+#include "common/TimeText.h"
 #include "vcl/rtl/DateTime.h"
 
-// "90s", "45m", "1h30m", "2h5m10s": hours, minutes and seconds in this order,
-// each at most once and at most six digits, in milliseconds.
+// A span (see common/TimeText.h) in milliseconds.
 std::optional<int64_t> ReadSpan(std::string_view text);
 
-// A local time: "YYYY-MM-DD HH:MM[:SS]" (a T may stand for the blank),
-// "HH:MM[:SS]" today, "now", or "+SPAN" from now. None when the text is none of
-// these or names no real date and time.
-std::optional<vcl::TDateTime> ReadWhen(std::string_view text, vcl::TDateTime now);
+// A time (see common/TimeText.h) as a local date-time; `now` keeps its milliseconds.
+std::optional<vcl::TDateTime> ReadWhen(std::string_view text, vcl::TDateTime now,
+                                       timetext::DaySide side = timetext::DaySide::AtOrAfter);

@@ -3,15 +3,20 @@
 // its progress as text.
 #include <unistd.h>
 
-#include <csignal>
 #include <cstdlib>
 #include <iostream>
+#include <optional>
 
+#include "platform/CodePage.h"
 #include "platform/Files.h"
+#include "recorder/console/ConsoleOrder.h"
 #include "recorder/console/ConsoleRecording.h"
 #include "recorder/console/ConsoleStart.h"
 #include "recorder/console/ConsoleSummary.h"
 #include "recorder/console/EngineErrorLog.h"
+#include "recorder/console/OutputFileLock.h"
+#include "recorder/console/ProfilesWriteBack.h"
+#include "recorder/console/RecorderSignals.h"
 #include "recorder/engine/ModernVLCEngine.h"
 #include "recorder/uVelmoraProfils.h"
 #include "vcl/Forms.h"
@@ -19,19 +24,39 @@
 
 namespace {
 
-volatile std::sig_atomic_t stopRequested = 0;
-
-void RequestStop(int) { stopRequested = 1; }
-
 // The recorder plays nothing: no sound or picture output, and so no
 // complaint from a sound server that is not there.
 const char* const kEngineArguments[] = {"--aout=dummy", "--vout=dummy"};
+
+// Says once that the engine could not write the file, and ends the recording.
+void EndOnWriteFailure(ConsoleRecording& recording, const EngineErrorLog& engineErrors, const std::string& fileName) {
+    const std::optional<std::string> failure = engineErrors.WriteFailure();
+    if (!failure || recording.WriteFailed()) return;
+    std::cerr << "\xC3\x89" "criture impossible dans \xC2\xAB " << platform::AnsiToUtf8(fileName)
+              << " \xC2\xBB : " << WriteFailureText(*failure) << ". L'enregistrement s'arr\xC3\xAAte." << std::endl;
+    recording.EndForWriteFailure(*failure);
+}
+
+// What the loop looks at between two turns: the signals and the engine's write errors.
+void Watch(ConsoleRecording& recording, const EngineErrorLog& engineErrors, const std::string& fileName) {
+    if (StopRequested()) vcl::Application->Terminate();
+    if (const std::optional<StopMove> move = TakeStopMove()) {
+        if (move->WithoutValue)
+            std::cerr << "SIGUSR1 sans valeur : la fin ne change pas (kill --signal USR1 --queue SECONDES "
+                      << getpid() << ")" << std::endl;
+        else
+            recording.MoveStop(move->Seconds);
+    }
+    EndOnWriteFailure(recording, engineErrors, fileName);
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
     vcl::TApplication application;
     application.SetTitle("Enregistreur Velmora");
+    // Ctrl-C, SIGTERM and a closed terminal end the program as closing the window does.
+    CatchRecorderSignals();
 
     TVMOListeProfils profiles;
     ConsoleStart start;
@@ -39,7 +64,7 @@ int main(int argc, char** argv) {
         start = StartFromCommandLine({argv + 1, argv + argc}, platform::ProgramFolder(), std::getenv, std::cout,
                                      profiles);
     } catch (const std::exception& error) {
-        application.ShowException(error);
+        std::cerr << ErrorLine(error) << std::endl;
         return kBadOrderStatus;
     }
     if (start.Answered) return 0;
@@ -47,17 +72,14 @@ int main(int argc, char** argv) {
     if (!start.Warning.empty()) std::cerr << start.Warning << std::endl;
     application.SetTitle(application.Title() + " - " + order.Title);
 
-    // Ctrl-C, SIGTERM and a closed terminal end the program as closing the window does.
-    std::signal(SIGINT, RequestStop);
-    std::signal(SIGTERM, RequestStop);
-    std::signal(SIGHUP, RequestStop);
-    // A reader of the output that goes away must not end the recording.
-    std::signal(SIGPIPE, SIG_IGN);
-    vcl::TTimer stopWatch;
-    stopWatch.SetInterval(100);
-    stopWatch.OnTimer = [&application](vcl::TObject*) {
-        if (stopRequested) application.Terminate();
-    };
+    std::optional<OutputFileLock> lock;
+    try {
+        lock.emplace(order.FileName);
+    } catch (const BadOrder& refusal) {
+        std::cerr << ErrorLine(refusal) << std::endl;
+        return kBadOrderStatus;
+    }
+    if (!lock->Warning().empty()) std::cerr << lock->Warning() << std::endl;
 
     EngineErrorLog engineErrors(std::cerr);
     modern_vlc::SetEngineArguments({std::begin(kEngineArguments), std::end(kEngineArguments)});
@@ -66,6 +88,9 @@ int main(int argc, char** argv) {
     RecordingResult result;
     {
         ConsoleRecording recording(order, start.OptionLines, engine, std::cout, isatty(STDOUT_FILENO));
+        vcl::TTimer watch;
+        watch.SetInterval(100);
+        watch.OnTimer = [&](vcl::TObject*) { Watch(recording, engineErrors, order.FileName); };
         try {
             recording.Start();
         } catch (const std::exception& error) {
@@ -73,19 +98,18 @@ int main(int argc, char** argv) {
             application.ShowException(error);
         }
         application.Run();
+        watch.SetEnabled(false);
         recording.Finish();
+        // Closing the file writes too: an AVI its index.
+        EndOnWriteFailure(recording, engineErrors, order.FileName);
+        lock->Release();
         result = recording.Result();
     }
     modern_vlc::SetErrorListener(nullptr);
     std::cout << SummaryLine(result) << std::endl;
     if (!result.Recorded()) std::cerr << "Rien n'a \xC3\xA9t\xC3\xA9 enregistr\xC3\xA9." << std::endl;
 
-    bool writeBackFailed = false;
-    try {
-        profiles.Save();
-    } catch (const std::exception& error) {
-        application.ShowException(error);
-        writeBackFailed = true;
-    }
-    return ExitStatus(result, writeBackFailed);
+    const ProfilesWriteBack writeBack = WriteProfilesBack(profiles);
+    if (writeBack.Failed) std::cerr << "Profils non r\xC3\xA9\xC3\xA9" "crits : " << writeBack.Error << std::endl;
+    return ExitStatus(result, writeBack.Failed);
 }

@@ -61,10 +61,22 @@ case_playlist() {
   echo $? >"$dir/status"
 }
 
+# 4. Texts Windows-1252 lacks, and values that look like options joined to theirs.
+texts_name='TVP Łódź — Ελλάδα Первый 日本 📺.ts'
+case_texts() {
+  local dir=$work/texts
+  mkdir -p "$dir"
+  serve
+  timeout 60 "$program" --mrl "http://127.0.0.1:$port/live.ts" --file="$dir/$texts_name" --profile='Copie TS' \
+    --title=--help --channel='--mrl' --duration=6s >"$dir/out.txt" 2>"$dir/err.txt"
+  echo $? >"$dir/status"
+}
+
 case_duration & c1=$!
 case_hangup & c2=$!
 case_playlist & c3=$!
-wait $c1 $c2 $c3
+case_texts & c4=$!
+wait $c1 $c2 $c3 $c4
 
 valid_stream() { ffprobe -v error -show_entries format=format_name -of csv=p=0 "$1" >"$1.probe" 2>&1 && grep -q "$2" "$1.probe"; }
 percents() { grep -o '[0-9]* %' "$1" | tr -d ' %'; }
@@ -87,6 +99,10 @@ check "SIGHUP ends the recording with code 0" [ "$(cat "$work/hangup/status")" =
 check "SIGHUP leaves a valid MPEG-2 program stream" valid_stream "$work/hangup/hangup.mpg" mpeg
 check "the user's profiles are found and written back" written_back "$XDG_CONFIG_HOME/velmora/profils.xml"
 check "an address of several lines records through a runtime playlist" valid_stream "$work/playlist/playlist.ts" mpegts
+check "any character records: code 0" [ "$(cat "$work/texts/status")" = 0 ]
+check "the file name keeps every character" valid_stream "$work/texts/$texts_name" mpegts
+check "the chain and the summary name the file in UTF-8" \
+  [ "$(grep -c -F "$work/texts/$texts_name" "$work/texts/out.txt")" = 2 ]
 check "the runtime playlist is gone afterwards" [ -z "$(find "$XDG_RUNTIME_DIR" -name '*.m3u')" ]
 
 answers() {
@@ -122,9 +138,12 @@ check "launch parameters and options are refused together" bad_order "ENR_TITLE=
   ENR_TITLE=4142 --mrl x --file y
 check "a closing brace in the file name is refused" bad_order "--file : 'a}.ts' n'est pas un nom de fichier correct" \
   --mrl x --file 'a}.ts'
-check "a character Windows-1252 lacks is refused" bad_order "--title : le caractère U+2603" --mrl x --file y --title '☃'
+check "a text that is not UTF-8 is refused" bad_order "--title : ce texte n'est pas de l'UTF-8" --mrl x --file y \
+  --title $'\xe9'
+check "an option as the next argument is a missing value" bad_order "--title : valeur manquante" \
+  --mrl x --file y --title --help
 
-for dir in duration hangup playlist; do
+for dir in duration hangup playlist texts; do
   check "no sanitizer finding in $dir" sanitizer_free "$work/$dir/err.txt"
 done
 report

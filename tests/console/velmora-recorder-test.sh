@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # End-to-end tests of velmora-recorder against a real libvlc and a loopback broadcast:
 # a recording that ends by itself, SIGTERM and SIGHUP in the middle, a stalled input
-# restarted, recordings that fail and say so, and bad orders. Prints "N passed, N failed"
+# restarted, recordings that fail and say so (a full device among them), and bad orders. Prints "N passed, N failed"
 # and fails when any case fails.
 set -u
 source "$(dirname "${BASH_SOURCE[0]}")/../lib/check.sh"
@@ -85,7 +85,7 @@ case_short() {
 case_term() {
   local dir=$work/term
   install_in "$dir"
-  { printf '<?xml version="1.0" encoding="windows-1252"?>\n<!-- profils -->\n<profils>\n'
+  { printf '<?xml version="1.0" encoding="windows-1252"?>\n<profils>\n'
     sed 's/^/  /' "$source_dir/samples/Programmations/profils.xml"
     printf '</profils>\n'; } >"$dir/Programmations/profils.xml"
   serve
@@ -140,13 +140,26 @@ case_failing() {  # case_failing NAME FILE-NAME-ARGUMENT [ADDRESS [PROFILE]]
   as_other=${as_other:-} record_for 5 TERM "$dir" ${2:+"$2"} "ENR_MRL=$(hex "$address")" "ENR_PROFILE=$(hex "${4:-Copie TS}")"
 }
 
+# 7. /dev/full as the file: the engine's first write fails and the recording ends by itself.
+case_full_device() {
+  local dir=$work/full
+  install_in "$dir"
+  serve
+  start "$dir" $(order_for_half_an_hour) "ENR_FILENAME=$(hex /dev/full)" \
+      "ENR_MRL=$(hex "http://127.0.0.1:$port/live.ts")" "ENR_PROFILE=$(hex 'Copie TS')"
+  local waited=0
+  while kill -0 "$pid" 2>/dev/null && [ $waited -lt 60 ]; do sleep 1; waited=$((waited + 1)); done
+  kill -0 "$pid" 2>/dev/null && { echo "still recording after 60 s" >"$dir/not-ended"; kill -TERM "$pid"; }
+  finish "$dir"
+}
+
 case_short & c1=$!
 case_term & c2=$!
 case_stall & c3=$!
 case_hup & c4=$!
 case_refused & c5=$!
 as_other=1 case_failing readonly "ENR_FILENAME=$(hex "$work/readonly/lecture-seule/x.ts")" & f1=$!
-case_failing full "ENR_FILENAME=$(hex /dev/full)" & f2=$!
+case_full_device & f2=$!
 case_failing folder "ENR_FILENAME=$(hex "$work/folder/lecture-seule")" & f3=$!
 case_failing empty "ENR_FILENAME=" & f4=$!
 case_failing absent "" & f5=$!
@@ -202,6 +215,8 @@ for name in readonly full folder empty absent missing; do
 done
 check "a read-only folder is named in the engine's error" grep -q "Permission denied" "$work/readonly/err.txt"
 check "a full disk is named in the engine's error" grep -q "No space left on device" "$work/full/err.txt"
+check "a full disk ends the recording by itself" [ ! -f "$work/full/not-ended" ]
+check "a full disk is named in the summary" summary_says full "écriture interrompue : le disque est plein"
 check "a profile that profils.xml lacks is named" \
   grep -q "^Profil « Télé inconnue » introuvable : la chaîne par défaut est utilisée.$" "$work/missing/err.txt"
 check "a profile that profils.xml has is not" [ -z "$(grep -l '^Profil' "$work"/*/err.txt | grep -v missing)" ]

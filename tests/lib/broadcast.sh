@@ -8,7 +8,8 @@ serve() {
   local port_file="$work/port.$BASHPID"
   "$source_dir/tools/serve-broadcast" "$work/broadcast.ts" --seconds 10 "$@" >"$port_file" &
   echo $! >>"$work/servers"
-  for _ in $(seq 1 50); do [ -s "$port_file" ] && break; sleep 0.1; done
+  # A loaded machine may take seconds to start Python.
+  for _ in $(seq 1 300); do [ -s "$port_file" ] && break; sleep 0.1; done
   port=$(cat "$port_file")
   [ -n "$port" ] || { echo "the broadcast server did not start" >&2; return 1; }
 }

@@ -235,7 +235,7 @@ moved() {
   sleep 2
   query "$db" "UPDATE recordings SET stop = unixepoch() + 8"
   wait "$runner"
-  query "$db" "SELECT ended_at < start + 60 FROM recordings" >"$work/moved.early"
+  query "$db" "SELECT (ended_at < start + 60) || ',' || launches || ',' || state FROM recordings" >"$work/moved.early"
 }
 
 # 8. A source that freezes during the recording: the recorder restarts its input, and
@@ -311,18 +311,8 @@ check "the second run --once ends with 1, as one recording is partial" [ "$(cat 
 
 db=$work/daylight.db
 check "the clocks went back during the recording" [ "$(cat "$work/daylight.zone-before")/$(cat "$work/daylight.zone-after")" = BBB/AAA ]
-check "a recording across a change of time is neither refused nor missed" \
-  [ "$(query "$db" "SELECT state IN ('done', 'partial') AND exit_status = 0 FROM recordings")" = 1 ]
-# A recorder that measures its time on the wall clock ends at the change; the runner
-# then starts it again for what remains. One that measures on a monotonic clock
-# records the window whole.
-if grep -qi monotonic "$source_dir/docs/velmora-recorder.1"; then
-  check "a recording across a change of time is recorded whole, by one launch" \
-    [ "$(query "$db" "SELECT launches || ',' || state || ',' || (recorded_ms >= 27000) FROM recordings")" = "1,done,1" ]
-else
-  check "a recorder cut by the change of time is started again for what remains" \
-    [ "$(query "$db" "SELECT launches FROM recordings")" = 2 ]
-fi
+check "a recording across a change of time is recorded whole, by one launch" \
+  [ "$(query "$db" "SELECT launches || ',' || state || ',' || (recorded_ms >= 27000) FROM recordings")" = "1,done,1" ]
 check "the file across the change is a transport stream" valid_ts "$(query "$db" "SELECT file FROM recordings")"
 
 db=$work/tuner.db
@@ -338,7 +328,7 @@ check "both files are listed" contains "$work/tuner.after" "${radio%.avi} (2).av
 check "run --once ends with 1 after a conflict" [ "$(cat "$work/tuner.status")" = 1 ]
 
 check "the runner sends a moved stop to the recorder" contains "$work/moved.run" "moved the end of #1 Loop B - moved to"
-check "the recording ends at the moved stop" [ "$(cat "$work/moved.early")" = 1 ]
+check "the recorder ends at the moved stop, and the recording is whole" [ "$(cat "$work/moved.early")" = "1,1,done" ]
 
 check "a recording whose input stalled is partial" \
   [ "$(query "$work/stalled.db" "SELECT state || ',' || (restarts > 0) FROM recordings")" = partial,1 ]

@@ -144,6 +144,20 @@ TEST_F(PackageRecorder, EndsWhenTheStopTimeIsMovedIntoThePast) {
     EXPECT_EQ(recorder.Wait(10000), 0);
 }
 
+// An impossible date opens a modal error box in the recorder: the README's
+// example does not wait for someone to close it, and says so.
+TEST_F(PackageRecorder, TheControlExampleDoesNotWaitOnTheErrorBoxOfAnImpossibleDate) {
+    Started recorder(Order(), Folder());
+    ASSERT_NE(e2e::WaitForWindow("TForm1", "Form1", recorder.Id(), 20000), nullptr);
+    EXPECT_EQ(RecorderControl("stop-at 202613251830"), 1);
+    HWND box = e2e::WaitForWindow("#32770", nullptr, recorder.Id(), 5000);
+    ASSERT_NE(box, nullptr);
+    PostMessageA(box, WM_COMMAND, IDOK, 0);
+    EXPECT_EQ(recorder.Wait(1000), -1);  // the recording goes on
+    EXPECT_EQ(RecorderControl("close"), 0);
+    EXPECT_EQ(recorder.Wait(10000), 0);
+}
+
 TEST(PackageKellomar, OpensItsDialogOnTheShippedPlaylistAndSavesIntoIt) {
     Started kellomar(CommandLine(Installed("Kellomar.exe")), Installed(""));
     HWND dialog = e2e::WaitForWindow("#32770", "Kellomar", kellomar.Id(), 30000);

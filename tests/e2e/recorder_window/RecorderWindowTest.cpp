@@ -406,6 +406,10 @@ TEST(RecorderWindowTest, AStartUpErrorIsShownThenTheProgramEnds) {
         // Between the chain's quotes, such a name would end the file name and add options of its own.
         {"quote in the file name", GoodOrder(CompactInMinutes(0), CompactInMinutes(60), "rec\\a\"b}c,d.ts"),
          "'rec\\a\"b}c,d.ts' n'est pas un nom de fichier correct : le caract\xE8re \" y est interdit."},
+        // The box shows the whole name, the NUL and the tab as their codes.
+        {"control character in the file name",
+         GoodOrder(CompactInMinutes(0), CompactInMinutes(60), std::string("rec\\a\0b\t.ts", 11)),
+         "'rec\\a<0>b<9>.ts' n'est pas un nom de fichier correct : le caract\xE8re de code 0 y est interdit."},
     };
     for (const StartErrorCase& c : cases) {
         Recorder recorder(c.arguments, /*withEngine=*/true);

@@ -62,3 +62,25 @@ TEST(CodePage, Utf8ToWindows1252MarksWhatItCannotConvert) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(CodePage, AUtf8TextInAWindows1252MessageComesOutWhole) {
+    struct Case {
+        const char* text;
+        const char* utf8;
+    } cases[] = {
+        {"TVP \xC5\x81\xC3\xB3" "d\xC5\xBA \xF0\x9F\x93\xBA", "TVP \xC5\x81\xC3\xB3" "d\xC5\xBA \xF0\x9F\x93\xBA"},
+        {"Impossible de cr\xE9" "er le fichier /t/\xC5\x81\xC3\xB3" "d\xC5\xBA.ts",
+         "Impossible de cr\xC3\xA9" "er le fichier /t/\xC5\x81\xC3\xB3" "d\xC5\xBA.ts"},
+        {"caract\xE8re \x80 \xAB x \xBB", "caract\xC3\xA8re \xE2\x82\xAC \xC2\xAB x \xC2\xBB"},
+        // Neither an overlong form, a surrogate nor a sequence cut short is UTF-8.
+        {"\xC0\x80", "\xC3\x80\xE2\x82\xAC"},
+        {"\xED\xA0\x80", "\xC3\xAD\xC2\xA0\xE2\x82\xAC"},
+        {"\xC3", "\xC3\x83"},
+        {"", ""},
+    };
+    for (const Case& c : cases) EXPECT_EQ(platform::Utf8OrWindows1252ToUtf8(c.text), c.utf8) << c.text;
+}
+
+}  // namespace

@@ -57,11 +57,26 @@ TEST_F(ConsoleStartTest, SaysWhichProfilesItUsesAndComposesTheOptions) {
     EXPECT_EQ(out_.str(), "Profils : " + path + "\n");
     EXPECT_EQ(start.Order.Mrl, "udp://@239.0.0.1:1234");
     EXPECT_EQ(start.OptionLines.front(),
-              "sout=#transcode{vcodec=mp2v,vb=4000}:duplicate{dst=std{access=file,mux=ps,dst=\"/srv/\xE9t\xE9.mpg\"}}");
+              "sout=#transcode{vcodec=mp2v,vb=4000}:duplicate{dst=std{access=file,mux=ps,dst=\"/srv/\xC3\xA9t\xC3\xA9.mpg\"}}");
     EXPECT_EQ(start.OptionLines.back(), "rtp-client-port=554");
     EXPECT_EQ(start.Warning, "");
     // Written back at the end, as the Windows recorder does with its own.
     EXPECT_EQ(profiles_.FileName, path);
+}
+
+// profils.xml stays in Windows-1252; the order's texts, and so the chain, are UTF-8.
+TEST_F(ConsoleStartTest, AUtf8ProfileNameFindsItsWindows1252ProfileAndTheFileNameKeepsItsCharacters) {
+    std::ofstream(root_ / "conf/velmora/profils.xml", std::ios::binary)
+        << "<profil nom=\"T\xE9l\xE9 \x80\" enc=\"ts\" zoom=\"1\"></profil>\r\n";
+    const ConsoleStart start = Start({"--mrl", "udp://@239.0.0.1:1234", "--file", "/srv/TVP \xC5\x81\xC3\xB3" "d\xC5\xBA.ts",
+                                      "--profile", "T\xC3\xA9l\xC3\xA9 \xE2\x82\xAC"});
+    EXPECT_EQ(start.Warning, "");
+    EXPECT_EQ(start.OptionLines.front(),
+              "sout=#duplicate{dst=std{access=file,mux=ts,dst=\"/srv/TVP \xC5\x81\xC3\xB3" "d\xC5\xBA.ts\"}}");
+    EXPECT_EQ(profiles_.Profils.front()->nom, "T\xE9l\xE9 \x80") << "written back as it was read";
+
+    const ConsoleStart other = Start({"--mrl", "x", "--file", "y", "--profile", "T\xC3\xA9l\xC3\xA9 \xC5\x81"});
+    EXPECT_NE(other.Warning, "") << "a character the file cannot hold names no profile of it";
 }
 
 TEST_F(ConsoleStartTest, AnUnknownProfileIsToldAndTheDefaultChainServes) {

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <sstream>
 
-#include "platform/CodePage.h"
 #include "recorder/console/OptionOrder.h"
 
 namespace {
@@ -23,7 +22,7 @@ Arguments Recording(Arguments more) {
     return arguments;
 }
 
-TEST(OptionOrder, TextsBecomeWindows1252AndTimesKeepTheirSeconds) {
+TEST(OptionOrder, TextsStayUtf8AndTimesKeepTheirSeconds) {
     const ConsoleOrder order = ReadOptionOrder(
         {"--title", "Journal t\xC3\xA9l\xC3\xA9vis\xC3\xA9 \xE2\x80\x94 \xC3\xA9" "dition", "--channel=France 2",
          "--mrl", "udp://@239.0.0.1:1234", "--file", "/srv/t\xC3\xA9l\xC3\xA9.ts", "--profile", "Copie TS",
@@ -31,16 +30,64 @@ TEST(OptionOrder, TextsBecomeWindows1252AndTimesKeepTheirSeconds) {
         Moment());
     EXPECT_EQ(order.Action, ConsoleAction::Record);
     const RecordingOrder& recording = order.Recording;
-    EXPECT_EQ(recording.Title, "Journal t\xE9l\xE9vis\xE9 \x97 \xE9" "dition");
+    EXPECT_EQ(recording.Title, "Journal t\xC3\xA9l\xC3\xA9vis\xC3\xA9 \xE2\x80\x94 \xC3\xA9" "dition");
     EXPECT_EQ(recording.Channel, "France 2");
     EXPECT_EQ(recording.Mrl, "udp://@239.0.0.1:1234");
-    EXPECT_EQ(recording.FileName, "/srv/t\xE9l\xE9.ts");
+    EXPECT_EQ(recording.FileName, "/srv/t\xC3\xA9l\xC3\xA9.ts");
     EXPECT_EQ(recording.ProfileName, "Copie TS");
     EXPECT_EQ(recording.RtpPort, 554);
     EXPECT_EQ(recording.Mode, "REC");
     EXPECT_EQ(vcl::MilliSecondsBetween(recording.StartTime, At(20, 0, 5)), 0u);
     EXPECT_EQ(vcl::MilliSecondsBetween(recording.StopTime, At(20, 45, 30)), 0u);
     EXPECT_EQ(order.ProfilesFile, "/srv/profils.xml");
+}
+
+// What Windows-1252 lacks is as common in channel lists and guides as what it has.
+TEST(OptionOrder, AnyCharacterIsATextOfTheOrder) {
+    const char* const texts[] = {
+        "TVP \xC5\x81\xC3\xB3" "d\xC5\xBA",                                    // Polish
+        "\xCE\x95\xCE\xA1\xCE\xA4 \xCE\x95\xCE\xB9\xCE\xB4\xCE\xAE\xCF\x83\xCE\xB5\xCE\xB9\xCF\x82",  // Greek
+        "\xD0\x9F\xD0\xB5\xD1\x80\xD0\xB2\xD1\x8B\xD0\xB9",                    // Cyrillic
+        "NHK \xE3\x83\x8B\xE3\x83\xA5\xE3\x83\xBC\xE3\x82\xB9",                    // Japanese
+        "Bonhomme \xE2\x98\x83 \xF0\x9F\x93\xBA",                               // symbols and emoji
+    };
+    for (const std::string text : texts) {
+        const RecordingOrder recording = ReadOptionOrder(
+            {"--mrl", "http://h/" + text, "--file", "/srv/" + text + ".ts", "--title", text, "--channel=" + text,
+             "--profile", text},
+            Moment()).Recording;
+        for (const std::string& read : {recording.Title, recording.Channel, recording.ProfileName})
+            EXPECT_EQ(read, text);
+        EXPECT_EQ(recording.FileName, "/srv/" + text + ".ts");
+        EXPECT_EQ(recording.Mrl, "http://h/" + text);
+    }
+}
+
+// "--title=--help" passes any text; "--title --help" still says the value is missing.
+TEST(OptionOrder, AValueJoinedToItsOptionIsATextWhateverItLooksLike) {
+    struct Case {
+        Arguments more;
+        const char* title;
+        const char* channel;
+    } cases[] = {
+        {{"--title=--help"}, "--help", ""},
+        {{"--title=--mrl", "--channel=--file"}, "--mrl", "--file"},
+        {{"--title=--title=x"}, "--title=x", ""},
+        {{"--channel=-h", "--title=-"}, "-", "-h"},
+        {{"--title=--mrl", "--title=--port"}, "--port", ""},
+        {{"--title", "-x"}, "-x", ""},
+        {{"--title=a=b"}, "a=b", ""},
+    };
+    for (const Case& c : cases) {
+        const ConsoleOrder order = ReadOptionOrder(Recording(c.more), Moment());
+        EXPECT_EQ(order.Action, ConsoleAction::Record) << c.more.front();
+        EXPECT_EQ(order.Recording.Title, c.title) << c.more.front();
+        EXPECT_EQ(order.Recording.Channel, c.channel) << c.more.front();
+        EXPECT_EQ(order.Recording.Mrl, "http://127.0.0.1:8080/live.ts") << c.more.front();
+    }
+    const ConsoleOrder joined = ReadOptionOrder({"--mrl=--port", "--file=--help", "--duration=90s"}, Moment());
+    EXPECT_EQ(joined.Recording.Mrl, "--port");
+    EXPECT_EQ(joined.Recording.FileName, "--help");
 }
 
 TEST(OptionOrder, AMediaAddressOfSeveralLinesEndsThemWithCrLf) {
@@ -66,6 +113,8 @@ TEST(OptionOrder, TheEndComesFromStopOrDurationElseOneMinuteFromNow) {
         {{"--start", "20:00:10", "--duration", "1h30m"}, At(20, 0, 10), At(21, 30, 10)},
         {{"--start", "now", "--stop", "+45m"}, Moment(), At(20, 55, 30, 250)},
         {{"--stop", "2026-12-25T21:00:30"}, Moment(), At(21, 0, 30)},
+        // A time of day: the start is the last one passed, the stop the next one to come.
+        {{"--start", "20:30", "--stop", "20:05"}, At(20, 30, 0) - 1, At(20, 5, 0) + 1},
         {{"--duration", "1s", "--duration", "2m"}, Moment(), At(20, 12, 30, 250)},  // the last one counts
     };
     for (const Case& c : cases) {
@@ -83,6 +132,8 @@ TEST(OptionOrder, ABadOrderIsOneLineNamingTheOption) {
     } cases[] = {
         {Recording({"--title"}), "--title : valeur manquante"},
         {{"--title", "--mrl", "x", "--file", "y"}, "--title : valeur manquante"},
+        {Recording({"--title", "--help"}), "--title : valeur manquante"},
+        {Recording({"--title=--help", "--channel", "--mrl", "z"}), "--channel : valeur manquante"},
         {Recording({"--help=no"}), "--help : ne prend pas de valeur"},
         {Recording({"--fichier", "x"}), "--fichier : option inconnue (voir --help)"},
         {Recording({"-x"}), "-x : option inconnue (voir --help)"},
@@ -97,28 +148,30 @@ TEST(OptionOrder, ABadOrderIsOneLineNamingTheOption) {
         {{"--mrl", "x", "--file", "a\"b.ts"},
          "--file : 'a\"b.ts' n'est pas un nom de fichier correct : le caract\xC3\xA8re \" y est interdit"},
         {{"--mrl", "x", "--file", "a\nb.ts"},
-         "--file : 'a\nb.ts' n'est pas un nom de fichier correct : le caract\xC3\xA8re de code 10 y est interdit"},
+         "--file : 'a<10>b.ts' n'est pas un nom de fichier correct : le caract\xC3\xA8re de code 10 y est interdit"},
         {Recording({"--list-profiles=abc"}), "--list-profiles : ne prend pas de valeur"},
         {Recording({"--start", "demain"}),
-         "--start : \xC2\xAB demain \xC2\xBB n'est pas une heure (AAAA-MM-JJ HH:MM[:SS], HH:MM[:SS], now ou +DUR\xC3\x89" "E)"},
+         "--start : \xC2\xAB demain \xC2\xBB n'est pas une heure (AAAA-MM-JJ HH:MM[:SS][\xC2\xB1HH:MM|Z], HH:MM[:SS], now ou +DUR\xC3\x89" "E)"},
         {Recording({"--stop", "2026-02-30 20:00"}),
-         "--stop : \xC2\xAB 2026-02-30 20:00 \xC2\xBB n'est pas une heure (AAAA-MM-JJ HH:MM[:SS], HH:MM[:SS], now ou "
-         "+DUR\xC3\x89" "E)"},
-        {Recording({"--start", "20:10:31"}),
+         "--stop : \xC2\xAB 2026-02-30 20:00 \xC2\xBB n'est pas une heure (AAAA-MM-JJ HH:MM[:SS][\xC2\xB1HH:MM|Z], "
+         "HH:MM[:SS], now ou +DUR\xC3\x89" "E)"},
+        {Recording({"--start", "2026-12-25 20:10:31"}),
          "--start : ce moment est \xC3\xA0 venir ; l'enregistrement commence d\xC3\xA8s le lancement"},
-        {Recording({"--start", "20:00", "--stop", "19:59"}), "--stop : la fin doit suivre le d\xC3\xA9" "but"},
-        {Recording({"--stop", "20:10"}), "--stop : la fin doit suivre le d\xC3\xA9" "but"},
-        {Recording({"--start", "19:00", "--stop", "20:10"}), "--stop : la fin est d\xC3\xA9j\xC3\xA0 pass\xC3\xA9" "e"},
+        {Recording({"--start", "+1s"}),
+         "--start : ce moment est \xC3\xA0 venir ; l'enregistrement commence d\xC3\xA8s le lancement"},
+        {Recording({"--start", "20:00", "--stop", "2026-12-25 19:59"}), "--stop : la fin doit suivre le d\xC3\xA9" "but"},
+        {Recording({"--stop", "now"}), "--stop : la fin doit suivre le d\xC3\xA9" "but"},
+        {Recording({"--start", "19:00", "--stop", "2026-12-25 20:10"}),
+         "--stop : la fin est d\xC3\xA9j\xC3\xA0 pass\xC3\xA9" "e"},
         {Recording({"--start", "19:00", "--duration", "1h"}), "--duration : la fin est d\xC3\xA9j\xC3\xA0 pass\xC3\xA9" "e"},
         {Recording({"--duration", "90"}), "--duration : \xC2\xAB 90 \xC2\xBB n'est pas une dur\xC3\xA9" "e (90s, 45m, 1h30m)"},
         {Recording({"--duration", "0m"}), "--duration : la dur\xC3\xA9" "e est nulle"},
         {Recording({"--stop", "+1h", "--duration", "1h"}), "--stop et --duration s'excluent"},
         {Recording({"--port", "65536"}), "--port : \xC2\xAB 65536 \xC2\xBB n'est pas un port (0 \xC3\xA0 65535)"},
         {Recording({"--port", "12a"}), "--port : \xC2\xAB 12a \xC2\xBB n'est pas un port (0 \xC3\xA0 65535)"},
-        {Recording({"--title", "Bonhomme \xE2\x98\x83"}),
-         "--title : le caract\xC3\xA8re U+2603 n'existe pas en Windows-1252, le jeu des textes de l'enregistreur"},
-        {Recording({"--channel", "\xCE\xA9"}),
-         "--channel : le caract\xC3\xA8re U+03A9 n'existe pas en Windows-1252, le jeu des textes de l'enregistreur"},
+        {{"--mrl", "x", "--file", "\xC5\x81\xC3\xB3" "d\xC5\xBA}.ts"},
+         "--file : '\xC5\x81\xC3\xB3" "d\xC5\xBA}.ts' n'est pas un nom de fichier correct : le caract\xC3\xA8re } y est interdit"},
+        {Recording({"--title", "Bonhomme \xE2\x98"}), "--title : ce texte n'est pas de l'UTF-8"},
         {Recording({"--profile", "Copie \xE9"}), "--profile : ce texte n'est pas de l'UTF-8"},
     };
     for (const Case& c : cases) {
@@ -126,7 +179,7 @@ TEST(OptionOrder, ABadOrderIsOneLineNamingTheOption) {
             ReadOptionOrder(c.arguments, Moment());
             ADD_FAILURE() << c.message << ": accepted";
         } catch (const BadOrder& error) {
-            EXPECT_EQ(platform::Windows1252ToUtf8(error.what()), c.message);
+            EXPECT_EQ(std::string(error.what()), c.message);
         }
     }
 }

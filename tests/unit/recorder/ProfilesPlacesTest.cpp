@@ -4,7 +4,8 @@
 #include <fstream>
 #include <map>
 
-#include "recorder/console/ProfilesPlaces.h"
+#include "common/ProfilesPlaces.h"
+#include "recorder/console/PlaylistFolder.h"
 
 namespace {
 
@@ -58,18 +59,26 @@ TEST(ProfilesPlaces, BesideTheProgramThenTheUsersThenTheSystems) {
     }
 }
 
-TEST_F(PlacesInFolders, TheFirstProfilesFileThatExistsIsUsed) {
+TEST(ProfilesPlaces, NothingBesideARecorderThatIsNotKnown) {
+    EXPECT_EQ(ProfilesPlaces("", Environment({})), std::vector<std::string>{"/etc/velmora/profils.xml"});
+}
+
+TEST_F(PlacesInFolders, TheNamedFileElseTheFirstThatExists) {
     const Variables variables = {{"XDG_CONFIG_HOME", (root_ / "conf").string()}};
     const std::string users = MakeProfiles("conf/velmora/profils.xml");
-    std::optional<ProfilesFile> found = FindProfilesFile(Bin(), Environment(variables));
+    std::optional<ProfilesFile> found = FindProfilesFile("", Bin(), Environment(variables));
     ASSERT_TRUE(found);
     EXPECT_EQ(found->Path, users);
     EXPECT_TRUE(found->WriteBack);
 
     const std::string besideProgram = MakeProfiles("bin/Programmations/profils.xml");
-    found = FindProfilesFile(Bin(), Environment(variables));
+    found = FindProfilesFile("", Bin(), Environment(variables));
     ASSERT_TRUE(found);
     EXPECT_EQ(found->Path, besideProgram);
+
+    found = FindProfilesFile("/srv/profils.xml", Bin(), Environment(variables));
+    ASSERT_TRUE(found);
+    EXPECT_EQ(found->Path, "/srv/profils.xml");
 }
 
 TEST(ProfilesPlaces, OnlyTheSystemsProfilesStayUnwritten) {

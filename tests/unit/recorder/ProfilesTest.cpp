@@ -176,16 +176,21 @@ TEST(ProfileReading, QuotEntityLeftAfterResolvingBecomesAQuoteInFreeTextOnly) {
     EXPECT_EQ(list.Profils[0]->expar, "a\"b");
 }
 
-TEST(ProfileReading, FullyUnderstoodOnlyWithNothingButDeclarationRootCommentsAndProfiles) {
+TEST(ProfileReading, FullyUnderstoodOnlyWithNothingButDeclarationRootAndProfiles) {
     struct Case {
         std::string text;
         bool understood;
     } cases[] = {
         {"", true},
         {kWrittenLine, true},
-        {"<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!-- nos profils -->\n<profils>\n"
+        {"<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<profils>\n"
          "  <profil nom=\"A\" enc='ts'/>\n  <profil nom=\"B\"></profil>\n</profils>\n",
          true},
+        // A comment is a person's note: the written form would lose it.
+        {"<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!-- nos profils -->\n<profils>\n"
+         "  <profil nom=\"A\" enc='ts'/>\n</profils>\n",
+         false},
+        {"<profil nom=\"A\"/><!-- <profil nom=\"B\"/> -->\r\n", false},
         {"<?xml version=\"1.0\"?><profil nom=\"\xE2\x82\xAC\" exfic=\"&amp;quot;\"/>", true},
         {"<profil nom=\"&#8364;&lt;\"/>", true},
         // A character that Windows-1252 lacks would come back as another.

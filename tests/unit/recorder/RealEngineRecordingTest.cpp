@@ -55,6 +55,8 @@ protected:
     }
 
     void SetUp() override {
+        // The test command installs the engine: there, a missing one is a fault, not a reason to skip.
+        if (!missing_->empty() && EngineRequired()) FAIL() << *missing_ << " (VELMORA_REQUIRE_ENGINE is set)";
         if (!missing_->empty()) GTEST_SKIP() << *missing_;
         ASSERT_NE(server_, nullptr) << ReadText(*root_ / "make-broadcast.log");
         ASSERT_NE(server_->Port(), 0) << "the broadcast server did not start";

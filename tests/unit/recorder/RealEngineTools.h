@@ -53,6 +53,13 @@ inline std::string MissingPeer() {
     return "";
 }
 
+// Whether a missing engine fails the tests that need it (VELMORA_REQUIRE_ENGINE=1,
+// as the test command sets it) rather than skipping them.
+inline bool EngineRequired() {
+    const char* required = std::getenv("VELMORA_REQUIRE_ENGINE");
+    return required && std::string(required) == "1";
+}
+
 // Runs a shell command line with its output in `log`; true when it exits with 0.
 inline bool RunLogged(const std::string& command, const fs::path& log) {
     return std::system((command + " >" + Quoted(log.string()) + " 2>&1").c_str()) == 0;

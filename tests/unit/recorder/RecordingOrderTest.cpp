@@ -56,15 +56,17 @@ std::string Hex(const std::string& text) {
 
 TEST(RecordingOrder, AFileNameThatWouldRewriteTheChainIsRefused) {
     struct Case {
-        const char* fileName;
+        std::string fileName;
         const char* message;
     } cases[] = {
         {"rec/a\"b}c,d.ts", "'rec/a\"b}c,d.ts' n'est pas un nom de fichier correct : le caract\xE8re \" y est interdit"},
         {"rec/a}},dst=std{access=file,mux=ts,dst=x}}.ts",
          "'rec/a}},dst=std{access=file,mux=ts,dst=x}}.ts' n'est pas un nom de fichier correct : le caract\xE8re } y "
          "est interdit"},
-        {"a.ts\rsout-keep", "'a.ts\rsout-keep' n'est pas un nom de fichier correct : le caract\xE8re de code 13 y est "
-                            "interdit"},
+        {"a.ts\rsout-keep", "'a.ts<13>sout-keep' n'est pas un nom de fichier correct : le caract\xE8re de code 13 y "
+                            "est interdit"},
+        // A NUL would end the text the error box shows: the name is shown whole, with every code.
+        {std::string("ab\0.ts\x1f}", 8), "'ab<0>.ts<31>}' n'est pas un nom de fichier correct : le caract\xE8re de code 0 y est interdit"},
     };
     for (const Case& c : cases) {
         try {

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "recorder/engine/uVMOMediaPlayer.h"
 #include "vcl/rtl/SysUtils.h"
@@ -11,6 +14,7 @@ namespace {
 class TimedPlayer : public TVMOMediaPlayer {
 public:
     TimedPlayer() : TVMOMediaPlayer(nullptr) {}
+    using TVMOMediaPlayer::ChangeState;
     using TVMOMediaPlayer::Timer;
     void PlayerTimer(vcl::TObject* Sender) override { timerSenders.push_back(Sender); }
     std::vector<vcl::TObject*> timerSenders;
@@ -57,14 +61,33 @@ TEST(VLCMediaPlayer, EverySpeedAssignmentTellsTheStateChangeHandler) {
     EXPECT_EQ(senders, (std::vector<TVMOMediaPlayer*>{&player, &player}));
 }
 
-TEST(VLCMediaPlayer, AssigningTheOtherEventsFiresNothing) {
+// Each handler is kept apart and reached by its own event only: a state or
+// speed change reaches OnStateChange; assigning a handler fires nothing; the
+// other three are there for a concrete player to fire, and reach the handler
+// assigned to each.
+TEST(VLCMediaPlayer, EachHandlerFiresOnTheEventItIsFor) {
     TimedPlayer player;
-    int fired = 0;
-    player.OnStateChange = [&](TVMOMediaPlayer*) { ++fired; };
-    player.OnStartPlaying = [&](TVMOMediaPlayer*) { ++fired; };
-    player.OnEndPlaying = [&](TVMOMediaPlayer*) { ++fired; };
-    player.OnTimeOut = [&](TVMOMediaPlayer*) { ++fired; };
-    EXPECT_EQ(fired, 0);
+    std::vector<std::pair<std::string, TVMOMediaPlayer*>> fired;
+    const auto handler = [&](const char* name) {
+        return [&fired, name](TVMOMediaPlayer* sender) { fired.emplace_back(name, sender); };
+    };
+    player.OnStartPlaying = handler("start");
+    player.OnEndPlaying = handler("end");
+    player.OnTimeOut = handler("time-out");
+    player.OnStateChange = handler("state");
+    EXPECT_TRUE(fired.empty());
+
+    player.ChangeState(pstPlay);
+    EXPECT_EQ(player.State(), pstPlay);
+    player.SetSpeed(spdHalf);
+    player.Timer()->Fire();
+    using Fired = std::vector<std::pair<std::string, TVMOMediaPlayer*>>;
+    EXPECT_EQ(fired, (Fired{{"state", &player}, {"state", &player}}));
+
+    fired.clear();
+    for (const TVMOMediaPlayerEvent* event : {&player.OnStartPlaying, &player.OnEndPlaying, &player.OnTimeOut})
+        (*event)(&player);
+    EXPECT_EQ(fired, (Fired{{"start", &player}, {"end", &player}, {"time-out", &player}}));
 }
 
 TEST(VLCMediaPlayer, OperationsAPlayerLacksRaiseTheAbstractError) {

@@ -2,6 +2,7 @@
 
 #include "scheduler/FileNames.h"
 #include "scheduler/ProfileContainer.h"
+#include "scheduler/RecorderCommand.h"
 #include "tests/unit/scheduler/TestTimes.h"
 #include "tests/unit/TemporaryFolder.h"
 
@@ -89,16 +90,36 @@ TEST(ProfileContainer, ProfilesInAFolderWithAccentsAreRead) {
     EXPECT_EQ(choice.Extension, "mpg");
 }
 
-TEST(ProfileContainer, NamedFileFirstThenTheUsers) {
-    TemporaryFolder config;
-    std::filesystem::create_directories(config / "velmora");
-    const std::string users = config.Write("velmora/profils.xml", "");
-    const std::string root = config.Path();
-    const auto environment = [&root](const char* name) -> const char* {
-        return std::string_view(name) == "XDG_CONFIG_HOME" ? root.c_str() : nullptr;
+// The recorder records with "Programmations/profils.xml" beside itself before
+// the user's file: the scheduler names the file after that profile's container.
+TEST(ProfileContainer, TheProfilesBesideTheRecorderItStartsComeFirst) {
+    TemporaryFolder folder;
+    std::filesystem::create_directories(folder / "opt/Programmations");
+    std::filesystem::create_directories(folder / "conf/velmora");
+    std::filesystem::create_directories(folder / "links");
+    const std::string recorder = folder.Write("opt/velmora-recorder", "#!/bin/sh\n");
+    std::filesystem::permissions(recorder, std::filesystem::perms::owner_all);
+    std::filesystem::create_symlink(recorder, folder / "links/velmora-recorder");
+    folder.Write("conf/velmora/profils.xml", "<profil nom=\"HD\" enc=\"ts\"></profil>");
+    const std::string beside = folder.Write("opt/Programmations/profils.xml", "<profil nom=\"HD\" enc=\"avi\"></profil>");
+    const std::string conf = folder / "conf", path = "/nowhere:" + folder / "links";
+    const auto environment = [&](const char* name) -> const char* {
+        if (std::string_view(name) == "XDG_CONFIG_HOME") return conf.c_str();
+        return std::string_view(name) == "PATH" ? path.c_str() : nullptr;
     };
-    EXPECT_EQ(FindProfilesFile("/x/profils.xml", environment), "/x/profils.xml");
-    EXPECT_EQ(FindProfilesFile("", environment), users);
+
+    const std::string recorderFolder = RecorderFolder("velmora-recorder", environment);
+    EXPECT_EQ(recorderFolder, std::filesystem::canonical(folder / "opt").string() + "/");
+    EXPECT_EQ(RecorderFolder(folder / "links/velmora-recorder", environment), recorderFolder);
+    EXPECT_EQ(RecorderFolder("velmora-absent", environment), "");
+    EXPECT_EQ(RecorderFolder("", environment), "");
+
+    const std::optional<std::string> found = FindProfilesFile("", recorderFolder, environment);
+    ASSERT_TRUE(found);
+    EXPECT_EQ(std::filesystem::canonical(*found), std::filesystem::canonical(beside));
+    EXPECT_EQ(ChooseProfile(found, "HD").Extension, "avi");
+    EXPECT_EQ(FindProfilesFile("", "", environment), folder / "conf/velmora/profils.xml");
+    EXPECT_EQ(FindProfilesFile("/x/profils.xml", recorderFolder, environment), "/x/profils.xml");
 }
 
 }  // namespace

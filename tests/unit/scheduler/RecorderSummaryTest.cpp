@@ -38,10 +38,21 @@ TEST(RecorderSummary, ReadsTheClosingLineByItsFields) {
     };
     for (const Case& c : cases) {
         const RecorderSummary summary = ReadRecorderSummary(c.log);
+        EXPECT_EQ(summary.WriteFailure, "") << c.log;
         EXPECT_EQ(summary.Size, c.size) << c.log;
         EXPECT_EQ(summary.RecordedMs, c.recordedMs) << c.log;
         EXPECT_EQ(summary.Restarts, c.restarts) << c.log;
     }
+}
+
+TEST(RecorderSummary, AWriteStoppedByAFullDiskIsTheLastField) {
+    const RecorderSummary summary = ReadRecorderSummary(
+        Summary("/v/a.ts", "2 Ko (2048 octets)", "00:00:30", "0 red\xC3\xA9marrage") +
+        ", \xC3\xA9" "criture interrompue : le disque est plein\n");
+    EXPECT_TRUE(summary.Found);
+    EXPECT_EQ(summary.Size, 2048u);
+    EXPECT_EQ(summary.RecordedMs, 30000);
+    EXPECT_EQ(summary.WriteFailure, "le disque est plein");
 }
 
 // A log holds whatever the engine prints: digits beyond any number's range are no number.

@@ -3,26 +3,11 @@
 #pragma once
 
 #include <chrono>
-#include <cstdlib>
-#include <ctime>
 
 #include "scheduler/TimeText.h"
+#include "tests/unit/ScopedTimeZone.h"
 
 inline schedule::TimePoint Utc(int y, unsigned mo, unsigned d, int h, int mi, int s = 0) {
     using namespace std::chrono;
     return sys_days(year{y} / month{mo} / day{d}) + hours(h) + minutes(mi) + seconds(s);
 }
-
-class ScopedTimeZone {
-public:
-    explicit ScopedTimeZone(const char* zone) {
-        setenv("TZ", zone, 1);
-        tzset();
-    }
-    ~ScopedTimeZone() {
-        unsetenv("TZ");
-        tzset();
-    }
-    ScopedTimeZone(const ScopedTimeZone&) = delete;
-    ScopedTimeZone& operator=(const ScopedTimeZone&) = delete;
-};

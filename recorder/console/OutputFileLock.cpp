@@ -1,0 +1,59 @@
+#include "recorder/console/OutputFileLock.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "platform/CodePage.h"
+#include "recorder/console/ConsoleOrder.h"
+
+namespace {
+
+// Whether the path still names the file open as `fd`: a recording that ends
+// removes the empty file it made, and a lock on that file would guard nothing.
+bool StillNamed(int fd, const std::string& path) {
+    struct stat opened, named;
+    return fstat(fd, &opened) == 0 && stat(path.c_str(), &named) == 0 && opened.st_dev == named.st_dev &&
+           opened.st_ino == named.st_ino;
+}
+
+}  // namespace
+
+OutputFileLock::OutputFileLock(const std::string& fileName) : path_(platform::AnsiToUtf8(fileName)) {
+    for (;;) {
+        made_ = false;
+        fd_ = open(path_.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd_ < 0 && errno == ENOENT) {
+            fd_ = open(path_.c_str(), O_RDONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+            made_ = fd_ >= 0;
+            if (fd_ < 0 && errno == EEXIST) continue;
+        }
+        if (fd_ < 0) return;
+        if (flock(fd_, LOCK_EX | LOCK_NB) != 0) break;
+        if (StillNamed(fd_, path_)) return;
+        close(fd_);
+    }
+    const int error = errno;
+    close(fd_);
+    fd_ = -1;
+    made_ = false;
+    if (error == EWOULDBLOCK)
+        throw BadOrder("\xC2\xAB " + path_ + " \xC2\xBB : un autre enregistrement \xC3\xA9" "crit d\xC3\xA9j\xC3\xA0 ce fichier");
+    warning_ = "\xC2\xAB " + path_ + " \xC2\xBB n'a pu \xC3\xAAtre verrouill\xC3\xA9 (" + std::strerror(error) +
+               ") : un autre enregistrement pourrait l'\xC3\xA9" "crire aussi.";
+}
+
+OutputFileLock::~OutputFileLock() { Release(); }
+
+void OutputFileLock::Release() {
+    if (fd_ < 0) return;
+    struct stat info;
+    // Removed while still locked, so that no other recording has taken it meanwhile.
+    if (made_ && fstat(fd_, &info) == 0 && info.st_size == 0) unlink(path_.c_str());
+    close(fd_);
+    fd_ = -1;
+}

@@ -1,0 +1,29 @@
+// One writer per output file: a recording holds an advisory lock (flock) on
+// its file from before the engine starts to its end, and a second recording
+// given the same file is refused, whoever started it.
+#pragma once
+
+#include <string>
+
+class OutputFileLock {
+public:
+    // Locks `fileName`, making it empty when it does not exist. Raises
+    // BadOrder when another recording holds it. A file that cannot be opened
+    // at all is not locked: the engine says why it cannot write it; one whose
+    // file system takes no lock is recorded unlocked, with a warning.
+    explicit OutputFileLock(const std::string& fileName);
+    ~OutputFileLock();
+    OutputFileLock(const OutputFileLock&) = delete;
+    OutputFileLock& operator=(const OutputFileLock&) = delete;
+
+    // Lets the file go; a file the lock made and nothing wrote is removed.
+    void Release();
+    // Why a file that opened could not be locked, in UTF-8; empty otherwise.
+    const std::string& Warning() const { return warning_; }
+
+private:
+    std::string path_;
+    std::string warning_;
+    int fd_ = -1;
+    bool made_ = false;
+};
