@@ -177,7 +177,7 @@ std::optional<Instant> ReadWhen(std::string_view text, Instant reference, DaySid
         return reference + *span;
     }
     Cursor cursor(text);
-    // A date begins with its four-digit year and a dash; a time of day has its colon by the third character.
+    // A date begins with its four-digit year and a dash, where a time of day has its colon.
     if (text.size() > 4 && text[4] == '-') return DateAndTime(cursor);
     return TimeOfDay(cursor, reference, side);
 }

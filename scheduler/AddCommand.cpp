@@ -1,4 +1,5 @@
 // add: a recording by channel and times, or by title from the guide.
+#include <SQLiteCpp/Statement.h>
 #include <SQLiteCpp/Transaction.h>
 
 #include <filesystem>
@@ -9,32 +10,48 @@
 #include "scheduler/FileNames.h"
 #include "scheduler/GuideStore.h"
 #include "scheduler/ProfileContainer.h"
+#include "scheduler/RecorderCheck.h"
 #include "scheduler/RecorderCommand.h"
 #include "scheduler/RecordingStore.h"
 #include "scheduler/SeriesStore.h"
+#include "scheduler/Settings.h"
+#include "scheduler/TerminalText.h"
+#include "scheduler/TimeDisplay.h"
 
 namespace schedule {
 
 namespace {
 
-// Where and how the files of a request are named.
-struct Naming {
-    std::string Folder, Pattern, Extension, ProfilesFile;
-};
+// A window longer than this is said so: a time of day may have been read as the next day's.
+constexpr std::chrono::hours kLongWindow{12};
 
-Naming NamingFor(const AddRequest& request, const EnvironmentLookup& environment, std::ostream& warnings) {
-    const std::optional<std::string> profilesFile =
-        FindProfilesFile(request.ProfilesFile, RecorderFolder(request.Recorder, environment), environment);
-    const ProfileChoice profile = ChooseProfile(profilesFile, request.Profile);
-    if (!request.Profile.empty() && !profile.Known)
-        warnings << "warning: no profile \"" << request.Profile << "\" in "
-                 << profilesFile.value_or("any profiles file") << ": the recorder will use its default chain\n";
-    const std::string folder = request.Folder.empty() ? DefaultVideosFolder(environment) : request.Folder;
+// How the recordings of a request are made: the request's choices, else the settings'.
+SeriesRule RuleFor(SQLite::Database& database, const AddRequest& request, const EnvironmentLookup& environment,
+                   std::ostream& warnings) {
+    const std::optional<std::string> profilesFile = FindProfilesFile(request.ProfilesFile, RecorderFolder(request.Recorder, environment), environment);
+    const std::string profileName = request.Profile.value_or(ReadSetting(database, "default-profile"));
+    const ProfileChoice profile = ChooseProfile(profilesFile, profileName);
+    if (!profileName.empty() && !profile.Known)
+        warnings << "warning: no profile \"" << profileName << "\" in " << profilesFile.value_or("any profiles file")
+                 << ": the recorder will use its default chain\n";
+    std::string folder = request.Folder.value_or(ReadSetting(database, "folder"));
+    if (folder.empty()) folder = DefaultVideosFolder(environment);
+    const std::string pattern = request.NamePattern.value_or(ReadSetting(database, "name-pattern"));
+    if (auto problem = NamePatternProblem(pattern)) throw CommandError(*problem);
+    const auto minutesOf = [&database](const std::optional<int>& given, const char* setting) {
+        return std::chrono::minutes(given ? *given : ReadNumberSetting(database, setting));
+    };
     // Only a file named here goes to the recorder: the recorder writes its profiles
     // back, and the system's file is not the user's to write.
-    return {std::filesystem::absolute(folder).lexically_normal().string(),
-            request.NamePattern.empty() ? kDefaultNamePattern : request.NamePattern, profile.Extension,
-            request.ProfilesFile.empty() ? "" : std::filesystem::absolute(request.ProfilesFile).string()};
+    return {request.GuideTitle,
+            std::nullopt,
+            profileName,
+            request.ProfilesFile.empty() ? "" : std::filesystem::absolute(request.ProfilesFile).string(),
+            minutesOf(request.PreMinutes, "default-pre"),
+            minutesOf(request.PostMinutes, "default-post"),
+            std::filesystem::absolute(folder).lexically_normal().string(),
+            pattern,
+            profile.Extension};
 }
 
 StoredChannel RequireChannel(SQLite::Database& database, const std::string& name) {
@@ -43,16 +60,22 @@ StoredChannel RequireChannel(SQLite::Database& database, const std::string& name
     return *channel;
 }
 
-TimePoint RequireWhen(const std::string& text, const char* option, TimePoint reference) {
+// A time of day alone, which is read as its next coming.
+bool IsTimeOfDay(const std::string& text) { return text.find(':') != std::string::npos && text.find('-') == std::string::npos; }
+
+TimePoint RequireWhen(const std::string& text, const char* option, TimePoint reference, std::vector<std::string>& notes) {
     auto when = ParseWhen(text, reference);
     if (!when)
         throw CommandError(std::string(option) + " \"" + text +
                            "\": expected YYYY-MM-DD HH:MM[:SS][±HH:MM|Z], HH:MM[:SS], now or +SPAN (90s, 45m, 1h30m)");
+    if (IsTimeOfDay(text) && !SameLocalDate(*when, reference))
+        notes.push_back(std::string(option) + " " + text + " is taken as the next day: " +
+                        FormatLocalPattern(*when, "%a %Y-%m-%d %H:%M"));
     return *when;
 }
 
 // The broadcast ordered by channel and times, as an airing of its own.
-Airing ManualAiring(SQLite::Database& database, const AddRequest& request, TimePoint now) {
+Airing ManualAiring(SQLite::Database& database, const AddRequest& request, TimePoint now, std::vector<std::string>& notes) {
     if (request.Channel.empty() || request.Start.empty() || (request.Stop.empty() == request.Duration.empty()))
         throw CommandError("add needs --channel, --start and either --stop or --duration (or --guide TITLE)");
     Airing airing;
@@ -60,16 +83,32 @@ Airing ManualAiring(SQLite::Database& database, const AddRequest& request, TimeP
     airing.ChannelId = channel.Id;
     airing.ChannelName = channel.Entry.Name;
     airing.Title = request.Title.empty() ? channel.Entry.Name : request.Title;
-    airing.Start = RequireWhen(request.Start, "--start", now);
+    airing.Start = RequireWhen(request.Start, "--start", now, notes);
     if (!request.Stop.empty()) {
-        airing.Stop = RequireWhen(request.Stop, "--stop", airing.Start);
+        airing.Stop = RequireWhen(request.Stop, "--stop", airing.Start, notes);
     } else {
         auto span = ParseSpan(request.Duration);
         if (!span) throw CommandError("--duration \"" + request.Duration + "\": expected a span such as 90s, 45m or 1h30m");
         airing.Stop = airing.Start + *span;
     }
-    if (airing.Stop <= airing.Start) throw CommandError("the recording stops before it starts");
+    if (airing.Stop <= airing.Start)
+        throw CommandError("the stop (" + FormatLocalMinutes(airing.Stop) + ") is not after the start (" +
+                           FormatLocalMinutes(airing.Start) + ")");
+    if (airing.Stop - airing.Start > kLongWindow)
+        notes.push_back("the recording lasts " + FormatSpanText(airing.Stop - airing.Start) + ", from " +
+                        FormatLocalPattern(airing.Start, "%a %Y-%m-%d %H:%M") + " to " +
+                        FormatLocalPattern(airing.Stop, "%a %Y-%m-%d %H:%M"));
     return airing;
+}
+
+// The guide's channels that list the title but are linked to no channel of the list.
+std::string UnlinkedGuideChannel(SQLite::Database& database, const std::string& title, TimePoint now) {
+    SQLite::Statement query(database,
+                            "SELECT g.xmltv_id FROM programmes p JOIN guide_channels g ON g.id = p.guide_channel_id "
+                            "WHERE p.title = :title COLLATE NOCASE AND p.stop > :now AND g.channel_id IS NULL LIMIT 1");
+    query.bind(":title", title);
+    query.bind(":now", ToUnix(now));
+    return query.executeStep() ? query.getColumn("xmltv_id").getString() : "";
 }
 
 // The next airing of the guide title, on the channel named if one is.
@@ -77,23 +116,25 @@ Airing NextAiring(SQLite::Database& database, const AddRequest& request, TimePoi
     const std::optional<int64_t> channel =
         request.Channel.empty() ? std::nullopt : std::optional(RequireChannel(database, request.Channel).Id);
     const std::vector<Airing> airings = FindAirings(database, request.GuideTitle, channel, now);
-    if (airings.empty()) throw CommandError("no airing of \"" + request.GuideTitle + "\" to come in the guide");
-    return airings.front();
+    if (!airings.empty()) return airings.front();
+    if (const std::string unlinked = UnlinkedGuideChannel(database, request.GuideTitle, now); !unlinked.empty())
+        throw CommandError("\"" + request.GuideTitle + "\" airs on the guide's channel \"" + unlinked +
+                           "\", which is linked to no channel of the list (give a channel its tvg-id, see: "
+                           "velmora-schedule channels list)");
+    throw CommandError("no airing of \"" + request.GuideTitle + "\" to come in the guide");
 }
 
-void Report(std::ostream& out, const Recording& recording) {
-    out << "added #" << recording.Id << ": " << recording.ChannelName << " - " << recording.Title << ", "
-        << FormatLocalMinutes(recording.Start) << " to " << FormatLocalPattern(recording.Stop, "%H:%M") << "\n    "
-        << recording.File << '\n';
+void RefuseWhatTheRecorderRefuses(const Recording& recording, TimePoint now) {
+    const TimePoint launch = std::max(now, recording.WindowStart());
+    const RecorderOrder order{recording.Address, recording.File, recording.Title, recording.ChannelName,
+                              recording.Profile, recording.ProfilesFile, recording.WindowStop() - launch};
+    if (auto refusal = RecorderRefusal(order, launch)) throw CommandError("the recorder would refuse this recording: " + *refusal);
 }
 
-void WarnAboutConflicts(SQLite::Database& database, const std::vector<int64_t>& added, int maxParallel, TimePoint now,
-                        std::ostream& warnings) {
-    const std::set<int64_t> conflicts = FindConflicts(UpcomingWindows(ListRecordings(database), now), maxParallel);
-    for (int64_t id : added)
-        if (conflicts.count(id))
-            warnings << "warning: #" << id << " overlaps other recordings: more than " << maxParallel
-                     << " at once (--max-parallel); see velmora-schedule list\n";
+void Report(std::ostream& out, const Recording& recording, TimePoint now) {
+    out << "added #" << recording.Id << ": " << EscapedControls(recording.ChannelName) << " - "
+        << EscapedControls(recording.Title) << ", " << FormatNearNow(recording.Start, now) << " to "
+        << FormatNearNow(recording.Stop, now) << "\n    " << EscapedControls(recording.File) << '\n';
 }
 
 }  // namespace
@@ -101,30 +142,53 @@ void WarnAboutConflicts(SQLite::Database& database, const std::vector<int64_t>& 
 void AddCommand(SQLite::Database& database, const AddRequest& request, const EnvironmentLookup& environment,
                 std::ostream& out, std::ostream& warnings) {
     const TimePoint now = Now();
-    const Naming naming = NamingFor(request, environment, warnings);
-    // One recording is made as a rule would make it for its airing.
-    SeriesRule rule{request.GuideTitle, std::nullopt, request.Profile, naming.ProfilesFile,
-                    std::chrono::minutes(request.PreMinutes), std::chrono::minutes(request.PostMinutes), naming.Folder,
-                    naming.Pattern, naming.Extension};
+    SeriesRule rule = RuleFor(database, request, environment, warnings);
     std::vector<int64_t> added;
+    std::vector<std::string> notes;
 
     SQLite::Transaction transaction(database, SQLite::TransactionBehavior::IMMEDIATE);
+    RecordingWriter writer(database);
     if (request.GuideTitle.empty() || !request.Every) {
-        const Airing airing =
-            request.GuideTitle.empty() ? ManualAiring(database, request, now) : NextAiring(database, request, now);
+        const Airing airing = request.GuideTitle.empty() ? ManualAiring(database, request, now, notes)
+                                                         : NextAiring(database, request, now);
         if (airing.Stop + rule.Post <= now) throw CommandError("the recording would end in the past");
-        added.push_back(*InsertRecording(database, PlanForAiring(database, airing, rule)));
+        RecordingPlan plan = PlanForAiring(writer, airing, rule);
+        if (plan.Origin)
+            if (const auto planned = writer.PlannedFrom(*plan.Origin)) {
+                out << "already planned: #" << *planned << " records that airing of \"" << EscapedControls(airing.Title)
+                    << "\" (" << FormatNearNow(airing.Start, now) << "); nothing added\n";
+                return;
+            }
+        plan.Priority = request.Priority;
+        added.push_back(*writer.Insert(plan));
+        RefuseWhatTheRecorderRefuses(*FindRecording(database, added.back()), now);
     } else {
         if (!request.Channel.empty()) rule.ChannelId = RequireChannel(database, request.Channel).Id;
         InsertSeries(database, rule);
         added = ExpandSeries(database, now);
-        out << "every airing of \"" << request.GuideTitle << "\" will be recorded, also those of guides imported later\n";
+        out << "every airing of \"" << EscapedControls(request.GuideTitle)
+            << "\" will be recorded, also those of guides imported later\n";
     }
     transaction.commit();
 
-    for (int64_t id : added) Report(out, *FindRecording(database, id));
-    if (added.empty()) out << "no airing to come in the guide yet\n";
-    WarnAboutConflicts(database, added, request.MaxParallel, now, warnings);
+    for (const std::string& note : notes) out << "note: " << note << '\n';
+    // One query for them all: a rule may add thousands.
+    const std::set<int64_t> addedIds(added.begin(), added.end());
+    for (const Recording& recording : ListRecordings(database))
+        if (addedIds.count(recording.Id)) Report(out, recording, now);
+    if (added.empty()) out << "no airing to come in the guide yet (or each is already planned)\n";
+    const std::set<int64_t> givingWay = RecordingsThatGiveWay(database, now);
+    for (int64_t id : added)
+        if (givingWay.count(id))
+            out << "conflict: #" << id << " gives way: more than " << ReadSetting(database, "max-parallel")
+                << " recordings at once (config max-parallel), and those added earlier or with a higher priority "
+                   "go first; see velmora-schedule list\n";
+}
+
+void PriorityCommand(SQLite::Database& database, int64_t id, int64_t priority, std::ostream& out) {
+    if (!SetPriority(database, id, priority)) throw CommandError("no recording #" + std::to_string(id));
+    out << "#" << id << " has the priority " << priority << '\n';
+    if (RecordingsThatGiveWay(database, Now()).count(id)) out << "conflict: #" << id << " still gives way\n";
 }
 
 }  // namespace schedule

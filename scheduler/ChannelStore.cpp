@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "recorder/TextLines.h"
+#include "scheduler/TextFolding.h"
 
 namespace schedule {
 
@@ -63,12 +64,19 @@ std::vector<StoredChannel> ListChannels(SQLite::Database& database) {
 }
 
 std::optional<StoredChannel> FindChannel(SQLite::Database& database, const std::string& text) {
-    for (const char* condition : {"c.name = ?1", "c.name = ?1 COLLATE NOCASE", "c.tvg_id = ?1 AND c.tvg_id <> ''"}) {
+    const auto first = [&database, &text](const char* condition) -> std::optional<StoredChannel> {
         SQLite::Statement query(database, std::string(kSelectChannels) + "WHERE " + condition + " ORDER BY c.id LIMIT 1");
         query.bind(1, text);
         if (query.executeStep()) return ChannelFrom(query);
-    }
-    return std::nullopt;
+        return std::nullopt;
+    };
+    if (auto exact = first("c.name = ?1")) return exact;
+    // In any case by Unicode's rules, which SQLite's NOCASE (ASCII only) is not.
+    const std::string folded = FoldCase(text);
+    SQLite::Statement all(database, std::string(kSelectChannels) + "ORDER BY c.id");
+    while (all.executeStep())
+        if (FoldCase(all.getColumn("name").getString()) == folded) return ChannelFrom(all);
+    return first("c.tvg_id = ?1 AND c.tvg_id <> ''");
 }
 
 void LinkGuideChannels(SQLite::Database& database) {

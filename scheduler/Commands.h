@@ -22,20 +22,26 @@ void ImportChannelsCommand(SQLite::Database& database, const std::string& path, 
 void ListChannelsCommand(SQLite::Database& database, std::ostream& out);
 void ImportGuideCommand(SQLite::Database& database, const std::string& path, std::ostream& out);
 
+// What add is asked; what it leaves empty comes from the stored settings.
 struct AddRequest {
     std::string Channel, Start, Stop, Duration, Title;
     std::string GuideTitle;  // set: the next airing of this title, or every one with Every
     bool Every = false;
-    std::string Profile, ProfilesFile, Folder, NamePattern;
+    std::optional<std::string> Profile, Folder, NamePattern;
+    std::string ProfilesFile;
     std::string Recorder;  // the recorder the runner will start: the profiles it finds name the files
-    int PreMinutes = 0, PostMinutes = 0;
-    int MaxParallel = 2;
+    std::optional<int> PreMinutes, PostMinutes;
+    int64_t Priority = 0;
 };
-// Adds the recordings; warns on `warnings` about overlaps beyond MaxParallel.
+// Adds the recordings and says which of them give way to others (state conflict);
+// warns on `warnings` about what the recorder will do differently than asked.
 void AddCommand(SQLite::Database& database, const AddRequest& request, const EnvironmentLookup& environment,
                 std::ostream& out, std::ostream& warnings);
 
-void ListCommand(SQLite::Database& database, int maxParallel, std::ostream& out);
+void ListCommand(SQLite::Database& database, std::ostream& out);
+
+// Changes the priority of a recording.
+void PriorityCommand(SQLite::Database& database, int64_t id, int64_t priority, std::ostream& out);
 
 // Takes a recording off the schedule, stopping its recorder when it runs; with
 // `series`, also the rule it was made for and that rule's recordings to come.

@@ -1,30 +1,54 @@
 #include "scheduler/Conflicts.h"
 
 #include <algorithm>
+#include <functional>
+#include <queue>
+#include <tuple>
+#include <utility>
+
+#include "scheduler/Settings.h"
 
 namespace schedule {
 
-std::set<int64_t> FindConflicts(const std::vector<Window>& windows, int maxParallel) {
-    // Every moment where the count of open windows changes is the start of one of them:
-    // the count at each start tells whether the windows open then are too many.
-    std::set<int64_t> conflicts;
-    for (const Window& at : windows) {
-        std::vector<int64_t> open;
-        for (const Window& other : windows)
-            if (other.Start <= at.Start && at.Start < other.Stop) open.push_back(other.Id);
-        if (static_cast<int>(open.size()) > maxParallel) conflicts.insert(open.begin(), open.end());
+namespace {
+
+// Smaller ranks first.
+using Rank = std::tuple<bool, int64_t, int64_t>;
+
+Rank RankOf(const Window& window) { return {!window.Running, -window.Priority, window.Id}; }
+
+}  // namespace
+
+std::set<int64_t> WindowsThatGiveWay(std::vector<Window> windows, int maxParallel) {
+    std::sort(windows.begin(), windows.end(),
+              [](const Window& a, const Window& b) { return std::pair(a.Start, a.Id) < std::pair(b.Start, b.Id); });
+    std::set<Rank> open;
+    // Ends of the open windows, soonest first; a window that gave way is already out of `open`.
+    std::priority_queue<std::pair<int64_t, Rank>, std::vector<std::pair<int64_t, Rank>>, std::greater<>> ends;
+    std::set<int64_t> givingWay;
+    for (const Window& window : windows) {
+        while (!ends.empty() && ends.top().first <= window.Start) {
+            open.erase(ends.top().second);
+            ends.pop();
+        }
+        open.insert(RankOf(window));
+        ends.emplace(window.Stop, RankOf(window));
+        if (static_cast<int>(open.size()) > maxParallel) {
+            const auto last = std::prev(open.end());
+            givingWay.insert(std::get<2>(*last));
+            open.erase(last);
+        }
     }
-    return conflicts;
+    return givingWay;
 }
 
-std::vector<Window> UpcomingWindows(const std::vector<Recording>& recordings, TimePoint now) {
+std::set<int64_t> RecordingsThatGiveWay(SQLite::Database& database, TimePoint now) {
+    const int maxParallel = static_cast<int>(ReadNumberSetting(database, "max-parallel"));
     std::vector<Window> windows;
-    for (const Recording& recording : recordings) {
-        const bool pending = recording.State == state::Scheduled || recording.State == state::Running;
-        if (pending && recording.WindowStop() > now)
-            windows.push_back({recording.Id, ToUnix(recording.WindowStart()), ToUnix(recording.WindowStop())});
-    }
-    return windows;
+    for (const PendingWindow& pending : PendingWindows(database))
+        if (pending.Stop > now)
+            windows.push_back({pending.Id, ToUnix(pending.Start), ToUnix(pending.Stop), pending.Priority, pending.Running});
+    return WindowsThatGiveWay(std::move(windows), maxParallel);
 }
 
 }  // namespace schedule

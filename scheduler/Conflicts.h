@@ -1,5 +1,8 @@
-// Recordings that need more tuners at once than there are.
+// Which recordings give way when more would run at once than there are tuners.
+// The runner asks before it starts one; add and list show the same answer.
 #pragma once
+
+#include <SQLiteCpp/Database.h>
 
 #include <cstdint>
 #include <set>
@@ -12,12 +15,18 @@ namespace schedule {
 struct Window {
     int64_t Id;
     int64_t Start, Stop;  // seconds; the window is [Start, Stop)
+    int64_t Priority = 0;
+    bool Running = false;  // its recorder runs: it never gives way
 };
 
-// The ids of the windows that, at some moment, run beside `maxParallel` others or more.
-std::set<int64_t> FindConflicts(const std::vector<Window>& windows, int maxParallel);
+// Windows are ranked: running ones first, then by priority (higher first), then by id
+// (the earlier-added first). Swept in order of start: when a window opens and more
+// than `maxParallel` are open, the lowest-ranked open one gives way for its whole
+// window. Returns the ids of those that give way.
+std::set<int64_t> WindowsThatGiveWay(std::vector<Window> windows, int maxParallel);
 
-// The windows of the recordings scheduled or running that have not ended at `now`.
-std::vector<Window> UpcomingWindows(const std::vector<Recording>& recordings, TimePoint now);
+// The recordings scheduled or running whose window (padding included) has not ended at
+// `now` that give way under the stored setting max-parallel.
+std::set<int64_t> RecordingsThatGiveWay(SQLite::Database& database, TimePoint now);
 
 }  // namespace schedule

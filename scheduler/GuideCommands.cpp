@@ -2,6 +2,7 @@
 #include <SQLiteCpp/Transaction.h>
 
 #include "scheduler/Commands.h"
+#include "scheduler/GuideFollow.h"
 #include "scheduler/GuideStore.h"
 #include "scheduler/SeriesStore.h"
 
@@ -18,6 +19,7 @@ void ImportGuideCommand(SQLite::Database& database, const std::string& path, std
         << counts.linkedChannels << " linked to a channel of the list)";
     if (counts.read.skipped > 0) out << ", " << counts.read.skipped << " skipped without a start or title";
     out << '\n';
+    FollowGuide(database, Now(), out);
     SQLite::Transaction transaction(database, SQLite::TransactionBehavior::IMMEDIATE);
     const size_t added = ExpandSeries(database, Now()).size();
     transaction.commit();

@@ -109,7 +109,7 @@ GuideImportCounts ImportGuide(SQLite::Database& database, const std::string& pat
 std::vector<Airing> FindAirings(SQLite::Database& database, const std::string& title,
                                 std::optional<int64_t> channelId, TimePoint now) {
     SQLite::Statement query(database,
-                            "SELECT c.id, c.name, p.title, p.sub_title, p.start, p.stop FROM programmes p "
+                            "SELECT c.id, c.name, p.title, p.sub_title, p.start, p.stop, g.xmltv_id FROM programmes p "
                             "JOIN guide_channels g ON g.id = p.guide_channel_id JOIN channels c ON c.id = g.channel_id "
                             "WHERE p.title = ?1 COLLATE NOCASE AND p.stop > ?2 AND (?3 IS NULL OR c.id = ?3) "
                             "ORDER BY p.start, c.name");
@@ -120,7 +120,7 @@ std::vector<Airing> FindAirings(SQLite::Database& database, const std::string& t
     while (query.executeStep())
         airings.push_back({query.getColumn(0).getInt64(), query.getColumn(1).getString(), query.getColumn(2).getString(),
                            query.getColumn(3).getString(), FromUnix(query.getColumn(4).getInt64()),
-                           FromUnix(query.getColumn(5).getInt64())});
+                           FromUnix(query.getColumn(5).getInt64()), query.getColumn(6).getString()});
     return airings;
 }
 

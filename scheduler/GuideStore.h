@@ -27,6 +27,7 @@ struct Airing {
     int64_t ChannelId = 0;
     std::string ChannelName, Title, SubTitle;
     TimePoint Start, Stop;
+    std::string GuideChannel;  // the XMLTV id of the guide's channel
 };
 
 // The airings of a title (in any case) on channels linked to the guide, not ended at

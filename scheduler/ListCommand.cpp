@@ -1,4 +1,6 @@
 // list: the recordings to come, running and finished, with their outcome.
+#include <SQLiteCpp/Statement.h>
+
 #include <algorithm>
 #include <iomanip>
 
@@ -6,6 +8,9 @@
 #include "scheduler/Commands.h"
 #include "scheduler/Conflicts.h"
 #include "scheduler/RecordingStore.h"
+#include "scheduler/Settings.h"
+#include "scheduler/TerminalText.h"
+#include "scheduler/TimeDisplay.h"
 
 namespace schedule {
 
@@ -17,44 +22,69 @@ std::string Padded(const std::string& text, size_t width) {
     return text + std::string(width > length ? width - length : 0, ' ');
 }
 
+std::string PaddingText(const Recording& recording) {
+    if (recording.Pre.count() == 0 && recording.Post.count() == 0) return "";
+    // Appended rather than concatenated, which GCC 12 wrongly warns about.
+    std::string text = "-";
+    return text.append(std::to_string(recording.Pre.count() / 60))
+        .append("/+")
+        .append(std::to_string(recording.Post.count() / 60))
+        .append(" min");
+}
+
 std::string OutcomeText(const Recording& recording) {
     std::string text;
     auto add = [&text](const std::string& piece) { text += (text.empty() ? "" : ", ") + piece; };
     if (recording.ExitStatus) add("exit " + std::to_string(*recording.ExitStatus));
     if (recording.Size) add(std::to_string(*recording.Size) + " bytes");
-    if (recording.State == state::Done || recording.State == state::Partial || recording.State == state::Failed)
+    if (recording.State == RecordingState::Done || recording.State == RecordingState::Failed ||
+        recording.State == RecordingState::Partial)
         add(recording.Restarts ? std::to_string(*recording.Restarts) + " restarts" : "restarts unknown");
     if (!recording.Note.empty()) add(recording.Note);
-    if (!recording.Reason.empty()) add(recording.Reason);
     return text;
+}
+
+// The longest channel name as list shows it, and at least the column's title.
+size_t ChannelColumnWidth(SQLite::Database& database) {
+    size_t width = std::string_view("CHANNEL").size();
+    SQLite::Statement names(database, "SELECT name FROM channels");
+    while (names.executeStep())
+        width = std::max(width, platform::Utf8Length(EscapedControls(names.getColumn("name").getString())));
+    return width;
 }
 
 }  // namespace
 
-void ListCommand(SQLite::Database& database, int maxParallel, std::ostream& out) {
-    const std::vector<Recording> recordings = ListRecordings(database);
-    if (recordings.empty()) {
-        out << "no recording\n";
-        return;
-    }
-    const std::set<int64_t> conflicts = FindConflicts(UpcomingWindows(recordings, Now()), maxParallel);
-    size_t channelWidth = 7;
-    for (const Recording& recording : recordings) channelWidth = std::max(channelWidth, platform::Utf8Length(recording.ChannelName));
-
-    out << "ID  " << Padded("STATE", 13) << Padded("START", 18) << Padded("STOP", 7) << Padded("CHANNEL", channelWidth + 2)
-        << "TITLE\n";
-    for (const Recording& recording : recordings) {
-        const std::string stateText = recording.State + (conflicts.count(recording.Id) ? " !" : "");
-        out << std::left << std::setw(4) << recording.Id << Padded(stateText, 13)
-            << Padded(FormatLocalMinutes(recording.Start), 18) << Padded(FormatLocalPattern(recording.Stop, "%H:%M"), 7)
-            << Padded(recording.ChannelName, channelWidth + 2) << recording.Title << '\n';
+void ListCommand(SQLite::Database& database, std::ostream& out) {
+    const TimePoint now = Now();
+    const std::set<int64_t> givingWay = RecordingsThatGiveWay(database, now);
+    const std::string today = FormatLocalPattern(now, "%Y-%m-%d");
+    // Written as they are read, so that a long list needs no more memory than a short one:
+    // the channel column is as wide as the longest name, the times as wide as a date and time.
+    const size_t timeWidth = FormatLocalMinutes(now).size() + 2, channelWidth = ChannelColumnWidth(database) + 2;
+    size_t listed = 0;
+    ForEachListed(database, [&](const Recording& recording) {
+        if (listed++ == 0) {
+            out << "times in " << TimeZoneText(now) << ", today " << today << '\n';
+            out << "ID    " << Padded("STATE", 11) << Padded("START", timeWidth) << Padded("STOP", timeWidth)
+                << Padded("PADDING", 13) << Padded("CHANNEL", channelWidth) << "TITLE\n";
+        }
+        const bool conflict = givingWay.count(recording.Id) > 0;
+        const std::string stateText(conflict ? StateName(RecordingState::Conflict) : StateName(recording.State));
+        out << std::left << std::setw(6) << recording.Id << Padded(stateText, 11)
+            << Padded(FormatNearToday(recording.Start, today), timeWidth)
+            << Padded(FormatNearToday(recording.Stop, today), timeWidth) << Padded(PaddingText(recording), 13)
+            << Padded(EscapedControls(recording.ChannelName), channelWidth) << EscapedControls(recording.Title) << '\n';
         const std::string outcome = OutcomeText(recording);
-        out << "    " << recording.File << '\n';
-        for (const std::string& file : recording.Files) out << "    " << file << '\n';
-        if (!outcome.empty()) out << "    " << outcome << '\n';
-    }
-    if (!conflicts.empty())
-        out << "! more recordings at once than the " << maxParallel << " that can run together (--max-parallel)\n";
+        out << "    " << EscapedControls(recording.File) << '\n';
+        for (const std::string& file : recording.Files) out << "    " << EscapedControls(file) << '\n';
+        if (!outcome.empty()) out << "    " << EscapedControls(outcome) << '\n';
+        if (!recording.Reason.empty()) out << "    reason: " << EscapedControls(recording.Reason) << '\n';
+    });
+    if (listed == 0) out << "no recording\n";
+    if (!givingWay.empty())
+        out << "conflict: more recordings at once than the " << ReadSetting(database, "max-parallel")
+            << " that can run together (config max-parallel); those added later or with a lower priority give way\n";
 }
 
 }  // namespace schedule

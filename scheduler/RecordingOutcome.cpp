@@ -101,12 +101,12 @@ Outcome FinalOutcome(const Recording& counted, const LaunchEnd& end) {
                          (1000.0 * static_cast<double>(std::max<int64_t>(Window(counted).count(), 1)));
     const bool stalled = counted.Restarts.value_or(0) > 0;
     if (counted.RecordedMs <= 0 || (end.Exit && end.Exit->ExitCode == kRecorderRefused))
-        outcome.State = state::Failed;
+        outcome.State = RecordingState::Failed;
     else if (share < kWholeShare || stalled)
-        outcome.State = state::Partial;
+        outcome.State = RecordingState::Partial;
     else
-        outcome.State = state::Done;
-    if (outcome.State != state::Failed) {
+        outcome.State = RecordingState::Done;
+    if (outcome.State != RecordingState::Failed) {
         outcome.Note = CoverageText(counted);
         // The recorder restarts an input that gave nothing for 25 s: that much at least is missing.
         if (stalled) outcome.Note += ", the input stalled " + std::to_string(*counted.Restarts) + " time(s) for 25s or more";

@@ -1,25 +1,61 @@
 #include "scheduler/RecordingStore.h"
 
-#include <SQLiteCpp/Statement.h>
 #include <SQLiteCpp/Transaction.h>
 
 #include <algorithm>
 #include <filesystem>
+#include <tuple>
 
 namespace schedule {
 
 namespace {
 
 constexpr const char* kSelectRecordings =
-    "SELECT r.id, r.channel_id, c.name, c.address, r.title, r.start, r.stop, r.pre, r.post, r.profile, "
+    "SELECT r.id, r.channel_id, c.name AS channel_name, c.address, r.title, r.start, r.stop, r.pre, r.post, r.profile, "
     "r.profiles_file, r.file, r.state, r.pid, r.pid_start_ticks, r.launches, r.exit_status, r.size, r.restarts, "
-    "r.log, r.note, r.series_id, r.launch_token, r.recorded_ms, r.files, r.ordered_stop, r.reason FROM recordings r JOIN channels c ON c.id = r.channel_id ";
+    "r.log, r.note, r.series_id, r.priority, r.guide_channel, r.guide_start, r.guide_title, r.reason, "
+    "r.launch_token, r.recorded_ms, r.files, r.ordered_stop "
+    "FROM recordings r JOIN channels c ON c.id = r.channel_id ";
 
 template <typename T>
 std::optional<T> Optional(const SQLite::Column& column) {
     if (column.isNull()) return std::nullopt;
     return static_cast<T>(column.getInt64());
 }
+
+void BindState(SQLite::Statement& statement, const char* parameter, RecordingState state) {
+    statement.bind(parameter, std::string(StateName(state)));
+}
+
+template <typename Value>
+void BindOptional(SQLite::Statement& statement, const char* parameter, const std::optional<Value>& value) {
+    if (value)
+        statement.bind(parameter, static_cast<int64_t>(*value));
+    else
+        statement.bind(parameter);
+}
+
+// The columns of kSelectRecordings, looked up by name once per statement rather than at each row.
+struct RecordingColumns {
+    explicit RecordingColumns(SQLite::Statement& query)
+        : Id(query.getColumnIndex("id")), ChannelId(query.getColumnIndex("channel_id")),
+          ChannelName(query.getColumnIndex("channel_name")), Address(query.getColumnIndex("address")),
+          Title(query.getColumnIndex("title")), Start(query.getColumnIndex("start")), Stop(query.getColumnIndex("stop")),
+          Pre(query.getColumnIndex("pre")), Post(query.getColumnIndex("post")), Profile(query.getColumnIndex("profile")),
+          ProfilesFile(query.getColumnIndex("profiles_file")), File(query.getColumnIndex("file")),
+          State(query.getColumnIndex("state")), Pid(query.getColumnIndex("pid")),
+          PidStartTicks(query.getColumnIndex("pid_start_ticks")), Launches(query.getColumnIndex("launches")),
+          ExitStatus(query.getColumnIndex("exit_status")), Size(query.getColumnIndex("size")),
+          Restarts(query.getColumnIndex("restarts")), Log(query.getColumnIndex("log")), Note(query.getColumnIndex("note")),
+          SeriesId(query.getColumnIndex("series_id")), Priority(query.getColumnIndex("priority")),
+          GuideChannel(query.getColumnIndex("guide_channel")), GuideStart(query.getColumnIndex("guide_start")),
+          GuideTitle(query.getColumnIndex("guide_title")), Reason(query.getColumnIndex("reason")),
+          LaunchToken(query.getColumnIndex("launch_token")), RecordedMs(query.getColumnIndex("recorded_ms")),
+          Files(query.getColumnIndex("files")), OrderedStop(query.getColumnIndex("ordered_stop")) {}
+    int Id, ChannelId, ChannelName, Address, Title, Start, Stop, Pre, Post, Profile, ProfilesFile, File, State, Pid,
+        PidStartTicks, Launches, ExitStatus, Size, Restarts, Log, Note, SeriesId, Priority, GuideChannel, GuideStart,
+        GuideTitle, Reason, LaunchToken, RecordedMs, Files, OrderedStop;
+};
 
 std::vector<std::string> SplitLines(const std::string& text) {
     std::vector<std::string> lines;
@@ -38,144 +74,282 @@ std::string JoinLines(const std::vector<std::string>& lines) {
     return text;
 }
 
-Recording RecordingFrom(SQLite::Statement& row) {
+Recording RecordingFrom(SQLite::Statement& row, const RecordingColumns& column) {
     Recording recording;
-    recording.Id = row.getColumn(0).getInt64();
-    recording.ChannelId = row.getColumn(1).getInt64();
-    recording.ChannelName = row.getColumn(2).getString();
-    recording.Address = row.getColumn(3).getString();
-    recording.Title = row.getColumn(4).getString();
-    recording.Start = FromUnix(row.getColumn(5).getInt64());
-    recording.Stop = FromUnix(row.getColumn(6).getInt64());
-    recording.Pre = std::chrono::seconds(row.getColumn(7).getInt64());
-    recording.Post = std::chrono::seconds(row.getColumn(8).getInt64());
-    recording.Profile = row.getColumn(9).getString();
-    recording.ProfilesFile = row.getColumn(10).getString();
-    recording.File = row.getColumn(11).getString();
-    recording.State = row.getColumn(12).getString();
-    if (!row.getColumn(13).isNull())
-        recording.Process = ProcessIdentity{static_cast<pid_t>(row.getColumn(13).getInt64()),
-                                            static_cast<uint64_t>(row.getColumn(14).getInt64())};
-    recording.Launches = row.getColumn(15).getInt();
-    recording.ExitStatus = Optional<int>(row.getColumn(16));
-    recording.Size = Optional<int64_t>(row.getColumn(17));
-    recording.Restarts = Optional<int>(row.getColumn(18));
-    recording.Log = row.getColumn(19).getString();
-    recording.Note = row.getColumn(20).getString();
-    recording.SeriesId = Optional<int64_t>(row.getColumn(21));
-    if (const SQLite::Column token = row.getColumn("launch_token"); !token.isNull()) recording.LaunchToken = token.getString();
-    recording.RecordedMs = row.getColumn("recorded_ms").getInt64();
-    recording.Files = SplitLines(row.getColumn("files").getString());
-    if (const SQLite::Column stop = row.getColumn("ordered_stop"); !stop.isNull())
+    recording.Id = row.getColumn(column.Id).getInt64();
+    recording.ChannelId = row.getColumn(column.ChannelId).getInt64();
+    recording.ChannelName = row.getColumn(column.ChannelName).getString();
+    recording.Address = row.getColumn(column.Address).getString();
+    recording.Title = row.getColumn(column.Title).getString();
+    recording.Start = FromUnix(row.getColumn(column.Start).getInt64());
+    recording.Stop = FromUnix(row.getColumn(column.Stop).getInt64());
+    recording.Pre = std::chrono::seconds(row.getColumn(column.Pre).getInt64());
+    recording.Post = std::chrono::seconds(row.getColumn(column.Post).getInt64());
+    recording.Profile = row.getColumn(column.Profile).getString();
+    recording.ProfilesFile = row.getColumn(column.ProfilesFile).getString();
+    recording.File = row.getColumn(column.File).getString();
+    recording.State = StateNamed(row.getColumn(column.State).getString());
+    if (!row.getColumn(column.Pid).isNull())
+        recording.Process = ProcessIdentity{static_cast<pid_t>(row.getColumn(column.Pid).getInt64()),
+                                            static_cast<uint64_t>(row.getColumn(column.PidStartTicks).getInt64())};
+    recording.Launches = row.getColumn(column.Launches).getInt();
+    recording.ExitStatus = Optional<int>(row.getColumn(column.ExitStatus));
+    recording.Size = Optional<int64_t>(row.getColumn(column.Size));
+    recording.Restarts = Optional<int>(row.getColumn(column.Restarts));
+    recording.Log = row.getColumn(column.Log).getString();
+    recording.Note = row.getColumn(column.Note).getString();
+    recording.SeriesId = Optional<int64_t>(row.getColumn(column.SeriesId));
+    recording.Priority = row.getColumn(column.Priority).getInt64();
+    if (!row.getColumn(column.GuideChannel).isNull())
+        recording.Origin = AiringOrigin{row.getColumn(column.GuideChannel).getString(),
+                                        FromUnix(row.getColumn(column.GuideStart).getInt64()),
+                                        row.getColumn(column.GuideTitle).getString()};
+    recording.Reason = row.getColumn(column.Reason).getString();
+    if (const SQLite::Column token = row.getColumn(column.LaunchToken); !token.isNull())
+        recording.LaunchToken = token.getString();
+    recording.RecordedMs = row.getColumn(column.RecordedMs).getInt64();
+    recording.Files = SplitLines(row.getColumn(column.Files).getString());
+    if (const SQLite::Column stop = row.getColumn(column.OrderedStop); !stop.isNull())
         recording.OrderedStop = FromUnix(stop.getInt64());
-    recording.Reason = row.getColumn("reason").getString();
     return recording;
 }
 
-std::vector<Recording> RecordingsOf(SQLite::Statement& query) {
+std::vector<Recording> AllRows(SQLite::Statement& query) {
+    const RecordingColumns columns(query);
     std::vector<Recording> recordings;
-    while (query.executeStep()) recordings.push_back(RecordingFrom(query));
+    while (query.executeStep()) recordings.push_back(RecordingFrom(query, columns));
     return recordings;
 }
 
-bool FileNameTaken(SQLite::Database& database, const std::string& path) {
-    if (std::filesystem::exists(path)) return true;
-    SQLite::Statement query(database, "SELECT 1 FROM recordings WHERE file = ? AND state <> 'cancelled'");
-    query.bind(1, path);
-    return query.executeStep();
-}
-
-template <typename Value, typename Key>
-void BindOptional(SQLite::Statement& statement, Key index, const std::optional<Value>& value) {
-    if (value)
-        statement.bind(index, static_cast<int64_t>(*value));
-    else
-        statement.bind(index);
+void Execute(SQLite::Database& database, SQLite::Statement& statement) {
+    SQLite::Transaction transaction(database, SQLite::TransactionBehavior::IMMEDIATE);
+    statement.exec();
+    transaction.commit();
 }
 
 }  // namespace
 
-std::string UnusedFileName(SQLite::Database& database, const std::string& path) {
-    if (!FileNameTaken(database, path)) return path;
+RecordingWriter::RecordingWriter(SQLite::Database& database)
+    : database_(database),
+      fileTaken_(database, "SELECT 1 FROM recordings WHERE file = :file AND state <> :cancelled"),
+      insert_(database,
+              "INSERT OR IGNORE INTO recordings(channel_id, title, start, stop, pre, post, profile, profiles_file, file, "
+              "series_id, priority, guide_channel, guide_start, guide_title) VALUES(:channel_id, :title, :start, :stop, "
+              ":pre, :post, :profile, :profiles_file, :file, :series_id, :priority, :guide_channel, :guide_start, "
+              ":guide_title)"),
+      plannedFrom_(database,
+                   "SELECT id FROM recordings WHERE guide_channel = :guide_channel AND guide_start = :guide_start "
+                   "AND state <> :cancelled ORDER BY id LIMIT 1") {
+    BindState(fileTaken_, ":cancelled", RecordingState::Cancelled);
+    BindState(plannedFrom_, ":cancelled", RecordingState::Cancelled);
+}
+
+bool RecordingWriter::FileNameTaken(const std::string& path) {
+    if (std::filesystem::exists(path)) return true;
+    fileTaken_.reset();
+    fileTaken_.bind(":file", path);
+    return fileTaken_.executeStep();
+}
+
+std::string RecordingWriter::UnusedFileName(const std::string& path) {
+    if (!FileNameTaken(path)) return path;
     const std::filesystem::path original(path);
     for (int number = 2;; ++number) {
         const std::filesystem::path candidate =
             original.parent_path() / (original.stem().string() + " (" + std::to_string(number) + ")" + original.extension().string());
-        if (!FileNameTaken(database, candidate.string())) return candidate.string();
+        if (!FileNameTaken(candidate.string())) return candidate.string();
     }
 }
 
-std::optional<int64_t> InsertRecording(SQLite::Database& database, const RecordingPlan& plan) {
-    SQLite::Statement insert(database,
-                             "INSERT OR IGNORE INTO recordings(channel_id, title, start, stop, pre, post, profile, "
-                             "profiles_file, file, series_id) VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
-    insert.bind(1, plan.ChannelId);
-    insert.bind(2, plan.Title);
-    insert.bind(3, ToUnix(plan.Start));
-    insert.bind(4, ToUnix(plan.Stop));
-    insert.bind(5, static_cast<int64_t>(plan.Pre.count()));
-    insert.bind(6, static_cast<int64_t>(plan.Post.count()));
-    insert.bind(7, plan.Profile);
-    insert.bind(8, plan.ProfilesFile);
-    insert.bind(9, plan.File);
-    BindOptional(insert, 10, plan.SeriesId);
-    if (insert.exec() == 0) return std::nullopt;
-    return database.getLastInsertRowid();
+std::optional<int64_t> RecordingWriter::Insert(const RecordingPlan& plan) {
+    insert_.reset();
+    insert_.bind(":channel_id", plan.ChannelId);
+    insert_.bind(":title", plan.Title);
+    insert_.bind(":start", ToUnix(plan.Start));
+    insert_.bind(":stop", ToUnix(plan.Stop));
+    insert_.bind(":pre", static_cast<int64_t>(plan.Pre.count()));
+    insert_.bind(":post", static_cast<int64_t>(plan.Post.count()));
+    insert_.bind(":profile", plan.Profile);
+    insert_.bind(":profiles_file", plan.ProfilesFile);
+    insert_.bind(":file", plan.File);
+    BindOptional(insert_, ":series_id", plan.SeriesId);
+    insert_.bind(":priority", plan.Priority);
+    if (plan.Origin) {
+        insert_.bind(":guide_channel", plan.Origin->GuideChannel);
+        insert_.bind(":guide_start", ToUnix(plan.Origin->Start));
+        insert_.bind(":guide_title", plan.Origin->Title);
+    } else {
+        for (const char* parameter : {":guide_channel", ":guide_start", ":guide_title"}) insert_.bind(parameter);
+    }
+    if (insert_.exec() == 0) return std::nullopt;
+    return database_.getLastInsertRowid();
+}
+
+std::optional<int64_t> RecordingWriter::PlannedFrom(const AiringOrigin& origin) {
+    plannedFrom_.reset();
+    plannedFrom_.bind(":guide_channel", origin.GuideChannel);
+    plannedFrom_.bind(":guide_start", ToUnix(origin.Start));
+    if (!plannedFrom_.executeStep()) return std::nullopt;
+    return plannedFrom_.getColumn("id").getInt64();
+}
+
+void ForEachListed(SQLite::Database& database, const std::function<void(const Recording&)>& visit) {
+    // Ordered as the index on the window's start keeps them, so that no sort is needed.
+    SQLite::Statement query(database, std::string(kSelectRecordings) +
+                                          "WHERE r.state <> :cancelled OR r.reason <> '' ORDER BY r.start - r.pre, r.id");
+    BindState(query, ":cancelled", RecordingState::Cancelled);
+    const RecordingColumns columns(query);
+    while (query.executeStep()) visit(RecordingFrom(query, columns));
 }
 
 std::vector<Recording> ListRecordings(SQLite::Database& database) {
-    SQLite::Statement query(database, std::string(kSelectRecordings) + "WHERE r.state <> 'cancelled' ORDER BY r.start - r.pre, r.id");
     std::vector<Recording> recordings;
-    while (query.executeStep()) recordings.push_back(RecordingFrom(query));
+    ForEachListed(database, [&recordings](const Recording& recording) { recordings.push_back(recording); });
     return recordings;
 }
 
+std::vector<Recording> PendingRecordings(SQLite::Database& database) {
+    SQLite::Statement query(database, std::string(kSelectRecordings) + "WHERE r.state IN (:scheduled, :running)");
+    BindState(query, ":scheduled", RecordingState::Scheduled);
+    BindState(query, ":running", RecordingState::Running);
+    std::vector<Recording> rows = AllRows(query);
+    // Sorted by key, then moved once: a recording is too large to be moved at each step of a sort.
+    std::vector<std::tuple<TimePoint, int64_t, size_t>> order;
+    order.reserve(rows.size());
+    for (size_t i = 0; i < rows.size(); ++i) order.emplace_back(rows[i].WindowStart(), rows[i].Id, i);
+    std::sort(order.begin(), order.end());
+    std::vector<Recording> recordings;
+    recordings.reserve(rows.size());
+    for (const auto& [start, id, index] : order) recordings.push_back(std::move(rows[index]));
+    return recordings;
+}
+
+std::vector<PendingWindow> PendingWindows(SQLite::Database& database) {
+    SQLite::Statement query(database,
+                            "SELECT id, start - pre AS window_start, stop + post AS window_stop, priority, state "
+                            "FROM recordings WHERE state IN (:scheduled, :running)");
+    BindState(query, ":scheduled", RecordingState::Scheduled);
+    BindState(query, ":running", RecordingState::Running);
+    const int id = query.getColumnIndex("id"), start = query.getColumnIndex("window_start"),
+              stop = query.getColumnIndex("window_stop"), priority = query.getColumnIndex("priority"),
+              state = query.getColumnIndex("state");
+    const std::string running(StateName(RecordingState::Running));
+    std::vector<PendingWindow> windows;
+    while (query.executeStep())
+        windows.push_back({query.getColumn(id).getInt64(), FromUnix(query.getColumn(start).getInt64()),
+                           FromUnix(query.getColumn(stop).getInt64()), query.getColumn(priority).getInt64(),
+                           query.getColumn(state).getString() == running});
+    return windows;
+}
+
 std::optional<Recording> FindRecording(SQLite::Database& database, int64_t id) {
-    SQLite::Statement query(database, std::string(kSelectRecordings) + "WHERE r.id = ? AND r.state <> 'cancelled'");
-    query.bind(1, id);
+    SQLite::Statement query(database, std::string(kSelectRecordings) + "WHERE r.id = :id AND r.state <> :cancelled");
+    query.bind(":id", id);
+    BindState(query, ":cancelled", RecordingState::Cancelled);
     if (!query.executeStep()) return std::nullopt;
-    return RecordingFrom(query);
+    return RecordingFrom(query, RecordingColumns(query));
 }
 
 std::optional<Recording> RemoveRecording(SQLite::Database& database, int64_t id) {
     SQLite::Transaction transaction(database, SQLite::TransactionBehavior::IMMEDIATE);
     std::optional<Recording> recording = FindRecording(database, id);
     if (!recording) return std::nullopt;
-    SQLite::Statement remove(database, recording->SeriesId ? "UPDATE recordings SET state = 'cancelled' WHERE id = ?"
-                                                           : "DELETE FROM recordings WHERE id = ?");
-    remove.bind(1, id);
+    SQLite::Statement remove(database, recording->SeriesId ? "UPDATE recordings SET state = :cancelled WHERE id = :id"
+                                                           : "DELETE FROM recordings WHERE id = :id");
+    if (recording->SeriesId) BindState(remove, ":cancelled", RecordingState::Cancelled);
+    remove.bind(":id", id);
     remove.exec();
     transaction.commit();
     return recording;
 }
 
+bool SetPriority(SQLite::Database& database, int64_t id, int64_t priority) {
+    SQLite::Transaction transaction(database, SQLite::TransactionBehavior::IMMEDIATE);
+    SQLite::Statement update(database, "UPDATE recordings SET priority = :priority WHERE id = :id AND state <> :cancelled");
+    update.bind(":priority", priority);
+    update.bind(":id", id);
+    BindState(update, ":cancelled", RecordingState::Cancelled);
+    const bool changed = update.exec() > 0;
+    transaction.commit();
+    return changed;
+}
+
+void MarkLaunched(SQLite::Database& database, int64_t id, const ProcessIdentity& process, const std::string& log) {
+    SQLite::Statement update(database,
+                             "UPDATE recordings SET state = :running, pid = :pid, pid_start_ticks = :pid_start_ticks, "
+                             "launches = launches + 1, launched_at = unixepoch(), log = :log WHERE id = :id");
+    BindState(update, ":running", RecordingState::Running);
+    update.bind(":pid", static_cast<int64_t>(process.Pid));
+    update.bind(":pid_start_ticks", static_cast<int64_t>(process.StartTicks));
+    update.bind(":log", log);
+    update.bind(":id", id);
+    Execute(database, update);
+}
+
+void MarkScheduledAgain(SQLite::Database& database, int64_t id, const std::string& note) {
+    SQLite::Statement update(database,
+                             "UPDATE recordings SET state = :scheduled, pid = NULL, pid_start_ticks = NULL, note = :note "
+                             "WHERE id = :id");
+    BindState(update, ":scheduled", RecordingState::Scheduled);
+    update.bind(":note", note);
+    update.bind(":id", id);
+    Execute(database, update);
+}
+
+void MarkEnded(SQLite::Database& database, int64_t id, const Outcome& outcome) {
+    SQLite::Statement update(database,
+                             "UPDATE recordings SET state = :state, pid = NULL, pid_start_ticks = NULL, "
+                             "exit_status = :exit_status, size = :size, restarts = :restarts, note = :note, "
+                             "ended_at = unixepoch() WHERE id = :id AND state <> :cancelled");
+    BindState(update, ":state", outcome.State);
+    BindOptional(update, ":exit_status", outcome.ExitStatus);
+    BindOptional(update, ":size", outcome.Size);
+    BindOptional(update, ":restarts", outcome.Restarts);
+    update.bind(":note", outcome.Note);
+    update.bind(":id", id);
+    BindState(update, ":cancelled", RecordingState::Cancelled);
+    Execute(database, update);
+}
+
 std::optional<TimePoint> NextWindowStart(SQLite::Database& database) {
-    SQLite::Statement query(database, "SELECT start - pre AS window_start FROM recordings WHERE state = 'scheduled' "
+    SQLite::Statement query(database, "SELECT start - pre AS window_start FROM recordings WHERE state = :scheduled "
                                       "ORDER BY start - pre LIMIT 1");
+    BindState(query, ":scheduled", RecordingState::Scheduled);
     if (!query.executeStep()) return std::nullopt;
     return FromUnix(query.getColumn("window_start").getInt64());
 }
 
 std::vector<Recording> DueRecordings(SQLite::Database& database, TimePoint now) {
     SQLite::Statement query(database, std::string(kSelectRecordings) +
-                                          "WHERE r.state = 'scheduled' AND r.start - r.pre <= :now ORDER BY r.start - r.pre, r.id");
+                                          "WHERE r.state = :scheduled AND r.start - r.pre <= :now "
+                                          "ORDER BY r.start - r.pre, r.id");
+    BindState(query, ":scheduled", RecordingState::Scheduled);
     query.bind(":now", ToUnix(now));
-    return RecordingsOf(query);
+    const RecordingColumns columns(query);
+    std::vector<Recording> recordings;
+    while (query.executeStep()) recordings.push_back(RecordingFrom(query, columns));
+    return recordings;
 }
 
 std::vector<Recording> RunningRecordings(SQLite::Database& database) {
-    SQLite::Statement query(database, std::string(kSelectRecordings) + "WHERE r.state = 'running' ");
-    return RecordingsOf(query);
+    SQLite::Statement query(database, std::string(kSelectRecordings) + "WHERE r.state = :running");
+    BindState(query, ":running", RecordingState::Running);
+    const RecordingColumns columns(query);
+    std::vector<Recording> recordings;
+    while (query.executeStep()) recordings.push_back(RecordingFrom(query, columns));
+    return recordings;
 }
 
 bool ClaimLaunch(SQLite::Database& database, const Recording& recording, const LaunchClaim& launch) {
     SQLite::Transaction transaction(database, SQLite::TransactionBehavior::IMMEDIATE);
     SQLite::Statement update(
         database,
-        "UPDATE recordings SET state = 'running', launch_token = :token, pid = NULL, pid_start_ticks = NULL, "
+        "UPDATE recordings SET state = :running, launch_token = :token, pid = NULL, pid_start_ticks = NULL, "
         "launches = launches + 1, launched_at = unixepoch(), log = :log, ordered_stop = :stop, recorded_ms = :recorded, "
         "restarts = :restarts, files = :files, note = '', reason = '' "
-        "WHERE id = :id AND (state = 'scheduled' OR (state = 'running' AND launch_token IS :previous))");
+        "WHERE id = :id AND (state = :scheduled OR (state = :running AND launch_token IS :previous))");
+    BindState(update, ":running", RecordingState::Running);
+    BindState(update, ":scheduled", RecordingState::Scheduled);
     update.bind(":token", launch.Token);
     update.bind(":log", launch.Log);
     update.bind(":stop", ToUnix(launch.OrderedStop));
@@ -198,7 +372,8 @@ bool ClaimLaunch(SQLite::Database& database, const Recording& recording, const L
 void RecordProcess(SQLite::Database& database, int64_t id, const std::string& token, const ProcessIdentity& process) {
     SQLite::Transaction transaction(database, SQLite::TransactionBehavior::IMMEDIATE);
     SQLite::Statement update(database, "UPDATE recordings SET pid = :pid, pid_start_ticks = :ticks "
-                                       "WHERE id = :id AND launch_token = :token AND state = 'running'");
+                                       "WHERE id = :id AND launch_token = :token AND state = :running");
+    BindState(update, ":running", RecordingState::Running);
     update.bind(":pid", static_cast<int64_t>(process.Pid));
     update.bind(":ticks", static_cast<int64_t>(process.StartTicks));
     update.bind(":id", id);
@@ -213,8 +388,9 @@ void MarkEnded(SQLite::Database& database, int64_t id, const std::optional<std::
                              "UPDATE recordings SET state = :state, pid = NULL, pid_start_ticks = NULL, "
                              "exit_status = :exit, size = :size, restarts = :restarts, note = :note, "
                              "recorded_ms = :recorded, reason = :reason, ended_at = unixepoch() "
-                             "WHERE id = :id AND launch_token IS :token AND state <> 'cancelled'");
-    update.bind(":state", outcome.State);
+                             "WHERE id = :id AND launch_token IS :token AND state <> :cancelled");
+    BindState(update, ":state", outcome.State);
+    BindState(update, ":cancelled", RecordingState::Cancelled);
     BindOptional(update, ":exit", outcome.ExitStatus);
     BindOptional(update, ":size", outcome.Size);
     BindOptional(update, ":restarts", outcome.Restarts);

@@ -2,17 +2,29 @@
 #pragma once
 
 #include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Statement.h>
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "scheduler/ProcessIdentity.h"
+#include "scheduler/RecordingState.h"
 #include "scheduler/TimeText.h"
 
 namespace schedule {
+
+// The guide's airing a recording was planned from, as the guide names it, so that a
+// newer guide can tell whether it moved or went.
+struct AiringOrigin {
+    std::string GuideChannel;  // the XMLTV channel id
+    TimePoint Start;
+    std::string Title;
+    bool operator==(const AiringOrigin&) const = default;
+};
 
 // What a person asks for.
 struct RecordingPlan {
@@ -22,46 +34,89 @@ struct RecordingPlan {
     std::chrono::seconds Pre{0}, Post{0};
     std::string Profile, ProfilesFile, File;
     std::optional<int64_t> SeriesId;
+    // Higher first when tuners run short; among equals the earlier-added goes first.
+    int64_t Priority = 0;
+    std::optional<AiringOrigin> Origin;
 };
-
-// States kept in the database.
-namespace state {
-inline const std::string Scheduled = "scheduled", Running = "running", Done = "done", Partial = "partial",
-                         Failed = "failed", Missed = "missed", Conflict = "conflict", Cancelled = "cancelled";
-}
 
 struct Recording : RecordingPlan {
     int64_t Id = 0;
-    std::string ChannelName, Address, State;
+    std::string ChannelName, Address;
+    RecordingState State = RecordingState::Scheduled;
     std::optional<ProcessIdentity> Process;
     int Launches = 0;
     std::optional<int> ExitStatus, Restarts;
     std::optional<int64_t> Size;
     std::string Log, Note;
+    std::string Reason;  // why it failed or was cancelled, in the scheduler's words
     std::optional<std::string> LaunchToken;  // the running or last launch's
     int64_t RecordedMs = 0;                  // over every launch
     std::vector<std::string> Files;          // files written beside the first, " (2)"...
     std::optional<TimePoint> OrderedStop;    // the stop the running recorder was given
-    std::string Reason;                      // why the last launch failed, in the scheduler's words
 
     // When the recorder is to run: the broadcast with its padding.
     TimePoint WindowStart() const { return Start - Pre; }
     TimePoint WindowStop() const { return Stop + Post; }
 };
 
-// A file name not taken by another recording nor by a file on disk: "NAME (2).ext"... when needed.
-std::string UnusedFileName(SQLite::Database& database, const std::string& path);
+// The statements a command adding many recordings runs for each, prepared once.
+// Used in the caller's transaction.
+class RecordingWriter {
+public:
+    explicit RecordingWriter(SQLite::Database& database);
 
-// Adds a recording in the caller's transaction; nothing when the series already has that airing.
-std::optional<int64_t> InsertRecording(SQLite::Database& database, const RecordingPlan& plan);
+    // A file name not taken by another recording nor by a file on disk: "NAME (2).ext"... when needed.
+    std::string UnusedFileName(const std::string& path);
 
-// Every recording not cancelled, earliest first.
+    // Adds a recording; nothing when its series already has that airing.
+    std::optional<int64_t> Insert(const RecordingPlan& plan);
+
+    // The recording, not cancelled, already planned from that airing.
+    std::optional<int64_t> PlannedFrom(const AiringOrigin& origin);
+
+private:
+    bool FileNameTaken(const std::string& path);
+
+    SQLite::Database& database_;
+    SQLite::Statement fileTaken_, insert_, plannedFrom_;
+};
+
+// Every recording not cancelled, and those a newer guide cancelled (with their
+// reason), earliest window first; one at a time, for long lists.
+void ForEachListed(SQLite::Database& database, const std::function<void(const Recording&)>& visit);
 std::vector<Recording> ListRecordings(SQLite::Database& database);
+// The recordings the runner has to start or watch: scheduled or running, earliest window first.
+std::vector<Recording> PendingRecordings(SQLite::Database& database);
 std::optional<Recording> FindRecording(SQLite::Database& database, int64_t id);
+
+// What tuners a pending recording needs, and nothing more: read at each start the runner weighs.
+struct PendingWindow {
+    int64_t Id;
+    TimePoint Start, Stop;  // padding included
+    int64_t Priority;
+    bool Running;
+};
+std::vector<PendingWindow> PendingWindows(SQLite::Database& database);
 
 // Takes a recording off the schedule. One made for a series stays as cancelled, so
 // that the next guide does not add that airing again. Returns what was removed.
 std::optional<Recording> RemoveRecording(SQLite::Database& database, int64_t id);
+
+// Sets a recording's priority; false when there is no such recording.
+bool SetPriority(SQLite::Database& database, int64_t id, int64_t priority);
+
+// Outcomes, each in a transaction of its own.
+void MarkLaunched(SQLite::Database& database, int64_t id, const ProcessIdentity& process, const std::string& log);
+void MarkScheduledAgain(SQLite::Database& database, int64_t id, const std::string& note);
+struct Outcome {
+    RecordingState State = RecordingState::Failed;
+    std::optional<int> ExitStatus, Restarts;
+    std::optional<int64_t> Size;
+    std::string Note;
+    int64_t RecordedMs = 0;
+    std::string Reason;
+};
+void MarkEnded(SQLite::Database& database, int64_t id, const Outcome& outcome);
 
 // The runner's queries, each served by an index.
 // The earliest window start of the recordings still to start.
@@ -71,7 +126,7 @@ std::vector<Recording> DueRecordings(SQLite::Database& database, TimePoint now);
 // The recordings whose recorder runs, or ran when an earlier runner ended.
 std::vector<Recording> RunningRecordings(SQLite::Database& database);
 
-// Writes, each in a transaction of its own.
+// The runner's writes, each in a transaction of its own.
 struct LaunchClaim {
     std::string Token;  // new for each launch
     TimePoint OrderedStop;
@@ -85,14 +140,6 @@ struct LaunchClaim {
 bool ClaimLaunch(SQLite::Database& database, const Recording& recording, const LaunchClaim& launch);
 // The process started for a launch; nothing when the recording has another launch since.
 void RecordProcess(SQLite::Database& database, int64_t id, const std::string& token, const ProcessIdentity& process);
-struct Outcome {
-    std::string State;
-    std::optional<int> ExitStatus, Restarts;
-    std::optional<int64_t> Size;
-    std::string Note;
-    int64_t RecordedMs = 0;
-    std::string Reason;
-};
 // The end of the launch `token` (none for a recording never launched); a recording
 // launched again since, or removed, is left as it is.
 void MarkEnded(SQLite::Database& database, int64_t id, const std::optional<std::string>& token, const Outcome& outcome);

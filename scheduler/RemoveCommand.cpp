@@ -15,7 +15,7 @@ void RemoveCommand(SQLite::Database& database, int64_t id, bool series, std::ost
     if (!removed) throw CommandError("no recording #" + std::to_string(id));
     out << "removed #" << id << ": " << removed->ChannelName << " - " << removed->Title << '\n';
     if (series) out << "and every airing of \"" << removed->Title << "\" still to come\n";
-    if (removed->State == state::Running && removed->Process && IsRunning(*removed->Process)) {
+    if (removed->State == RecordingState::Running && removed->Process && IsRunning(*removed->Process)) {
         kill(removed->Process->Pid, SIGTERM);
         out << "its recorder (pid " << removed->Process->Pid << ") was asked to stop\n";
     }

@@ -42,7 +42,7 @@ std::string Describe(const Recording& recording) {
 }
 
 std::string DescribeOutcome(const Outcome& outcome) {
-    std::string text = outcome.State;
+    std::string text(StateName(outcome.State));
     if (outcome.ExitStatus) text += ", exit " + std::to_string(*outcome.ExitStatus);
     if (outcome.Size) text += ", " + std::to_string(*outcome.Size) + " bytes";
     if (outcome.Restarts) text += ", " + std::to_string(*outcome.Restarts) + " restarts";
@@ -52,7 +52,7 @@ std::string DescribeOutcome(const Outcome& outcome) {
 }
 
 // An outcome with no recorder's end: only a state and a note.
-Outcome Plain(const std::string& state, const std::string& note) {
+Outcome Plain(RecordingState state, const std::string& note) {
     Outcome outcome;
     outcome.State = state;
     outcome.Note = note;
@@ -304,7 +304,7 @@ private:
             }
             // Appending keeps a transport or program stream whole; any other container
             // gets a file of its own beside the first.
-            const std::string file = AppendsSafely(counted.File) ? counted.File : UnusedFileName(*database_, counted.File);
+            const std::string file = AppendsSafely(counted.File) ? counted.File : RecordingWriter(*database_).UnusedFileName(counted.File);
             Launch(counted, now, file);
         }
     }
@@ -312,7 +312,7 @@ private:
     void CloseAfterLastLaunch(const Recording& counted, const LaunchEnd& last) {
         const Outcome outcome = FinalOutcome(counted, last);
         MarkEnded(*database_, counted.Id, counted.LaunchToken, outcome);
-        notWhole_ = notWhole_ || outcome.State != state::Done;
+        notWhole_ = notWhole_ || outcome.State != RecordingState::Done;
         out_ << "ended " << Describe(counted) << ": " << DescribeOutcome(outcome) << std::endl;
     }
 
@@ -323,7 +323,7 @@ private:
                 Miss(recording);
             } else if (static_cast<int64_t>(watched_.size() + startAgain_.size()) >= maxParallel) {
                 const Outcome outcome = Plain(
-                    state::Conflict, "the " + std::to_string(maxParallel) + " recording(s) that can run at once (max-parallel) ran at its time");
+                    RecordingState::Conflict, "the " + std::to_string(maxParallel) + " recording(s) that can run at once (max-parallel) ran at its time");
                 MarkEnded(*database_, recording.Id, recording.LaunchToken, outcome);
                 notWhole_ = true;
                 out_ << "conflict " << Describe(recording) << ": " << outcome.Note << std::endl;
@@ -361,7 +361,7 @@ private:
                                {std::string(kLaunchVariable) + "=" + launch.Token});
         } catch (const std::exception& error) {
             std::ofstream(ErrorsOf(recording), std::ios::app) << error.what() << '\n';
-            Outcome outcome = Plain(state::Failed, "");
+            Outcome outcome = Plain(RecordingState::Failed, "");
             outcome.RecordedMs = recording.RecordedMs;
             outcome.Reason = std::string("the recorder could not be started: ") + error.what();
             MarkEnded(*database_, recording.Id, launch.Token, outcome);
@@ -378,7 +378,7 @@ private:
 
     void Miss(const Recording& recording) {
         MarkEnded(*database_, recording.Id, recording.LaunchToken,
-                  Plain(state::Missed, "its time passed while no scheduler ran"));
+                  Plain(RecordingState::Missed, "its time passed while no scheduler ran"));
         notWhole_ = true;
         out_ << "missed " << Describe(recording) << std::endl;
     }

@@ -83,13 +83,10 @@ constexpr const char* kSteps[] = {
         name TEXT PRIMARY KEY,
         value TEXT NOT NULL) WITHOUT ROWID;
     )",
-    // 4: what the runner keeps of each launch, and ids never handed out twice. The
-    // token ties a recorder to the one recording it was started for; the time
-    // recorded adds up over the launches; the files list those written beside the
-    // first; the stop is the one the running recorder was given; the reason is the
-    // recorder's last error. The new states say what was only partly recorded and
-    // what gave way to the number of recordings at once. The window's start has an
-    // index for the runner's next wake-up.
+    // 4: the recordings again, to add what a changed CHECK and AUTOINCREMENT need a new
+    // table for: ids never handed out twice, the states partial and conflict, a
+    // priority, the guide's airing a recording was planned from, and the recorder's
+    // reason for a failure; indexes for the file names, the runner and list.
     R"(
     CREATE TABLE recordings_new(
         id INTEGER PRIMARY KEY AUTOINCREMENT,
@@ -115,21 +112,35 @@ constexpr const char* kSteps[] = {
         log TEXT NOT NULL DEFAULT '',
         note TEXT NOT NULL DEFAULT '',
         series_id INTEGER REFERENCES series(id) ON DELETE SET NULL,
-        launch_token TEXT,
-        recorded_ms INTEGER NOT NULL DEFAULT 0,
-        files TEXT NOT NULL DEFAULT '',
-        ordered_stop INTEGER,
+        priority INTEGER NOT NULL DEFAULT 0,
+        guide_channel TEXT,
+        guide_start INTEGER,
+        guide_title TEXT,
         reason TEXT NOT NULL DEFAULT '');
     INSERT INTO recordings_new(id, channel_id, title, start, stop, pre, post, profile, profiles_file, file, state, pid,
-        pid_start_ticks, launches, launched_at, ended_at, exit_status, size, restarts, log, note, series_id)
+                               pid_start_ticks, launches, launched_at, ended_at, exit_status, size, restarts, log, note,
+                               series_id)
         SELECT id, channel_id, title, start, stop, pre, post, profile, profiles_file, file, state, pid,
-        pid_start_ticks, launches, launched_at, ended_at, exit_status, size, restarts, log, note, series_id
+               pid_start_ticks, launches, launched_at, ended_at, exit_status, size, restarts, log, note, series_id
         FROM recordings;
     DROP TABLE recordings;
     ALTER TABLE recordings_new RENAME TO recordings;
     CREATE INDEX recordings_by_state ON recordings(state, start);
     CREATE UNIQUE INDEX recordings_of_series ON recordings(series_id, channel_id, start) WHERE series_id IS NOT NULL;
-    CREATE INDEX recordings_by_window ON recordings(state, start - pre);
+    CREATE INDEX recordings_by_file ON recordings(file);
+    CREATE INDEX recordings_by_window ON recordings(start - pre);
+    CREATE INDEX recordings_by_airing ON recordings(guide_channel, guide_start) WHERE guide_channel IS NOT NULL;
+    )",
+    // 5: what the runner keeps of each launch. The token ties a recorder to the one
+    // recording it was started for; the time recorded adds up over the launches; the
+    // files list those written beside the first; the stop is the one the running
+    // recorder was given. The runner's next wake-up reads the pending windows in order.
+    R"(
+    ALTER TABLE recordings ADD COLUMN launch_token TEXT;
+    ALTER TABLE recordings ADD COLUMN recorded_ms INTEGER NOT NULL DEFAULT 0;
+    ALTER TABLE recordings ADD COLUMN files TEXT NOT NULL DEFAULT '';
+    ALTER TABLE recordings ADD COLUMN ordered_stop INTEGER;
+    CREATE INDEX recordings_by_state_and_window ON recordings(state, start - pre);
     )",
 };
 

@@ -25,26 +25,18 @@ std::vector<StoredRule> ListSeries(SQLite::Database& database) {
     std::vector<StoredRule> rules;
     while (query.executeStep()) {
         SeriesRule rule;
-        rule.Title = query.getColumn(1).getString();
-        if (!query.getColumn(2).isNull()) rule.ChannelId = query.getColumn(2).getInt64();
-        rule.Profile = query.getColumn(3).getString();
-        rule.ProfilesFile = query.getColumn(4).getString();
-        rule.Pre = std::chrono::seconds(query.getColumn(5).getInt64());
-        rule.Post = std::chrono::seconds(query.getColumn(6).getInt64());
-        rule.Folder = query.getColumn(7).getString();
-        rule.NamePattern = query.getColumn(8).getString();
-        rule.Extension = query.getColumn(9).getString();
-        rules.push_back({query.getColumn(0).getInt64(), std::move(rule)});
+        rule.Title = query.getColumn("title").getString();
+        if (!query.getColumn("channel_id").isNull()) rule.ChannelId = query.getColumn("channel_id").getInt64();
+        rule.Profile = query.getColumn("profile").getString();
+        rule.ProfilesFile = query.getColumn("profiles_file").getString();
+        rule.Pre = std::chrono::seconds(query.getColumn("pre").getInt64());
+        rule.Post = std::chrono::seconds(query.getColumn("post").getInt64());
+        rule.Folder = query.getColumn("folder").getString();
+        rule.NamePattern = query.getColumn("name_pattern").getString();
+        rule.Extension = query.getColumn("extension").getString();
+        rules.push_back({query.getColumn("id").getInt64(), std::move(rule)});
     }
     return rules;
-}
-
-bool HasAiring(SQLite::Database& database, int64_t seriesId, const Airing& airing) {
-    SQLite::Statement query(database, "SELECT 1 FROM recordings WHERE series_id = ? AND channel_id = ? AND start = ?");
-    query.bind(1, seriesId);
-    query.bind(2, airing.ChannelId);
-    query.bind(3, ToUnix(airing.Start));
-    return query.executeStep();
 }
 
 }  // namespace
@@ -52,24 +44,25 @@ bool HasAiring(SQLite::Database& database, int64_t seriesId, const Airing& airin
 int64_t InsertSeries(SQLite::Database& database, const SeriesRule& rule) {
     SQLite::Statement insert(database,
                              "INSERT INTO series(title, channel_id, profile, profiles_file, pre, post, folder, "
-                             "name_pattern, extension) VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?)");
-    insert.bind(1, rule.Title);
+                             "name_pattern, extension) VALUES(:title, :channel_id, :profile, :profiles_file, :pre, "
+                             ":post, :folder, :name_pattern, :extension)");
+    insert.bind(":title", rule.Title);
     if (rule.ChannelId)
-        insert.bind(2, *rule.ChannelId);
+        insert.bind(":channel_id", *rule.ChannelId);
     else
-        insert.bind(2);
-    insert.bind(3, rule.Profile);
-    insert.bind(4, rule.ProfilesFile);
-    insert.bind(5, static_cast<int64_t>(rule.Pre.count()));
-    insert.bind(6, static_cast<int64_t>(rule.Post.count()));
-    insert.bind(7, rule.Folder);
-    insert.bind(8, rule.NamePattern);
-    insert.bind(9, rule.Extension);
+        insert.bind(":channel_id");
+    insert.bind(":profile", rule.Profile);
+    insert.bind(":profiles_file", rule.ProfilesFile);
+    insert.bind(":pre", static_cast<int64_t>(rule.Pre.count()));
+    insert.bind(":post", static_cast<int64_t>(rule.Post.count()));
+    insert.bind(":folder", rule.Folder);
+    insert.bind(":name_pattern", rule.NamePattern);
+    insert.bind(":extension", rule.Extension);
     insert.exec();
     return database.getLastInsertRowid();
 }
 
-RecordingPlan PlanForAiring(SQLite::Database& database, const Airing& airing, const SeriesRule& rule) {
+RecordingPlan PlanForAiring(RecordingWriter& writer, const Airing& airing, const SeriesRule& rule) {
     RecordingPlan plan;
     plan.ChannelId = airing.ChannelId;
     plan.Title = airing.Title;
@@ -81,18 +74,29 @@ RecordingPlan PlanForAiring(SQLite::Database& database, const Airing& airing, co
     plan.ProfilesFile = rule.ProfilesFile;
     const std::string name =
         FileNameFromPattern(rule.NamePattern, airing.ChannelName, airing.Title, airing.Start, rule.Extension);
-    plan.File = UnusedFileName(database, (std::filesystem::path(rule.Folder) / name).string());
+    plan.File = writer.UnusedFileName((std::filesystem::path(rule.Folder) / name).string());
+    if (!airing.GuideChannel.empty()) plan.Origin = AiringOrigin{airing.GuideChannel, airing.Start, airing.Title};
     return plan;
 }
 
 std::vector<int64_t> ExpandSeries(SQLite::Database& database, TimePoint now) {
+    RecordingWriter writer(database);
+    SQLite::Statement hasAiring(database,
+                                "SELECT 1 FROM recordings WHERE series_id = :series_id AND channel_id = :channel_id "
+                                "AND start = :start");
     std::vector<int64_t> added;
     for (const auto& [seriesId, rule] : ListSeries(database)) {
         for (const Airing& airing : FindAirings(database, rule.Title, rule.ChannelId, now)) {
-            if (HasAiring(database, seriesId, airing)) continue;
-            RecordingPlan plan = PlanForAiring(database, airing, rule);
+            hasAiring.reset();
+            hasAiring.bind(":series_id", seriesId);
+            hasAiring.bind(":channel_id", airing.ChannelId);
+            hasAiring.bind(":start", ToUnix(airing.Start));
+            // An airing already ordered on its own is that same recording.
+            if (hasAiring.executeStep() || writer.PlannedFrom({airing.GuideChannel, airing.Start, airing.Title}))
+                continue;
+            RecordingPlan plan = PlanForAiring(writer, airing, rule);
             plan.SeriesId = seriesId;
-            if (auto id = InsertRecording(database, plan)) added.push_back(*id);
+            if (auto id = writer.Insert(plan)) added.push_back(*id);
         }
     }
     return added;
@@ -103,12 +107,15 @@ std::optional<Recording> RemoveSeriesOf(SQLite::Database& database, int64_t reco
     std::optional<Recording> recording = FindRecording(database, recordingId);
     if (!recording || !recording->SeriesId) return std::nullopt;
     SQLite::Statement dropRecordings(database,
-                                     "DELETE FROM recordings WHERE id = ?1 OR (series_id = ?2 AND state IN ('scheduled', 'cancelled'))");
-    dropRecordings.bind(1, recordingId);
-    dropRecordings.bind(2, *recording->SeriesId);
+                                     "DELETE FROM recordings WHERE id = :id OR (series_id = :series_id AND state IN "
+                                     "(:scheduled, :cancelled))");
+    dropRecordings.bind(":id", recordingId);
+    dropRecordings.bind(":series_id", *recording->SeriesId);
+    dropRecordings.bind(":scheduled", std::string(StateName(RecordingState::Scheduled)));
+    dropRecordings.bind(":cancelled", std::string(StateName(RecordingState::Cancelled)));
     dropRecordings.exec();
-    SQLite::Statement dropRule(database, "DELETE FROM series WHERE id = ?");
-    dropRule.bind(1, *recording->SeriesId);
+    SQLite::Statement dropRule(database, "DELETE FROM series WHERE id = :id");
+    dropRule.bind(":id", *recording->SeriesId);
     dropRule.exec();
     transaction.commit();
     return recording;

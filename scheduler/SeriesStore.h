@@ -25,8 +25,8 @@ struct SeriesRule {
 
 // The recording of `airing` as `rule` wants it: its margins and profile, and a
 // file named by the rule's pattern in its folder, under a name no recording
-// has yet. Read in the caller's transaction.
-RecordingPlan PlanForAiring(SQLite::Database& database, const Airing& airing, const SeriesRule& rule);
+// has yet, remembering the airing it was planned from. Read in the caller's transaction.
+RecordingPlan PlanForAiring(RecordingWriter& writer, const Airing& airing, const SeriesRule& rule);
 
 // Adds the rule in the caller's transaction and returns its id.
 int64_t InsertSeries(SQLite::Database& database, const SeriesRule& rule);

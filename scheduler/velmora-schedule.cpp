@@ -14,6 +14,8 @@
 #include "scheduler/Runner.h"
 #include "scheduler/RunnerLock.h"
 #include "scheduler/ScheduleDatabase.h"
+#include "scheduler/web/PageServer.h"
+#include "scheduler/web/PasswordCommand.h"
 
 namespace {
 
@@ -22,6 +24,13 @@ volatile std::sig_atomic_t stopRequested = 0;
 void RequestStop(int) { stopRequested = 1; }
 
 const char* Environment(const char* name) { return std::getenv(name); }
+
+// The recorder `run` starts: the one named, else $VELMORA_RECORDER, else the usual places.
+std::string RecorderToStart(const std::string& named) {
+    const char* fromEnvironment = Environment("VELMORA_RECORDER");
+    return schedule::RecorderProgram(!named.empty() ? named : fromEnvironment ? fromEnvironment : "",
+                                     platform::ProgramFolder());
+}
 
 struct RunRequest {
     std::string Recorder, Until;
@@ -32,9 +41,7 @@ int Run(const std::string& databasePath, const RunRequest& request) {
     const schedule::RunnerLock lock(databasePath);
     schedule::RunnerSettings settings;
     settings.DatabasePath = databasePath;
-    const char* fromEnvironment = std::getenv("VELMORA_RECORDER");
-    settings.Recorder = schedule::RecorderProgram(
-        !request.Recorder.empty() ? request.Recorder : fromEnvironment ? fromEnvironment : "", platform::ProgramFolder());
+    settings.Recorder = RecorderToStart(request.Recorder);
     // Beside the database and named after it, so that two databases never share a log.
     const std::filesystem::path databaseFile(databasePath);
     settings.LogFolder = (databaseFile.parent_path() / (databaseFile.stem().string() + "-logs")).string();
@@ -51,51 +58,78 @@ int Run(const std::string& databasePath, const RunRequest& request) {
     return schedule::RunSchedule(settings, std::cout, stopRequested);
 }
 
+// The runner, with the page served beside it for as long as it runs.
+int Serve(const std::string& databasePath, const RunRequest& request,
+           const std::string& listen) {
+    schedule::web::ServeOptions options{databasePath, {}, schedule::web::DefaultWebFolder(platform::ProgramFolder()),
+                                        Environment};
+    if (!listen.empty()) {
+        const auto address = schedule::web::ParseListenAddress(listen);
+        if (!address) throw schedule::CommandError("--listen \"" + listen + "\": expected ADDRESS:PORT");
+        options.Listen = *address;
+    }
+    schedule::web::PageServer server(options);
+    options.Listen.Port = server.Bind();
+    std::cout << "velmora-schedule: the page is at " << schedule::web::PageAddress(options.Listen) << std::endl;
+    server.ServeInBackground();
+    return Run(databasePath, request);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     CLI::App app{"Records TV broadcasts with velmora-recorder, from a channel list and a TV guide."};
-    app.require_subcommand(1);
+    // A command is checked for after parsing: a word that is none is then named as not understood.
+    app.require_subcommand(0, 1);
+    // Options of the program (--db) are taken after a command's name as well.
+    app.fallthrough();
     std::string databasePath = schedule::DefaultDatabasePath(Environment);
     app.add_option("--db", databasePath, "schedule database")->capture_default_str();
 
-    auto* channels = app.add_subcommand("channels", "the channel list")->require_subcommand(1);
+    auto* channels = app.add_subcommand("channels", "the channel list")->require_subcommand(0, 1);
     std::string channelsFile;
     auto* channelsImport = channels->add_subcommand("import", "adds or updates the channels of an M3U list");
     channelsImport->add_option("FILE", channelsFile, "M3U list, or Kellomar's Tuner.m3u")->required();
     auto* channelsList = channels->add_subcommand("list", "shows the channels");
 
-    auto* guide = app.add_subcommand("guide", "the TV guide")->require_subcommand(1);
+    auto* guide = app.add_subcommand("guide", "the TV guide")->require_subcommand(0, 1);
     std::string guideFile;
     auto* guideImport = guide->add_subcommand("import", "imports an XMLTV guide");
     guideImport->add_option("FILE", guideFile, "XMLTV file")->required();
 
     schedule::AddRequest add;
     auto* addCommand = app.add_subcommand("add", "adds a recording, by channel and times or by title from the guide");
-    addCommand->add_option("--channel", add.Channel, "channel name (or tvg-id)");
-    addCommand->add_option("--start", add.Start, "YYYY-MM-DD HH:MM[:SS][±HH:MM|Z], HH:MM[:SS], now or +SPAN");
+    addCommand->add_option("--channel", add.Channel, "channel name, in any case (or tvg-id)");
+    auto* start = addCommand->add_option("--start", add.Start, "YYYY-MM-DD HH:MM[:SS][±HH:MM|Z], HH:MM[:SS], now or +SPAN");
     auto* stop = addCommand->add_option("--stop", add.Stop, "same forms as --start");
-    addCommand->add_option("--duration", add.Duration, "90s, 45m, 1h30m")->excludes(stop);
-    addCommand->add_option("--title", add.Title, "broadcast title");
-    auto* byGuide = addCommand->add_option("--guide", add.GuideTitle, "a title of the guide: its next airing");
-    addCommand->add_flag("--every", add.Every, "with --guide: every airing to come, also in guides imported later")
-        ->needs(byGuide);
-    addCommand->add_option("--profile", add.Profile, "encoding profile of profils.xml");
+    auto* duration = addCommand->add_option("--duration", add.Duration, "90s, 45m, 1h30m")->excludes(stop);
+    auto* title = addCommand->add_option("--title", add.Title, "broadcast title");
+    auto* byGuide = addCommand->add_option("--guide", add.GuideTitle, "a title of the guide: its next airing")
+                        ->excludes(start)->excludes(stop)->excludes(duration)->excludes(title);
+    auto* every = addCommand->add_flag("--every", add.Every, "with --guide: every airing to come, also in guides imported later")
+                      ->needs(byGuide);
+    addCommand->add_option("--profile", add.Profile, "encoding profile of profils.xml (default: config default-profile)");
     addCommand->add_option("--profiles", add.ProfilesFile,
                            "profils.xml (default: Programmations/profils.xml beside the recorder, else "
                            "$XDG_CONFIG_HOME/velmora/profils.xml, else /etc/velmora/profils.xml)");
-    addCommand->add_option("--pre", add.PreMinutes, "minutes recorded before the start")->check(CLI::NonNegativeNumber);
-    addCommand->add_option("--post", add.PostMinutes, "minutes recorded after the stop")->check(CLI::NonNegativeNumber);
-    addCommand->add_option("--dir", add.Folder, "folder of the files (default: $XDG_VIDEOS_DIR, else ~/Videos)");
-    addCommand->add_option("--name", add.NamePattern, "file name pattern: %channel%, %title% and strftime's %Y %m %d %H %M")
-        ->default_str(schedule::kDefaultNamePattern);
-    addCommand->add_option("--max-parallel", add.MaxParallel, "recordings that can run at once (tuners)")
-        ->check(CLI::PositiveNumber)->capture_default_str();
+    addCommand->add_option("--pre", add.PreMinutes, "minutes recorded before the start (default: config default-pre)")
+        ->check(CLI::NonNegativeNumber);
+    addCommand->add_option("--post", add.PostMinutes, "minutes recorded after the stop (default: config default-post)")
+        ->check(CLI::NonNegativeNumber);
+    addCommand->add_option("--dir", add.Folder, "folder of the files (default: config folder, else $XDG_VIDEOS_DIR, else ~/Videos)");
+    addCommand->add_option("--name", add.NamePattern,
+                           "file name pattern: %channel%, %title%, strftime's %Y %m %d %H %M, and / for folders inside "
+                           "--dir (default: config name-pattern)");
+    addCommand->add_option("--priority", add.Priority,
+                           "when tuners run short, higher first (default 0; among equals the earlier-added)")
+        ->excludes(every);
 
-    int listParallel = 2;
     auto* listCommand = app.add_subcommand("list", "shows the recordings to come, running and finished");
-    listCommand->add_option("--max-parallel", listParallel, "recordings that can run at once (tuners)")
-        ->check(CLI::PositiveNumber)->capture_default_str();
+
+    int64_t priorityId = 0, priorityValue = 0;
+    auto* priorityCommand = app.add_subcommand("priority", "changes a recording's priority: priority ID N");
+    priorityCommand->add_option("ID", priorityId, "recording number, as list shows it")->required();
+    priorityCommand->add_option("N", priorityValue, "higher first when tuners run short")->required();
 
     int64_t removeId = 0;
     bool removeSeries = false;
@@ -117,8 +151,22 @@ int main(int argc, char** argv) {
                          "recorded whole");
     runCommand->add_option("--until", run.Until, "ends at that time (same forms as add --start)");
 
+    RunRequest serve;
+    std::string listen;
+    auto* serveCommand = app.add_subcommand("serve", "runs the recordings as run does, and serves the page to manage them");
+    serveCommand->add_option("--listen", listen, "ADDRESS:PORT (default: 127.0.0.1:" +
+                                                     std::to_string(schedule::web::kDefaultPort) +
+                                                     "; another address than this machine's needs a password)");
+    serveCommand->add_option("--recorder", serve.Recorder, "recorder program, as for run");
+
+    auto* passwdCommand = app.add_subcommand("passwd", "sets the page's password, read from standard input");
+
     try {
         app.parse(argc, argv);
+        for (CLI::App* parent : {&app, channels, guide})
+            if ((parent == &app || parent->parsed()) && parent->get_subcommands().empty())
+                throw CLI::RequiredError(parent == &app ? "A command (velmora-schedule --help lists them)"
+                                                        : "A command of " + parent->get_name());
     } catch (const CLI::ParseError& error) {
         return app.exit(error) == 0 ? 0 : 2;
     }
@@ -129,14 +177,16 @@ int main(int argc, char** argv) {
         if (*channelsList) schedule::ListChannelsCommand(database, std::cout);
         if (*guideImport) schedule::ImportGuideCommand(database, guideFile, std::cout);
         if (*addCommand) {
-            add.Recorder = schedule::RecorderProgram(Environment("VELMORA_RECORDER") ? Environment("VELMORA_RECORDER") : "",
-                                                     platform::ProgramFolder());
+            add.Recorder = RecorderToStart("");
             schedule::AddCommand(database, add, Environment, std::cout, std::cerr);
         }
-        if (*listCommand) schedule::ListCommand(database, listParallel, std::cout);
+        if (*listCommand) schedule::ListCommand(database, std::cout);
+        if (*priorityCommand) schedule::PriorityCommand(database, priorityId, priorityValue, std::cout);
         if (*removeCommand) schedule::RemoveCommand(database, removeId, removeSeries, std::cout);
         if (*configCommand) schedule::ConfigCommand(database, configWords, std::cout);
         if (*runCommand) return Run(databasePath, run);
+        if (*serveCommand) return Serve(databasePath, serve, listen);
+        if (*passwdCommand) schedule::web::PasswordCommand(database, std::cin, std::cout);
     } catch (const SQLite::Exception& error) {
         std::cerr << "velmora-schedule: "
                   << (schedule::IsDamage(error) ? schedule::DamageMessage(databasePath, error) : error.what()) << '\n';

@@ -72,6 +72,24 @@ probe() { ffprobe -v error -show_entries stream=codec_name -of default=nw=1:nk=1
 check "it wrote the profile's MPEG-2 video and audio" [ "$(probe)" = "mp2 mpeg2video " ]
 check "the system's profiles are left as installed" [ -z "$(dpkg --verify velmora-recorder)" ]
 
+# The page, served from the package's own files.
+page_port=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
+/usr/bin/velmora-schedule --db "$work/page.db" serve --listen "127.0.0.1:$page_port" >"$work/serve.txt" 2>&1 &
+page_server=$!
+page_served() {
+  local _
+  for _ in $(seq 1 50); do
+    python3 -c 'import sys, urllib.request; sys.exit(b"/app.js" not in urllib.request.urlopen(sys.argv[1]).read())' \
+      "http://127.0.0.1:$page_port/" 2>/dev/null && return 0
+    sleep 0.2
+  done
+  cat "$work/serve.txt"
+  return 1
+}
+check "velmora-schedule serve serves the page installed in /usr/share/velmora/web" page_served
+kill "$page_server"
+wait "$page_server" 2>/dev/null
+
 apt purge velmora-recorder >"$work/apt.log" 2>&1
 gone() { [ ! -e /usr/bin/velmora-recorder ] && [ ! -e /etc/velmora ]; }
 check "apt-get purges the package and its conffile" gone

@@ -60,10 +60,11 @@ M3U
 xmltv_time() {  # xmltv_time UNIX OFFSET_SECONDS SUFFIX
   echo "$(date -u -d "@$(($1 + $2))" +%Y%m%d%H%M%S) $3"
 }
-local_minutes() { date -d "@$1" '+%Y-%m-%d %H:%M'; }
+# A time as list shows it: with its date when it is not today.
+list_time() { if [ "$(date -d "@$1" +%F)" = "$(date +%F)" ]; then date -d "@$1" +%H:%M; else date -d "@$1" '+%Y-%m-%d %H:%M'; fi; }
 
-# 1. Three overlapping recordings, two tuners: the third add warns, list marks the
-#    conflict, and one runner records all three at once.
+# 1. Three overlapping recordings, two tuners: the third gives way in add's answer and
+#    in list, and one runner records all three at once.
 overlap() {
   local db=$work/overlap.db now
   now=$(date +%s)
@@ -269,12 +270,13 @@ now=$(cat "$work/overlap.now")
 check "channels and guide are imported and linked" \
   contains "$work/overlap.out" "guide: 3 programmes on 2 channels (2 linked to a channel of the list)"
 check "two recordings at once need no warning" [ ! -s "$work/overlap.add2.err" ]
-check "the third overlapping recording is warned about" contains "$work/overlap.add3.err" "overlaps other recordings: more than 2 at once"
-check "list marks the conflict" [ "$(grep -cE 'scheduled ! .*(Loop A|Loop B|Boucle Ç) ' "$work/overlap.before")" = 3 ]
+check "the third overlapping recording gives way, in add's answer" contains "$work/overlap.out" "conflict: #3 gives way: more than 2 recordings at once"
+check "list marks the one that gives way" grep -qE '^3 +conflict +.*Boucle Ç' "$work/overlap.before"
+check "list marks no recording added before it" [ "$(grep -cE '^[12] +scheduled ' "$work/overlap.before")" = 2 ]
 check "the +0100 airing is the one to come, at its local time" \
-  contains "$work/overlap.before" "$(local_minutes $((now + 31)))  $(date -d "@$((now + 41))" +%H:%M)  Loop B"
+  grep -qE "^2 +scheduled +$(list_time $((now + 31))) +$(list_time $((now + 41))) +Loop B +Journal du soir" "$work/overlap.before"
 check "the -0500 airing is at its local time" \
-  contains "$work/overlap.before" "$(local_minutes $((now + 32)))  $(date -d "@$((now + 42))" +%H:%M)  Boucle Ç"
+  grep -qE "^3 +conflict +$(list_time $((now + 32))) +$(list_time $((now + 42))) +Boucle Ç +Météo" "$work/overlap.before"
 check "file names come from the pattern, with the profile's container" \
   contains "$work/overlap.before" "$work/videos/Loop A - À la main_ 1_2 - $(date -d "@$((now + 30))" '+%Y-%m-%d %H%M').ts"
 check "--dir chooses the folder" contains "$work/overlap.before" "$work/meteo/Boucle Ç - Météo - "
@@ -355,7 +357,7 @@ db=$work/busy.db
 adds() {
   local i
   for i in $(seq 1 15); do
-    "$schedule" --db "$db" add --channel "Loop A" --start "+${1}h${i}m" --duration 1m --title "$1-$i" --max-parallel 99 >/dev/null || echo "add $1-$i failed"
+    "$schedule" --db "$db" add --channel "Loop A" --start "+${1}h${i}m" --duration 1m --title "$1-$i" >/dev/null || echo "add $1-$i failed"
   done
 }
 (adds 1) >"$work/busy.1" 2>&1 & a=$!

@@ -56,7 +56,7 @@ TEST(ConsoleOrder, AnOrderIsReadOrRefusedWithTheLineTheRecorderPrints) {
         {{"--mrl", "x", "--file", "TVP \xC5\x81\xC3\xB3" "d\xC5\xBA.ts", "--title=--help", "--duration", "3m"}, ""},
         {{"ENR_TITLE=4142", "ENR_FILENAME=612E7473"}, ""},
         {{"--mrl", "x"}, "--file : option obligatoire."},
-        {{"--mrl", "x", "--file", "y", "--start", "19:00", "--stop", "20:00"}, "--stop : la fin est d\xC3\xA9j\xC3\xA0 pass\xC3\xA9" "e."},
+        {{"--mrl", "x", "--file", "y", "--start", "2026-12-25 19:00", "--stop", "2026-12-25 20:00"}, "--stop : la fin est d\xC3\xA9j\xC3\xA0 pass\xC3\xA9" "e."},
         {{"--mrl", "x", "--file", "y", "--title", "--help"}, "--title : valeur manquante."},
         {{"ENR_TITLE=41G1"}, "'0xG1' n'est pas une valeur enti\xC3\xA8re correcte."},
         {{"ENR_FILENAME=E97D2E7473"},

@@ -36,7 +36,9 @@ TEST(TimeText, LocalDateTimesKeepTheirMilliseconds) {
     for (const Case& c : cases) {
         const std::optional<vcl::TDateTime> when = ReadWhen(c.text, now, c.side);
         ASSERT_EQ(when.has_value(), c.when.has_value()) << c.text;
-        if (when) EXPECT_EQ(vcl::MilliSecondsBetween(*when, *c.when), 0u) << c.text;
+        if (when) {
+            EXPECT_EQ(vcl::MilliSecondsBetween(*when, *c.when), 0u) << c.text;
+        }
     }
 }
 

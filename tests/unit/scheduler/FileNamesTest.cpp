@@ -34,9 +34,49 @@ TEST(FileNames, PatternTakesChannelTitleAndLocalStart) {
     EXPECT_EQ(FileNameFromPattern(kDefaultNamePattern, "France 2", "Le 20 h: 100% info", start, "ts"),
               "France 2 - Le 20 h_ 100% info - 2026-12-25 2005.ts");
     EXPECT_EQ(FileNameFromPattern("%Y%m%d-%title%", "x", "a/b", start, "mpg"), "20261225-a_b.mpg");
-    EXPECT_EQ(FileNameFromPattern("%channel%/%H:%M", "x", "t", start, "avi"), "x_20_05.avi");
-    const std::string longTitle(300, 't');
-    EXPECT_EQ(FileNameFromPattern("%title% %Y", "x", longTitle, start, "ts"), longTitle + " 2026.ts");
+    EXPECT_EQ(FileNameFromPattern("%channel%/%H:%M", "x", "t", start, "avi"), "x/20_05.avi");
+    EXPECT_EQ(FileNameFromPattern("%title%/%Y/%channel%", "a/../b", "..", start, "ts"), "_/2026/a_.._b.ts");
+}
+
+// Texts are put in once: a field inside a channel name or a title stays as it is.
+TEST(FileNames, PatternIsExpandedOnce) {
+    const ScopedTimeZone utc("UTC0");
+    const TimePoint start = sys_days(year{2026} / 12 / 25) + hours(20);
+    EXPECT_EQ(FileNameFromPattern("%channel% %title%", "TV %title% %Y", "100%channel%", start, "ts"),
+              "TV %title% %Y 100%channel%.ts");
+}
+
+// Names fit the file system's 255 bytes, with room for " (N)": the title is shortened
+// first, on a character boundary, then the channel.
+TEST(FileNames, LongNamesAreShortenedTitleFirst) {
+    const ScopedTimeZone utc("UTC0");
+    const TimePoint start = sys_days(year{2026} / 12 / 25) + hours(20);
+    const std::string polish = "ÅÃ³" "dÅº ";  // "Łódź "
+    std::string longTitle;
+    for (int i = 0; i < 60; ++i) longTitle += polish;
+    const std::string name = FileNameFromPattern("%channel% - %title% %Y", "TVP", longTitle, start, "ts");
+    EXPECT_LE(name.size() + std::string(" (99)").size(), kMaxNameBytes);
+    EXPECT_GE(name.size() + 10, kMaxNameBytes - 6) << "shortened no more than needed";
+    EXPECT_TRUE(name.starts_with("TVP - ÅÃ³" "dÅº")) << name;
+    EXPECT_TRUE(name.ends_with(" 2026.ts")) << name;
+    const std::string titlePart = name.substr(6, name.size() - 6 - std::string(" 2026.ts").size());
+    ASSERT_TRUE(longTitle.starts_with(titlePart));
+    EXPECT_NE(static_cast<unsigned char>(longTitle[titlePart.size()]) & 0xC0, 0x80) << "cut inside a character";
+    const std::string longChannel(400, 'c');
+    const std::string both = FileNameFromPattern("%channel% %title%", longChannel, "t", start, "ts");
+    EXPECT_LE(both.size(), kMaxNameBytes - 6);
+    EXPECT_TRUE(both.ends_with(" t.ts")) << "the title, short, stays";
+}
+
+TEST(FileNames, PatternsStayInsideTheFolder) {
+    struct Case {
+        const char* pattern;
+        bool accepted;
+    } cases[] = {
+        {"%title%/%Y-%m-%d %H%M", true}, {"a/b/%title%", true}, {"/tmp/%title%", false},
+        {"../%title%", false},           {"a/../../%title%", false}, {"a//b", false}, {"./%title%", false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(!NamePatternProblem(c.pattern), c.accepted) << c.pattern;
 }
 
 TEST(ProfileContainer, ExtensionFollowsTheChainsMux) {

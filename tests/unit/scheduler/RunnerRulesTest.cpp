@@ -30,22 +30,23 @@ TEST(RecordingOutcome, TheStateComesFromTheTimeRecordedAgainstTheWindow) {
         int64_t recordedMs;
         std::optional<int> restarts;
         LaunchEnd end;
-        std::string state, note;
+        RecordingState state;
+        std::string note;
     } cases[] = {
-        {100000, 0, Exited(0), state::Done, "1m40s recorded of 1m40s"},
-        {90000, 0, Exited(0), state::Done, "1m30s recorded of 1m40s, 10s missing"},
-        {89000, 0, Exited(0), state::Partial, "1m29s recorded of 1m40s, 11s missing"},
-        {100000, 2, Exited(0), state::Partial, "1m40s recorded of 1m40s, the input stalled 2 time(s) for 25s or more"},
-        {100000, 0, Exited(kRecorderProfilesNotWritten), state::Done, "1m40s recorded of 1m40s"},
-        {60000, 0, {ChildEnd{std::nullopt, SIGKILL}, {}, "", false}, state::Partial, "1m recorded of 1m40s, 40s missing"},
-        {0, 0, Exited(1, "Rien n'a \xC3\xA9t\xC3\xA9 enregistr\xC3\xA9."), state::Failed, ""},
+        {100000, 0, Exited(0), RecordingState::Done, "1m40s recorded of 1m40s"},
+        {90000, 0, Exited(0), RecordingState::Done, "1m30s recorded of 1m40s, 10s missing"},
+        {89000, 0, Exited(0), RecordingState::Partial, "1m29s recorded of 1m40s, 11s missing"},
+        {100000, 2, Exited(0), RecordingState::Partial, "1m40s recorded of 1m40s, the input stalled 2 time(s) for 25s or more"},
+        {100000, 0, Exited(kRecorderProfilesNotWritten), RecordingState::Done, "1m40s recorded of 1m40s"},
+        {60000, 0, {ChildEnd{std::nullopt, SIGKILL}, {}, "", false}, RecordingState::Partial, "1m recorded of 1m40s, 40s missing"},
+        {0, 0, Exited(1, "Rien n'a \xC3\xA9t\xC3\xA9 enregistr\xC3\xA9."), RecordingState::Failed, ""},
         // A recorder of an earlier run: no exit status, the time recorded tells.
-        {100000, 0, LaunchEnd{}, state::Done, "1m40s recorded of 1m40s"},
-        {0, std::nullopt, LaunchEnd{}, state::Failed, ""},
+        {100000, 0, LaunchEnd{}, RecordingState::Done, "1m40s recorded of 1m40s"},
+        {0, std::nullopt, LaunchEnd{}, RecordingState::Failed, ""},
     };
     for (const Case& c : cases) {
         const Outcome outcome = FinalOutcome(Counted(c.recordedMs, c.restarts), c.end);
-        EXPECT_EQ(outcome.State, c.state) << c.recordedMs;
+        EXPECT_EQ(StateName(outcome.State), StateName(c.state)) << c.recordedMs;
         EXPECT_EQ(outcome.Note, c.note) << c.recordedMs;
         EXPECT_EQ(outcome.RecordedMs, c.recordedMs);
     }

@@ -2,7 +2,11 @@
 
 #include <SQLiteCpp/Transaction.h>
 
+#include <map>
+#include <sstream>
+
 #include "scheduler/ChannelStore.h"
+#include "scheduler/GuideFollow.h"
 #include "scheduler/GuideStore.h"
 #include "scheduler/RecordingStore.h"
 #include "scheduler/ScheduleDatabase.h"
@@ -17,6 +21,7 @@ namespace {
 
 class Stores : public testing::Test {
 protected:
+    const ScopedTimeZone utc{"UTC0"};
     TemporaryFolder folder;
     SQLite::Database database = OpenScheduleDatabase(folder / "schedule.db");
 
@@ -139,15 +144,130 @@ TEST_F(Stores, SeriesAddEachAiringOnceAndRemovedOnesStayAway) {
 TEST_F(Stores, FileNamesAreNeverShared) {
     ImportList();
     const std::string wanted = folder / "a.ts";
-    EXPECT_EQ(UnusedFileName(database, wanted), wanted);
+    RecordingWriter writer(database);
+    EXPECT_EQ(writer.UnusedFileName(wanted), wanted);
     RecordingPlan plan;
     plan.ChannelId = FindChannel(database, "Arte")->Id;
     plan.Title = "a";
     plan.File = wanted;
-    InsertRecording(database, plan);
-    EXPECT_EQ(UnusedFileName(database, wanted), folder / "a (2).ts");
+    writer.Insert(plan);
+    EXPECT_EQ(writer.UnusedFileName(wanted), folder / "a (2).ts");
     folder.Write("a (2).ts", "taken on disk");
-    EXPECT_EQ(UnusedFileName(database, wanted), folder / "a (3).ts");
+    EXPECT_EQ(writer.UnusedFileName(wanted), folder / "a (3).ts");
+}
+
+TEST_F(Stores, OutcomesAreKept) {
+    ImportList();
+    RecordingPlan plan;
+    plan.ChannelId = FindChannel(database, "Arte")->Id;
+    plan.Title = "a";
+    plan.File = folder / "a.ts";
+    const int64_t id = *RecordingWriter(database).Insert(plan);
+    MarkLaunched(database, id, {1234, 5678}, folder / "a.log");
+    Recording running = *FindRecording(database, id);
+    EXPECT_EQ(running.State, RecordingState::Running);
+    EXPECT_EQ(running.Process->Pid, 1234);
+    EXPECT_EQ(running.Process->StartTicks, 5678u);
+    EXPECT_EQ(running.Launches, 1);
+    MarkEnded(database, id, {RecordingState::Done, 0, 2, 4096, ""});
+    const Recording done = *FindRecording(database, id);
+    EXPECT_EQ(done.State, RecordingState::Done);
+    EXPECT_FALSE(done.Process);
+    EXPECT_EQ(done.ExitStatus, 0);
+    EXPECT_EQ(done.Restarts, 2);
+    EXPECT_EQ(done.Size, 4096);
+}
+
+TEST_F(Stores, IdsAreNeverHandedOutTwice) {
+    ImportList();
+    RecordingWriter writer(database);
+    RecordingPlan plan;
+    plan.ChannelId = FindChannel(database, "Arte")->Id;
+    plan.Title = "A";
+    plan.File = folder / "a.ts";
+    const int64_t first = *writer.Insert(plan);
+    ASSERT_TRUE(RemoveRecording(database, first));
+    plan.Title = "B";
+    EXPECT_GT(*writer.Insert(plan), first);
+}
+
+// The table takes every state the program knows, and only those.
+TEST_F(Stores, TheTableTakesEveryStateAndNoOther) {
+    ImportList();
+    RecordingPlan plan;
+    plan.ChannelId = FindChannel(database, "Arte")->Id;
+    plan.File = folder / "a.ts";
+    const int64_t id = *RecordingWriter(database).Insert(plan);
+    for (RecordingState state : AllStates()) {
+        MarkEnded(database, id, {state, {}, {}, {}, ""});
+        database.exec("UPDATE recordings SET state = 'scheduled'");
+        EXPECT_EQ(StateNamed(StateName(state)), state);
+    }
+    EXPECT_THROW(database.exec("UPDATE recordings SET state = 'finished'"), SQLite::Exception);
+    EXPECT_THROW(StateNamed("finished"), std::runtime_error);
+}
+
+TEST_F(Stores, AnAiringIsPlannedOnceWhetherAloneOrByARule) {
+    ImportList();
+    ImportGuideText(
+        "<programme start=\"20261225200000 +0000\" stop=\"20261225210000 +0000\" channel=\"arte.de\"><title>Doc</title></programme>"
+        "<programme start=\"20261226200000 +0000\" stop=\"20261226210000 +0000\" channel=\"arte.de\"><title>Doc</title></programme>");
+    const TimePoint now = Utc(2026, 12, 25, 12, 0);
+    SQLite::Transaction transaction(database, SQLite::TransactionBehavior::IMMEDIATE);
+    RecordingWriter writer(database);
+    const SeriesRule rule{"doc", std::nullopt, "", "", minutes(0), minutes(0), folder.Path(), "%title% %d", "ts"};
+    const Airing first = FindAirings(database, "doc", std::nullopt, now).front();
+    const RecordingPlan plan = PlanForAiring(writer, first, rule);
+    ASSERT_TRUE(plan.Origin);
+    EXPECT_EQ(*plan.Origin, (AiringOrigin{"arte.de", Utc(2026, 12, 25, 20, 0), "Doc"}));
+    const int64_t single = *writer.Insert(plan);
+    EXPECT_EQ(writer.PlannedFrom(*plan.Origin), single);
+    InsertSeries(database, rule);
+    EXPECT_EQ(ExpandSeries(database, now).size(), 1u) << "the first airing is the single recording";
+    transaction.commit();
+    EXPECT_EQ(ListRecordings(database).size(), 2u);
+}
+
+// A newer guide: the airing still there keeps its recording (with the new end), one moved
+// takes it along, one replaced by another programme cancels it, one the guide no longer
+// covers leaves it as it was.
+TEST_F(Stores, RecordingsFollowANewerGuide) {
+    ImportList();
+    auto programme = [](const char* start, const char* stop, const char* title) {
+        return std::string("<programme start=\"20261225") + start + "00 +0000\" stop=\"20261225" + stop +
+               "00 +0000\" channel=\"arte.de\"><title>" + title + "</title></programme>";
+    };
+    ImportGuideText(programme("1000", "1100", "Kept") + programme("1200", "1300", "Moved") +
+                    programme("1400", "1500", "Replaced") + programme("2200", "2300", "Beyond"));
+    const TimePoint now = Utc(2026, 12, 25, 8, 0);
+    {
+        SQLite::Transaction transaction(database, SQLite::TransactionBehavior::IMMEDIATE);
+        RecordingWriter writer(database);
+        for (const char* title : {"Kept", "Moved", "Replaced", "Beyond"}) {
+            const SeriesRule rule{title, std::nullopt, "", "", minutes(0), minutes(0), folder.Path(), "%title%", "ts"};
+            writer.Insert(PlanForAiring(writer, FindAirings(database, title, std::nullopt, now).front(), rule));
+        }
+        transaction.commit();
+    }
+    // The newer guide covers 10:00 to 18:00 only.
+    ImportGuideText(programme("1000", "1130", "Kept") + programme("1130", "1400", "Other") +
+                    programme("1400", "1500", "Something else") + programme("1500", "1600", "Moved") +
+                    programme("1600", "1800", "Other"));
+    std::ostringstream out;
+    const GuideFollowCounts counts = FollowGuide(database, now, out);
+    EXPECT_EQ(counts.moved, 2u);
+    EXPECT_EQ(counts.cancelled, 1u);
+    std::map<std::string, std::string> outcome;
+    for (const Recording& recording : ListRecordings(database))
+        outcome[recording.Title] = std::string(StateName(recording.State)) + " " +
+                                   FormatLocalPattern(recording.Start, "%H%M") + "-" +
+                                   FormatLocalPattern(recording.Stop, "%H%M") + " " + recording.Reason;
+    EXPECT_EQ(outcome["Kept"], "scheduled 1000-1130 ");
+    EXPECT_EQ(outcome["Moved"], "scheduled 1500-1600 ");
+    EXPECT_EQ(outcome["Replaced"],
+              "cancelled 1400-1500 the newer guide no longer lists it: \"Something else\" airs at that time");
+    EXPECT_EQ(outcome["Beyond"], "scheduled 2200-2300 ");
+    EXPECT_TRUE(out.str().find("1 recording(s) cancelled") != std::string::npos) << out.str();
 }
 
 TEST_F(Stores, ALaunchHoldsItsRecordingAndOnlyItsEndClosesIt) {
@@ -156,7 +276,7 @@ TEST_F(Stores, ALaunchHoldsItsRecordingAndOnlyItsEndClosesIt) {
     plan.ChannelId = FindChannel(database, "Arte")->Id;
     plan.Title = "a";
     plan.File = folder / "a.mkv";
-    const int64_t id = *InsertRecording(database, plan);
+    const int64_t id = *RecordingWriter(database).Insert(plan);
     const Recording scheduled = *FindRecording(database, id);
     ASSERT_TRUE(ClaimLaunch(database, scheduled, {"first", plan.Stop, folder / "a.log", plan.File}));
     EXPECT_FALSE(ClaimLaunch(database, scheduled, {"second", plan.Stop, folder / "a.log", plan.File}))
@@ -164,7 +284,7 @@ TEST_F(Stores, ALaunchHoldsItsRecordingAndOnlyItsEndClosesIt) {
     RecordProcess(database, id, "first", {1234, 5678});
     RecordProcess(database, id, "stale", {999, 1});
     Recording running = *FindRecording(database, id);
-    EXPECT_EQ(running.State, state::Running);
+    EXPECT_EQ(running.State, RecordingState::Running);
     EXPECT_EQ(running.LaunchToken, "first");
     EXPECT_EQ(running.Process->Pid, 1234);
     EXPECT_EQ(running.Process->StartTicks, 5678u);
@@ -175,35 +295,20 @@ TEST_F(Stores, ALaunchHoldsItsRecordingAndOnlyItsEndClosesIt) {
     running.Restarts = 1;
     ASSERT_TRUE(ClaimLaunch(database, running, {"again", plan.Stop, folder / "a.log", folder / "a (2).mkv"}));
     Outcome done;
-    done.State = state::Done;
+    done.State = RecordingState::Done;
     done.ExitStatus = 0;
     done.Restarts = 2;
     done.Size = 4096;
     done.RecordedMs = 60000;
     MarkEnded(database, id, std::string("first"), done);
-    EXPECT_EQ(FindRecording(database, id)->State, state::Running) << "the first launch's end is not the recording's";
+    EXPECT_EQ(FindRecording(database, id)->State, RecordingState::Running) << "the first launch's end is not the recording's";
     MarkEnded(database, id, std::string("again"), done);
     const Recording ended = *FindRecording(database, id);
-    EXPECT_EQ(ended.State, state::Done);
+    EXPECT_EQ(ended.State, RecordingState::Done);
     EXPECT_FALSE(ended.Process);
     EXPECT_EQ(ended.Launches, 2);
-    EXPECT_EQ(ended.ExitStatus, 0);
-    EXPECT_EQ(ended.Restarts, 2);
-    EXPECT_EQ(ended.Size, 4096);
     EXPECT_EQ(ended.RecordedMs, 60000);
     EXPECT_EQ(ended.Files, std::vector<std::string>{folder / "a (2).mkv"});
-}
-
-TEST_F(Stores, IdsAreNeverHandedOutAgain) {
-    ImportList();
-    RecordingPlan plan;
-    plan.ChannelId = FindChannel(database, "Arte")->Id;
-    plan.Title = "a";
-    plan.File = folder / "a.ts";
-    const int64_t first = *InsertRecording(database, plan);
-    RemoveRecording(database, first);
-    plan.File = folder / "b.ts";
-    EXPECT_GT(*InsertRecording(database, plan), first);
 }
 
 // The runner's queries read through an index, however many recordings are done.

@@ -1,0 +1,426 @@
+#include "scheduler/web/PageServer.h"
+
+#include <httplib.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <charconv>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <mutex>
+
+#include "scheduler/Commands.h"
+#include "scheduler/ScheduleDatabase.h"
+#include "scheduler/Settings.h"
+#include "scheduler/web/ByteRanges.h"
+#include "scheduler/web/PasswordHash.h"
+#include "scheduler/web/RequestGuard.h"
+#include "scheduler/web/WebQueries.h"
+
+namespace schedule::web {
+
+using nlohmann::json;
+
+namespace {
+
+// The only files of the page that are served, by their address.
+const std::map<std::string, std::pair<std::string, std::string>> kPageFiles = {
+    {"/", {"index.html", "text/html; charset=utf-8"}},
+    {"/app.js", {"app.js", "text/javascript; charset=utf-8"}},
+    {"/style.css", {"style.css", "text/css; charset=utf-8"}},
+    {"/icon.svg", {"icon.svg", "image/svg+xml"}},
+};
+
+const httplib::Headers kSecurityHeaders = {
+    {"Content-Security-Policy",
+     "default-src 'self'; script-src 'self'; style-src 'self'; img-src 'self' data:; media-src 'self'; "
+     "object-src 'none'; frame-ancestors 'none'; base-uri 'none'; form-action 'self'"},
+    {"X-Content-Type-Options", "nosniff"},
+    {"Referrer-Policy", "same-origin"},
+    {"Cache-Control", "no-store"},
+};
+
+// The JSON body of a request that is not an upload.
+constexpr size_t kRequestBodyLimit = 1 << 20;
+
+void SendJson(httplib::Response& response, const json& body, int status = 200) {
+    response.status = status;
+    response.set_content(body.dump(), "application/json; charset=utf-8");
+}
+
+void SendError(httplib::Response& response, int status, const std::string& message) {
+    SendJson(response, {{"error", message}}, status);
+}
+
+// The length a request announces for its body; 0 when it announces none.
+uint64_t ContentLength(const httplib::Request& request) {
+    const std::string text = request.get_header_value("Content-Length");
+    uint64_t length = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), length);
+    if (error == std::errc::result_out_of_range) return UINT64_MAX;
+    return error == std::errc() && end == text.data() + text.size() ? length : 0;
+}
+
+int64_t IdOf(const httplib::Request& request) { return std::stoll(request.matches[1]); }
+
+json BodyOf(const httplib::Request& request) {
+    json body = json::parse(request.body, nullptr, false);
+    if (body.is_discarded() || !body.is_object()) throw RequestError(400, "the body is not a JSON object");
+    return body;
+}
+
+template <typename T>
+std::optional<T> Field(const json& body, const char* name) {
+    const auto found = body.find(name);
+    if (found == body.end() || found->is_null()) return std::nullopt;
+    try {
+        return found->get<T>();
+    } catch (const json::exception&) {
+        throw RequestError(400, std::string("\"") + name + "\" has the wrong type");
+    }
+}
+
+int64_t NumberParameter(const httplib::Request& request, const char* name) {
+    try {
+        return std::stoll(request.get_param_value(name));
+    } catch (const std::exception&) {
+        throw RequestError(400, std::string("the parameter \"") + name + "\" is a number");
+    }
+}
+
+// A file name as a Content-Disposition's filename* carries it: every byte but letters,
+// digits and a few marks percent-encoded.
+std::string PercentEncoded(const std::string& text) {
+    static const char kHex[] = "0123456789ABCDEF";
+    std::string encoded;
+    for (const unsigned char c : text) {
+        if (std::isalnum(c) || (c != 0 && std::strchr("!#$&+-.^_`|~", c))) {
+            encoded += static_cast<char>(c);
+        } else {
+            encoded += '%';
+            encoded += kHex[c >> 4];
+            encoded += kHex[c & 15];
+        }
+    }
+    return encoded;
+}
+
+// A temporary file that goes away with its holder.
+class UploadFile {
+public:
+    UploadFile() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "velmora-upload-XXXXXX").string();
+        const int fd = mkstemp(pattern.data());
+        if (fd < 0) throw RequestError(500, "cannot make a temporary file for the upload");
+        close(fd);
+        path_ = pattern;
+    }
+    ~UploadFile() { std::remove(path_.c_str()); }
+    const std::string& Path() const { return path_; }
+
+private:
+    std::string path_;
+};
+
+}  // namespace
+
+std::string DefaultWebFolder(const std::string& programFolder) {
+    const std::filesystem::path installed = std::filesystem::path(programFolder) / ".." / "share" / "velmora" / "web";
+    if (std::filesystem::exists(installed / "index.html")) return installed.lexically_normal().string();
+    return VELMORA_WEB_SOURCE_DIR;
+}
+
+struct PageServer::State {
+    explicit State(ServeOptions serveOptions)
+        : options(std::move(serveOptions)), database(OpenScheduleDatabase(options.DatabasePath)),
+          passwordHash(StoredPasswordHash(database)), pageToken(RandomSecret()) {}
+
+    ServeOptions options;
+    std::mutex databaseMutex;  // one connection, one request at a time
+    SQLite::Database database;
+    std::string passwordHash;  // read at start: `passwd` takes effect at the next start
+    std::string pageToken;     // the token of changing requests when no password is set
+    Sessions sessions;
+    SizeSamples samples;
+
+    bool PasswordRequired() const { return !passwordHash.empty(); }
+
+    // The token the request's session holds, or nothing when it may not use the API.
+    std::optional<std::string> TokenFor(const httplib::Request& request) {
+        if (!PasswordRequired()) return pageToken;
+        return sessions.TokenOf(CookieValue(request.get_header_value("Cookie"), kSessionCookie));
+    }
+
+    // Runs a handler of the API on the database, turning refusals into answers.
+    void Answer(httplib::Response& response, const std::function<json()>& handler) {
+        try {
+            const std::lock_guard lock(databaseMutex);
+            SendJson(response, handler());
+        } catch (const RequestError& error) {
+            SendError(response, error.Status, error.what());
+        } catch (const CommandError& error) {
+            SendError(response, 400, error.what());
+        } catch (const SettingError& error) {
+            SendError(response, 400, error.what());
+        } catch (const std::exception& error) {
+            SendError(response, 500, error.what());
+        }
+    }
+
+    // Streams a request's body into a file, refusing bodies beyond the limit.
+    bool ReceiveUpload(const httplib::ContentReader& reader, const std::string& path, httplib::Response& response) {
+        std::ofstream file(path, std::ios::binary);
+        size_t received = 0;
+        bool tooLarge = false;
+        reader([&](const char* data, size_t length) {
+            received += length;
+            if (received > options.UploadLimit) {
+                tooLarge = true;
+                return false;
+            }
+            file.write(data, static_cast<std::streamsize>(length));
+            return static_cast<bool>(file);
+        });
+        if (tooLarge) {
+            SendError(response, 413, "the body is larger than " + std::to_string(options.UploadLimit >> 10) + " KiB");
+            return false;
+        }
+        if (!file.flush()) {
+            SendError(response, 500, "the upload could not be kept");
+            return false;
+        }
+        return true;
+    }
+};
+
+PageServer::PageServer(ServeOptions options)
+    : state_(std::make_unique<State>(std::move(options))), server_(std::make_unique<httplib::Server>()) {
+    State& state = *state_;
+    httplib::Server& server = *server_;
+    server.set_default_headers(kSecurityHeaders);
+    server.set_payload_max_length(state.options.UploadLimit);
+
+    // Every request of the API needs the session when a password is set; every request
+    // that changes something comes from this server's page, with its token.
+    server.set_pre_routing_handler([&state](const httplib::Request& request, httplib::Response& response) {
+        const bool api = request.path.rfind("/api/", 0) == 0;
+        const bool changes = request.method != "GET" && request.method != "HEAD";
+        if (!state.PasswordRequired() && !HostHeaderIsLoopback(request.get_header_value("Host"))) {
+            SendError(response, 403, "refused: without a password the page answers only to this machine's own name");
+            return httplib::Server::HandlerResponse::Handled;
+        }
+        if (changes && !IsSameOrigin(request.get_header_value("Host"), request.get_header_value("Origin"),
+                                     request.get_header_value("Referer"))) {
+            SendError(response, 403, "refused: the request comes from another site");
+            return httplib::Server::HandlerResponse::Handled;
+        }
+        // A body beyond its limit is refused before it is read.
+        const bool upload = request.path == "/api/channels" || request.path == "/api/guide";
+        const size_t bodyLimit = upload ? state.options.UploadLimit : kRequestBodyLimit;
+        if (ContentLength(request) > bodyLimit) {
+            SendError(response, 413, "the body is larger than " + std::to_string(bodyLimit >> 10) + " KiB");
+            return httplib::Server::HandlerResponse::Handled;
+        }
+        if (!api || request.path == "/api/session" || request.path == "/api/login")
+            return httplib::Server::HandlerResponse::Unhandled;
+        const std::optional<std::string> token = state.TokenFor(request);
+        if (!token) {
+            SendError(response, 401, "log in first");
+            return httplib::Server::HandlerResponse::Handled;
+        }
+        if (changes && !SecretsEqual(request.get_header_value("X-Velmora-Token"), *token)) {
+            SendError(response, 403, "refused: the request lacks the page's token (X-Velmora-Token)");
+            return httplib::Server::HandlerResponse::Handled;
+        }
+        return httplib::Server::HandlerResponse::Unhandled;
+    });
+
+    for (const auto& [address, file] : kPageFiles) {
+        server.Get(address, [&state, name = file.first, type = file.second](const httplib::Request&,
+                                                                          httplib::Response& response) {
+            std::ifstream input(std::filesystem::path(state.options.WebFolder) / name, std::ios::binary);
+            if (!input) return SendError(response, 500, "the page's file " + name + " is missing");
+            response.set_content(std::string(std::istreambuf_iterator<char>(input), {}), type);
+        });
+    }
+
+    server.Get("/api/session", [&state](const httplib::Request& request, httplib::Response& response) {
+        const std::optional<std::string> token = state.TokenFor(request);
+        SendJson(response, {{"passwordRequired", state.PasswordRequired()},
+                            {"loggedIn", token.has_value()},
+                            {"token", token ? json(*token) : json(nullptr)}});
+    });
+    server.Post("/api/login", [&state](const httplib::Request& request, httplib::Response& response) {
+        state.Answer(response, [&] {
+            const std::optional<std::string> password = Field<std::string>(BodyOf(request), "password");
+            if (!state.PasswordRequired()) throw RequestError(400, "no password is set");
+            if (!password || !PasswordMatches(state.passwordHash, *password)) throw RequestError(401, "wrong password");
+            const std::string id = state.sessions.Open();
+            response.set_header("Set-Cookie", std::string(kSessionCookie) + "=" + id +
+                                                  "; Path=/; HttpOnly; SameSite=Strict; Max-Age=2592000");
+            return json{{"token", *state.sessions.TokenOf(id)}};
+        });
+    });
+    server.Post("/api/logout", [&state](const httplib::Request& request, httplib::Response& response) {
+        state.sessions.Close(CookieValue(request.get_header_value("Cookie"), kSessionCookie));
+        response.set_header("Set-Cookie", std::string(kSessionCookie) + "=; Path=/; HttpOnly; SameSite=Strict; Max-Age=0");
+        SendJson(response, json::object());
+    });
+
+    server.Get("/api/guide", [&state](const httplib::Request& request, httplib::Response& response) {
+        state.Answer(response, [&] {
+            const int64_t from = NumberParameter(request, "from"), to = NumberParameter(request, "to");
+            if (to <= from || to - from > 7 * 86400) throw RequestError(400, "from and to span up to a week");
+            return GuideBetween(state.database, FromUnix(from), FromUnix(to), Now());
+        });
+    });
+    server.Get("/api/search", [&state](const httplib::Request& request, httplib::Response& response) {
+        state.Answer(response, [&] { return SearchProgrammes(state.database, request.get_param_value("q"), Now()); });
+    });
+    server.Get(R"(/api/programmes/(\d+))", [&state](const httplib::Request& request, httplib::Response& response) {
+        state.Answer(response, [&] { return ProgrammeDetails(state.database, IdOf(request)); });
+    });
+
+    server.Get("/api/recordings", [&state](const httplib::Request&, httplib::Response& response) {
+        state.Answer(response, [&] { return RecordingsList(state.database, state.samples, Now()); });
+    });
+    server.Post("/api/recordings", [&state](const httplib::Request& request, httplib::Response& response) {
+        state.Answer(response, [&] {
+            const json body = BodyOf(request);
+            RecordOrder order;
+            order.ProgrammeId = Field<int64_t>(body, "programme").value_or(0);
+            const std::string mode = Field<std::string>(body, "mode").value_or("once");
+            if (mode != "once" && mode != "every") throw RequestError(400, "mode is \"once\" or \"every\"");
+            order.Mode = mode == "every" ? RecordMode::Every : RecordMode::Once;
+            order.PreMinutes = Field<int>(body, "pre");
+            order.PostMinutes = Field<int>(body, "post");
+            order.Profile = Field<std::string>(body, "profile");
+            return RecordProgramme(state.database, order, state.options.Environment, Now());
+        });
+    });
+    server.Patch(R"(/api/recordings/(\d+))", [&state](const httplib::Request& request, httplib::Response& response) {
+        state.Answer(response, [&] {
+            const json body = BodyOf(request);
+            ChangeRecording(state.database, IdOf(request),
+                            {Field<int>(body, "pre"), Field<int>(body, "post"), Field<int64_t>(body, "stop")});
+            return json::object();
+        });
+    });
+    server.Delete(R"(/api/recordings/(\d+))", [&state](const httplib::Request& request, httplib::Response& response) {
+        state.Answer(response, [&] {
+            RemoveRecordingById(state.database, IdOf(request));
+            return json::object();
+        });
+    });
+    // Only a file the database names for a recording; nothing of the request reaches a path.
+    server.Get(R"(/api/recordings/(\d+)/file)", [&state](const httplib::Request& request, httplib::Response& response) {
+        std::optional<std::string> file;
+        {
+            const std::lock_guard lock(state.databaseMutex);
+            file = RecordingFile(state.database, IdOf(request));
+        }
+        if (!file) return SendError(response, 404, "this recording has no file");
+        std::error_code error;
+        const uintmax_t size = std::filesystem::file_size(*file, error);
+        if (error) return SendError(response, 404, "this recording has no file");
+        if (!request.ranges.empty()) {
+            const auto ranges = SatisfiableRanges(request.ranges, size);
+            // The library writes the ranges it parsed as they are: they are made absolute and
+            // cut at the file's end first, or dropped with the refusal.
+            auto& parsed = const_cast<httplib::Ranges&>(request.ranges);
+            if (!ranges) {
+                parsed.clear();
+                response.set_header("Content-Range", "bytes */" + std::to_string(size));
+                return SendError(response, 416, "the range asked lies outside the file");
+            }
+            parsed = *ranges;
+        }
+        const std::string extension = std::filesystem::path(*file).extension().string();
+        const std::string type = extension == ".ts"    ? "video/mp2t"
+                                 : extension == ".mp4" ? "video/mp4"
+                                 : extension == ".mkv" ? "video/x-matroska"
+                                 : extension == ".mpg" ? "video/mpeg"
+                                                       : "application/octet-stream";
+        response.set_header("Content-Disposition",
+                            "inline; filename*=UTF-8''" + PercentEncoded(std::filesystem::path(*file).filename().string()));
+        response.set_content_provider(
+            size, type, [path = *file](size_t offset, size_t length, httplib::DataSink& sink) {
+                std::ifstream input(path, std::ios::binary);
+                input.seekg(static_cast<std::streamoff>(offset));
+                char buffer[64 * 1024];
+                while (length > 0 && input) {
+                    input.read(buffer, static_cast<std::streamsize>(std::min(length, sizeof buffer)));
+                    const auto got = static_cast<size_t>(input.gcount());
+                    if (got == 0 || !sink.write(buffer, got)) return false;
+                    length -= got;
+                }
+                return length == 0;
+            });
+    });
+
+    server.Get("/api/settings", [&state](const httplib::Request&, httplib::Response& response) {
+        state.Answer(response, [&] { return SettingsList(state.database); });
+    });
+    server.Patch("/api/settings", [&state](const httplib::Request& request, httplib::Response& response) {
+        state.Answer(response, [&] {
+            ChangeSettings(state.database, BodyOf(request));
+            return SettingsList(state.database);
+        });
+    });
+    server.Get("/api/space", [&state](const httplib::Request&, httplib::Response& response) {
+        state.Answer(response, [&] { return FreeSpace(state.database, state.options.Environment); });
+    });
+    server.Get("/api/channels", [&state](const httplib::Request&, httplib::Response& response) {
+        state.Answer(response, [&] { return ChannelsAndLinks(state.database); });
+    });
+    server.Post("/api/channels", [&state](const httplib::Request&, httplib::Response& response,
+                                          const httplib::ContentReader& reader) {
+        UploadFile upload;
+        if (!state.ReceiveUpload(reader, upload.Path(), response)) return;
+        state.Answer(response, [&] { return ImportChannelList(state.database, upload.Path()); });
+    });
+    server.Post("/api/guide", [&state](const httplib::Request&, httplib::Response& response,
+                                       const httplib::ContentReader& reader) {
+        UploadFile upload;
+        if (!state.ReceiveUpload(reader, upload.Path(), response)) return;
+        state.Answer(response, [&] { return ImportGuideFile(state.database, upload.Path()); });
+    });
+    server.Get("/api/rules", [&state](const httplib::Request&, httplib::Response& response) {
+        state.Answer(response, [&] { return RulesList(state.database, Now()); });
+    });
+    server.Delete(R"(/api/rules/(\d+))", [&state](const httplib::Request& request, httplib::Response& response) {
+        state.Answer(response, [&] {
+            RemoveRule(state.database, IdOf(request));
+            return json::object();
+        });
+    });
+}
+
+PageServer::~PageServer() { Stop(); }
+
+int PageServer::Bind() {
+    const ListenAddress& listen = state_->options.Listen;
+    if (!IsLoopback(listen.Host) && !state_->PasswordRequired())
+        throw StartRefused("refusing to listen on " + listen.Host +
+                           ": other machines could reach the page; set a password first (velmora-schedule passwd)");
+    const int port = listen.Port == 0 ? server_->bind_to_any_port(listen.Host)
+                                      : (server_->bind_to_port(listen.Host, listen.Port) ? listen.Port : -1);
+    if (port < 0)
+        throw StartRefused("cannot listen on " + listen.Host + ":" + std::to_string(listen.Port) +
+                           " (taken by another program?); choose another with --listen ADDRESS:PORT");
+    return port;
+}
+
+void PageServer::ServeInBackground() {
+    thread_ = std::thread([this] { server_->listen_after_bind(); });
+}
+
+void PageServer::Stop() {
+    server_->stop();
+    if (thread_.joinable()) thread_.join();
+}
+
+}  // namespace schedule::web

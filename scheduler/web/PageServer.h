@@ -1,0 +1,57 @@
+// The page's HTTP server: its files, its JSON API and the rules every request keeps.
+#pragma once
+
+#include <SQLiteCpp/Database.h>
+
+#include <cstddef>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <thread>
+
+#include "scheduler/UserFolders.h"
+#include "scheduler/web/ListenAddress.h"
+
+namespace httplib {
+class Server;
+}
+
+namespace schedule::web {
+
+// A start the server refuses (no password for an address others reach, a port taken).
+struct StartRefused : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+struct ServeOptions {
+    std::string DatabasePath;
+    ListenAddress Listen;
+    std::string WebFolder;  // the page's files
+    EnvironmentLookup Environment;
+    size_t UploadLimit = size_t(512) << 20;  // a channel list or a guide
+};
+
+// The folder of the page's files: beside the installed program, else the source tree's.
+std::string DefaultWebFolder(const std::string& programFolder);
+
+class PageServer {
+public:
+    explicit PageServer(ServeOptions options);
+    ~PageServer();
+    PageServer(const PageServer&) = delete;
+    PageServer& operator=(const PageServer&) = delete;
+
+    // Takes the address (port 0: any free port) and returns the port. Raises StartRefused.
+    int Bind();
+    // Answers requests on a thread of its own until Stop.
+    void ServeInBackground();
+    void Stop();
+
+private:
+    struct State;
+    std::unique_ptr<State> state_;
+    std::unique_ptr<httplib::Server> server_;
+    std::thread thread_;
+};
+
+}  // namespace schedule::web

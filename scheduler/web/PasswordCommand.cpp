@@ -1,0 +1,50 @@
+#include "scheduler/web/PasswordCommand.h"
+
+#include <termios.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "scheduler/Commands.h"
+#include "scheduler/web/PasswordHash.h"
+#include "scheduler/web/WebQueries.h"
+
+namespace schedule::web {
+
+namespace {
+
+// Turns a terminal's echo off for as long as it lives.
+class HiddenInput {
+public:
+    HiddenInput() {
+        if (!isatty(STDIN_FILENO) || tcgetattr(STDIN_FILENO, &saved_) != 0) return;
+        termios hidden = saved_;
+        hidden.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+        active_ = tcsetattr(STDIN_FILENO, TCSANOW, &hidden) == 0;
+    }
+    ~HiddenInput() {
+        if (active_) tcsetattr(STDIN_FILENO, TCSANOW, &saved_);
+    }
+    bool Active() const { return active_; }
+
+private:
+    termios saved_{};
+    bool active_ = false;
+};
+
+}  // namespace
+
+void PasswordCommand(SQLite::Database& database, std::istream& in, std::ostream& out) {
+    std::string password;
+    {
+        const HiddenInput hidden;
+        if (hidden.Active()) out << "password of the page: " << std::flush;
+        std::getline(in, password);
+        if (hidden.Active()) out << '\n';
+    }
+    if (password.size() < 8) throw CommandError("the password needs 8 characters or more");
+    StorePasswordHash(database, HashPassword(password));
+    out << "password set; it takes effect when serve starts again\n";
+}
+
+}  // namespace schedule::web

@@ -1,0 +1,393 @@
+#include "scheduler/web/WebQueries.h"
+
+#include <SQLiteCpp/Statement.h>
+#include <SQLiteCpp/Transaction.h>
+
+#include <filesystem>
+#include <set>
+#include <sstream>
+
+#include "scheduler/ChannelStore.h"
+#include "scheduler/Commands.h"
+#include "scheduler/Conflicts.h"
+#include "scheduler/GuideStore.h"
+#include "scheduler/M3uReader.h"
+#include "scheduler/ProfileContainer.h"
+#include "scheduler/RecordingStore.h"
+#include "scheduler/SeriesStore.h"
+#include "scheduler/Settings.h"
+#include "scheduler/TextFolding.h"
+
+namespace schedule::web {
+
+using nlohmann::json;
+
+namespace {
+
+std::set<int64_t> ConflictingRecordings(SQLite::Database& database, const std::vector<Recording>& recordings,
+                                        TimePoint now) {
+    const int maxParallel = static_cast<int>(ReadNumberSetting(database, "max-parallel"));
+    return FindConflicts(UpcomingWindows(recordings, now), maxParallel);
+}
+
+json ProgrammeRow(SQLite::Statement& row) {
+    json programme = {{"id", row.getColumn("id").getInt64()},
+                      {"channelId", row.getColumn("channel_id").getInt64()},
+                      {"start", row.getColumn("start").getInt64()},
+                      {"title", row.getColumn("title").getString()},
+                      {"subTitle", row.getColumn("sub_title").getString()},
+                      {"episode", row.getColumn("episode").getString()}};
+    const SQLite::Column stop = row.getColumn("stop");
+    programme["stop"] = stop.isNull() ? json(nullptr) : json(stop.getInt64());
+    return programme;
+}
+
+constexpr const char* kProgrammeColumns =
+    "SELECT p.id AS id, c.id AS channel_id, c.name AS channel_name, p.start AS start, p.stop AS stop, "
+    "p.title AS title, p.sub_title AS sub_title, p.description AS description, p.episode AS episode "
+    "FROM programmes p JOIN guide_channels g ON g.id = p.guide_channel_id JOIN channels c ON c.id = g.channel_id ";
+
+// The airing of a programme, as the stores plan recordings from.
+Airing AiringOf(SQLite::Database& database, int64_t programmeId) {
+    SQLite::Statement query(database, std::string(kProgrammeColumns) + "WHERE p.id = :id");
+    query.bind(":id", programmeId);
+    if (!query.executeStep()) throw RequestError(404, "no programme " + std::to_string(programmeId) + " on a channel of the list");
+    if (query.getColumn("stop").isNull()) throw RequestError(400, "the guide gives this programme no end");
+    Airing airing;
+    airing.ChannelId = query.getColumn("channel_id").getInt64();
+    airing.ChannelName = query.getColumn("channel_name").getString();
+    airing.Title = query.getColumn("title").getString();
+    airing.SubTitle = query.getColumn("sub_title").getString();
+    airing.Start = FromUnix(query.getColumn("start").getInt64());
+    airing.Stop = FromUnix(query.getColumn("stop").getInt64());
+    return airing;
+}
+
+bool AiringPlanned(SQLite::Database& database, const Airing& airing) {
+    SQLite::Statement query(database,
+                            "SELECT 1 FROM recordings WHERE channel_id = :channel AND start = :start AND state <> 'cancelled'");
+    query.bind(":channel", airing.ChannelId);
+    query.bind(":start", ToUnix(airing.Start));
+    return query.executeStep();
+}
+
+int64_t FileSize(const std::string& path) {
+    std::error_code error;
+    const auto size = std::filesystem::file_size(path, error);
+    return error ? 0 : static_cast<int64_t>(size);
+}
+
+// A command's report with the upload's temporary file named as what it is.
+std::string ReportOfUpload(std::string report, const std::string& path, const std::string& name) {
+    for (size_t at = report.find(path); at != std::string::npos; at = report.find(path, at + name.size()))
+        report.replace(at, path.size(), name);
+    return report;
+}
+
+}  // namespace
+
+json GuideBetween(SQLite::Database& database, TimePoint from, TimePoint to, TimePoint now) {
+    const std::vector<Recording> recordings = ListRecordings(database);
+    const std::set<int64_t> conflicts = ConflictingRecordings(database, recordings, now);
+    // A programme is planned when a recording of its channel starts when it does.
+    std::map<std::pair<int64_t, int64_t>, const Recording*> planned;
+    for (const Recording& recording : recordings)
+        if (recording.Stop > from && recording.Start < to) planned[{recording.ChannelId, ToUnix(recording.Start)}] = &recording;
+
+    json channels = json::array();
+    std::map<int64_t, size_t> rowOfChannel;
+    SQLite::Statement channelQuery(database,
+                                   "SELECT DISTINCT c.id AS id, c.name AS name FROM channels c "
+                                   "JOIN guide_channels g ON g.channel_id = c.id ORDER BY c.name COLLATE NOCASE");
+    while (channelQuery.executeStep()) {
+        rowOfChannel[channelQuery.getColumn("id").getInt64()] = channels.size();
+        channels.push_back({{"id", channelQuery.getColumn("id").getInt64()},
+                            {"name", channelQuery.getColumn("name").getString()},
+                            {"programmes", json::array()}});
+    }
+    SQLite::Statement query(database, std::string(kProgrammeColumns) +
+                                          "WHERE p.start < :to AND COALESCE(p.stop, p.start + 1) > :from ORDER BY p.start");
+    query.bind(":from", ToUnix(from));
+    query.bind(":to", ToUnix(to));
+    while (query.executeStep()) {
+        json programme = ProgrammeRow(query);
+        const auto found = planned.find({programme["channelId"].get<int64_t>(), programme["start"].get<int64_t>()});
+        if (found != planned.end()) {
+            programme["recording"] = found->second->Id;
+            programme["state"] = found->second->State;
+            programme["conflict"] = conflicts.count(found->second->Id) > 0;
+        }
+        channels[rowOfChannel.at(programme["channelId"].get<int64_t>())]["programmes"].push_back(std::move(programme));
+    }
+    return {{"from", ToUnix(from)}, {"to", ToUnix(to)}, {"now", ToUnix(now)}, {"channels", std::move(channels)}};
+}
+
+json SearchProgrammes(SQLite::Database& database, const std::string& text, TimePoint now, size_t limit) {
+    const std::string wanted = FoldForSearch(text);
+    json found = json::array();
+    if (wanted.empty()) return found;
+    SQLite::Statement query(database, std::string(kProgrammeColumns) +
+                                          "WHERE COALESCE(p.stop, p.start + 1) > :now ORDER BY p.start");
+    query.bind(":now", ToUnix(now));
+    while (query.executeStep() && found.size() < limit) {
+        for (const char* column : {"title", "sub_title", "description"}) {
+            if (FoldForSearch(query.getColumn(column).getString()).find(wanted) == std::string::npos) continue;
+            json programme = ProgrammeRow(query);
+            programme["channel"] = query.getColumn("channel_name").getString();
+            found.push_back(std::move(programme));
+            break;
+        }
+    }
+    return found;
+}
+
+json ProgrammeDetails(SQLite::Database& database, int64_t programmeId) {
+    SQLite::Statement query(database, std::string(kProgrammeColumns) + "WHERE p.id = :id");
+    query.bind(":id", programmeId);
+    if (!query.executeStep()) throw RequestError(404, "no programme " + std::to_string(programmeId));
+    json programme = ProgrammeRow(query);
+    programme["channel"] = query.getColumn("channel_name").getString();
+    programme["description"] = query.getColumn("description").getString();
+    programme["defaults"] = {{"pre", ReadNumberSetting(database, "default-pre")},
+                             {"post", ReadNumberSetting(database, "default-post")},
+                             {"profile", ReadSetting(database, "default-profile")}};
+    return programme;
+}
+
+json RecordProgramme(SQLite::Database& database, const RecordOrder& order, const EnvironmentLookup& environment,
+                     TimePoint now) {
+    const std::string profile = order.Profile.value_or(ReadSetting(database, "default-profile"));
+    const std::string settingFolder = ReadSetting(database, "folder");
+    const std::string folder = settingFolder.empty() ? DefaultVideosFolder(environment) : settingFolder;
+    const ProfileChoice choice = ChooseProfile(FindProfilesFile("", environment), profile);
+    SeriesRule rule{"", std::nullopt, profile, "",
+                    std::chrono::minutes(order.PreMinutes.value_or(ReadNumberSetting(database, "default-pre"))),
+                    std::chrono::minutes(order.PostMinutes.value_or(ReadNumberSetting(database, "default-post"))),
+                    std::filesystem::absolute(folder).lexically_normal().string(), ReadSetting(database, "name-pattern"),
+                    choice.Extension};
+    if (rule.Pre.count() < 0 || rule.Post.count() < 0) throw RequestError(400, "the padding is a number of minutes, 0 or more");
+
+    std::vector<int64_t> added;
+    SQLite::Transaction transaction(database, SQLite::TransactionBehavior::IMMEDIATE);
+    const Airing airing = AiringOf(database, order.ProgrammeId);
+    if (order.Mode == RecordMode::Once) {
+        if (airing.Stop + rule.Post <= now) throw RequestError(400, "this programme has ended");
+        if (AiringPlanned(database, airing)) throw RequestError(409, "this airing is already planned");
+        added.push_back(*InsertRecording(database, PlanForAiring(database, airing, rule)));
+    } else {
+        rule.Title = airing.Title;
+        rule.ChannelId = airing.ChannelId;
+        InsertSeries(database, rule);
+        added = ExpandSeries(database, now);
+    }
+    transaction.commit();
+
+    const std::set<int64_t> conflicts = ConflictingRecordings(database, ListRecordings(database), now);
+    json givingWay = json::array();
+    for (int64_t id : added)
+        if (conflicts.count(id)) givingWay.push_back(id);
+    return {{"added", added}, {"conflicts", givingWay}, {"profileKnown", choice.Known}};
+}
+
+json RecordingsList(SQLite::Database& database, SizeSamples& samples, TimePoint now) {
+    const std::vector<Recording> recordings = ListRecordings(database);
+    const std::set<int64_t> conflicts = ConflictingRecordings(database, recordings, now);
+    std::set<int64_t> running;
+    json list = json::array();
+    for (const Recording& recording : recordings) {
+        json item = {{"id", recording.Id},
+                     {"channel", recording.ChannelName},
+                     {"title", recording.Title},
+                     {"start", ToUnix(recording.Start)},
+                     {"stop", ToUnix(recording.Stop)},
+                     {"pre", recording.Pre.count() / 60},
+                     {"post", recording.Post.count() / 60},
+                     {"profile", recording.Profile},
+                     {"file", std::filesystem::path(recording.File).filename().string()},
+                     {"state", recording.State},
+                     {"conflict", conflicts.count(recording.Id) > 0},
+                     {"note", recording.Note},
+                     {"series", recording.SeriesId ? json(*recording.SeriesId) : json(nullptr)},
+                     {"size", recording.Size ? json(*recording.Size) : json(nullptr)},
+                     {"restarts", recording.Restarts ? json(*recording.Restarts) : json(nullptr)},
+                     {"exitStatus", recording.ExitStatus ? json(*recording.ExitStatus) : json(nullptr)}};
+        const int64_t size = recording.State == state::Scheduled ? 0 : FileSize(recording.File);
+        item["hasFile"] = size > 0;
+        if (recording.State == state::Running) {
+            running.insert(recording.Id);
+            item["size"] = size;
+            json plot = json::array();
+            for (const auto& [when, bytes] : samples.Add(recording.Id, ToUnix(now), size)) plot.push_back({when, bytes});
+            item["samples"] = std::move(plot);
+        }
+        list.push_back(std::move(item));
+    }
+    samples.KeepOnly(running);
+    return {{"now", ToUnix(now)}, {"recordings", std::move(list)}};
+}
+
+void RemoveRecordingById(SQLite::Database& database, int64_t id) {
+    std::ostringstream report;
+    try {
+        RemoveCommand(database, id, false, report);
+    } catch (const CommandError& error) {
+        throw RequestError(404, error.what());
+    }
+}
+
+void ChangeRecording(SQLite::Database& database, int64_t id, const RecordingChange& change) {
+    SQLite::Transaction transaction(database, SQLite::TransactionBehavior::IMMEDIATE);
+    const std::optional<Recording> recording = FindRecording(database, id);
+    if (!recording) throw RequestError(404, "no recording #" + std::to_string(id));
+    if (recording->State != state::Scheduled)
+        throw RequestError(409, "#" + std::to_string(id) + " is " + recording->State + ": only a recording to come changes");
+    const int64_t pre = change.PreMinutes ? *change.PreMinutes * 60 : recording->Pre.count();
+    const int64_t post = change.PostMinutes ? *change.PostMinutes * 60 : recording->Post.count();
+    const int64_t stop = change.Stop.value_or(ToUnix(recording->Stop));
+    if (pre < 0 || post < 0) throw RequestError(400, "the padding is a number of minutes, 0 or more");
+    if (stop <= ToUnix(recording->Start)) throw RequestError(400, "the recording would stop before it starts");
+    SQLite::Statement update(database, "UPDATE recordings SET pre = :pre, post = :post, stop = :stop WHERE id = :id");
+    update.bind(":pre", pre);
+    update.bind(":post", post);
+    update.bind(":stop", stop);
+    update.bind(":id", id);
+    update.exec();
+    transaction.commit();
+}
+
+std::optional<std::string> RecordingFile(SQLite::Database& database, int64_t id) {
+    SQLite::Statement query(database, "SELECT file FROM recordings WHERE id = :id AND state <> 'scheduled'");
+    query.bind(":id", id);
+    if (!query.executeStep()) return std::nullopt;
+    const std::string file = query.getColumn("file").getString();
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(file, error)) return std::nullopt;
+    return file;
+}
+
+json SettingsList(SQLite::Database& database) {
+    json settings = json::array();
+    for (const SettingDefinition& definition : SettingDefinitions())
+        settings.push_back({{"name", definition.Name},
+                            {"value", ReadSetting(database, definition.Name)},
+                            {"default", definition.Default},
+                            {"meaning", definition.Meaning}});
+    return settings;
+}
+
+void ChangeSettings(SQLite::Database& database, const json& values) {
+    if (!values.is_object()) throw RequestError(400, "expected an object of setting names and values");
+    for (const auto& [name, value] : values.items()) {
+        if (!value.is_string()) throw RequestError(400, "the value of " + name + " is a text");
+        try {
+            WriteSetting(database, name, value.get<std::string>());
+        } catch (const SettingError& error) {
+            throw RequestError(400, error.what());
+        }
+    }
+}
+
+json ImportChannelList(SQLite::Database& database, const std::string& path) {
+    std::ostringstream report;
+    try {
+        ImportChannelsCommand(database, path, report);
+    } catch (const CommandError& error) {
+        throw RequestError(400, ReportOfUpload(error.what(), path, "the list sent"));
+    }
+    return {{"message", ReportOfUpload(report.str(), path, "the list sent")}};
+}
+
+json ImportGuideFile(SQLite::Database& database, const std::string& path) {
+    std::ostringstream report;
+    try {
+        ImportGuideCommand(database, path, report);
+    } catch (const CommandError& error) {
+        throw RequestError(400, ReportOfUpload(error.what(), path, "the guide sent"));
+    }
+    return {{"message", ReportOfUpload(report.str(), path, "the guide sent")}};
+}
+
+json ChannelsAndLinks(SQLite::Database& database) {
+    json channels = json::array();
+    for (const StoredChannel& channel : ListChannels(database))
+        channels.push_back({{"id", channel.Id},
+                            {"name", channel.Entry.Name},
+                            {"group", channel.Entry.Group},
+                            {"tvgId", channel.Entry.TvgId},
+                            {"guideId", channel.GuideId}});
+    json unlinked = json::array();
+    SQLite::Statement query(database,
+                            "SELECT xmltv_id, display_name FROM guide_channels WHERE channel_id IS NULL ORDER BY xmltv_id");
+    while (query.executeStep())
+        unlinked.push_back({{"guideId", query.getColumn("xmltv_id").getString()},
+                            {"name", query.getColumn("display_name").getString()}});
+    return {{"channels", std::move(channels)}, {"unlinkedGuideChannels", std::move(unlinked)}};
+}
+
+json RulesList(SQLite::Database& database, TimePoint now) {
+    json rules = json::array();
+    SQLite::Statement query(database,
+                            "SELECT s.id AS id, s.title AS title, s.channel_id AS channel_id, c.name AS channel, "
+                            "s.pre AS pre, s.post AS post, s.profile AS profile FROM series s "
+                            "LEFT JOIN channels c ON c.id = s.channel_id ORDER BY s.title COLLATE NOCASE");
+    while (query.executeStep()) {
+        const SQLite::Column channelId = query.getColumn("channel_id");
+        json next = json::array();
+        const std::optional<int64_t> channel = channelId.isNull() ? std::nullopt : std::optional(channelId.getInt64());
+        for (const Airing& airing : FindAirings(database, query.getColumn("title").getString(), channel, now)) {
+            if (next.size() == 3) break;
+            next.push_back({{"channel", airing.ChannelName}, {"start", ToUnix(airing.Start)}, {"stop", ToUnix(airing.Stop)}});
+        }
+        rules.push_back({{"id", query.getColumn("id").getInt64()},
+                         {"title", query.getColumn("title").getString()},
+                         {"channel", channelId.isNull() ? json(nullptr) : json(query.getColumn("channel").getString())},
+                         {"pre", query.getColumn("pre").getInt64() / 60},
+                         {"post", query.getColumn("post").getInt64() / 60},
+                         {"profile", query.getColumn("profile").getString()},
+                         {"next", std::move(next)}});
+    }
+    return rules;
+}
+
+void RemoveRule(SQLite::Database& database, int64_t id) {
+    SQLite::Transaction transaction(database, SQLite::TransactionBehavior::IMMEDIATE);
+    SQLite::Statement recordings(database, "DELETE FROM recordings WHERE series_id = :id AND state = 'scheduled'");
+    recordings.bind(":id", id);
+    recordings.exec();
+    SQLite::Statement rule(database, "DELETE FROM series WHERE id = :id");
+    rule.bind(":id", id);
+    if (rule.exec() == 0) throw RequestError(404, "no rule " + std::to_string(id));
+    transaction.commit();
+}
+
+json FreeSpace(SQLite::Database& database, const EnvironmentLookup& environment) {
+    const std::string setting = ReadSetting(database, "folder");
+    const std::string folder = setting.empty() ? DefaultVideosFolder(environment) : setting;
+    std::error_code error;
+    // The folder may not exist yet: the space is that of its nearest existing parent.
+    std::filesystem::path place = folder;
+    while (!std::filesystem::exists(place, error) && place.has_parent_path() && place != place.parent_path())
+        place = place.parent_path();
+    const std::filesystem::space_info space = std::filesystem::space(place, error);
+    const int64_t minimum = ReadNumberSetting(database, "min-free-space");
+    if (error) return {{"folder", folder}, {"free", nullptr}, {"minimum", minimum}, {"low", false}};
+    return {{"folder", folder},
+            {"free", static_cast<int64_t>(space.available)},
+            {"minimum", minimum},
+            {"low", static_cast<int64_t>(space.available) < minimum}};
+}
+
+std::string StoredPasswordHash(SQLite::Database& database) {
+    database.exec("CREATE TABLE IF NOT EXISTS web_password(id INTEGER PRIMARY KEY CHECK(id = 1), hash TEXT NOT NULL)");
+    SQLite::Statement query(database, "SELECT hash FROM web_password WHERE id = 1");
+    return query.executeStep() ? query.getColumn("hash").getString() : std::string();
+}
+
+void StorePasswordHash(SQLite::Database& database, const std::string& hash) {
+    database.exec("CREATE TABLE IF NOT EXISTS web_password(id INTEGER PRIMARY KEY CHECK(id = 1), hash TEXT NOT NULL)");
+    SQLite::Statement store(database, "INSERT OR REPLACE INTO web_password(id, hash) VALUES(1, :hash)");
+    store.bind(":hash", hash);
+    store.exec();
+}
+
+}  // namespace schedule::web

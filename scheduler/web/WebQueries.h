@@ -1,0 +1,90 @@
+// Everything the page reads from or writes to the schedule database, as the JSON the
+// API answers with. The stores do the work where they can; plain SQL by column names
+// where no store has the query yet.
+#pragma once
+
+#include <SQLiteCpp/Database.h>
+
+#include <nlohmann/json.hpp>
+
+#include <cstdint>
+#include <optional>
+#include <stdexcept>
+#include <string>
+
+#include "scheduler/TimeText.h"
+#include "scheduler/UserFolders.h"
+#include "scheduler/web/SizeSamples.h"
+
+namespace schedule::web {
+
+// A request the API refuses, with the HTTP status and the reason in words.
+struct RequestError : std::runtime_error {
+    RequestError(int status, const std::string& message) : std::runtime_error(message), Status(status) {}
+    int Status;
+};
+
+// The programmes of every channel linked to the guide between two instants, each
+// marked when a recording is planned for it, and whether that recording conflicts.
+nlohmann::json GuideBetween(SQLite::Database& database, TimePoint from, TimePoint to, TimePoint now);
+
+// Programmes not ended at `now` whose title, sub-title or description holds the text,
+// accents and case ignored; the earliest first, at most `limit`.
+nlohmann::json SearchProgrammes(SQLite::Database& database, const std::string& text, TimePoint now, size_t limit = 200);
+
+// One programme with its description, and the settings a recording of it starts from.
+nlohmann::json ProgrammeDetails(SQLite::Database& database, int64_t programmeId);
+
+enum class RecordMode { Once, Every };
+struct RecordOrder {
+    int64_t ProgrammeId = 0;
+    RecordMode Mode = RecordMode::Once;
+    std::optional<int> PreMinutes, PostMinutes;  // the settings' defaults when empty
+    std::optional<std::string> Profile;
+};
+// Plans the recording (or the rule) as the settings name files; answers the ids added
+// and those among them that give way to others.
+nlohmann::json RecordProgramme(SQLite::Database& database, const RecordOrder& order,
+                               const EnvironmentLookup& environment, TimePoint now);
+
+// Every recording with its outcome; a running one with its file's size over time.
+nlohmann::json RecordingsList(SQLite::Database& database, SizeSamples& samples, TimePoint now);
+
+// Takes a recording off the schedule, stopping its recorder when it runs.
+void RemoveRecordingById(SQLite::Database& database, int64_t id);
+
+// New padding or stop time of a recording still to come.
+struct RecordingChange {
+    std::optional<int> PreMinutes, PostMinutes;
+    std::optional<int64_t> Stop;  // unix seconds
+};
+void ChangeRecording(SQLite::Database& database, int64_t id, const RecordingChange& change);
+
+// The file of a recording, as the database names it; nothing for an unknown id or a
+// recording whose file does not exist.
+std::optional<std::string> RecordingFile(SQLite::Database& database, int64_t id);
+
+// The stored settings (the same as `config`), and a change of some of them.
+nlohmann::json SettingsList(SQLite::Database& database);
+void ChangeSettings(SQLite::Database& database, const nlohmann::json& values);
+
+// Imports a channel list or a guide from a file the server received.
+nlohmann::json ImportChannelList(SQLite::Database& database, const std::string& path);
+nlohmann::json ImportGuideFile(SQLite::Database& database, const std::string& path);
+
+// The channels with their links to the guide, and the guide's channels linked to none.
+nlohmann::json ChannelsAndLinks(SQLite::Database& database);
+
+// The rules (titles recorded at every airing) with their next airings; a rule's removal
+// also takes off its recordings still to come.
+nlohmann::json RulesList(SQLite::Database& database, TimePoint now);
+void RemoveRule(SQLite::Database& database, int64_t id);
+
+// The free space of the recordings' folder and the setting under which the page warns.
+nlohmann::json FreeSpace(SQLite::Database& database, const EnvironmentLookup& environment);
+
+// The page's password hash; empty when none is set.
+std::string StoredPasswordHash(SQLite::Database& database);
+void StorePasswordHash(SQLite::Database& database, const std::string& hash);
+
+}  // namespace schedule::web

@@ -1,0 +1,161 @@
+#!/usr/bin/env bash
+# End-to-end tests of what velmora-schedule's add, list, remove, priority and guide import
+# answer, on the real program and real databases: ids, an airing planned once, the
+# stored defaults and the conflict setting, times said with their dates, recordings that
+# follow a newer guide, refused requests and texts shown safely. No recording is made.
+# Prints "N passed, N failed" and fails when any case fails.
+set -u
+source "$(dirname "${BASH_SOURCE[0]}")/../lib/check.sh"
+schedule=$1
+source_dir=${VELMORA_SOURCE:?}
+work=$(mktemp -d /tmp/velmora-schedule-store-XXXXXX)
+export TZ='CET-1CEST,M3.5.0,M10.5.0/3'
+export XDG_DATA_HOME=$work/data XDG_CONFIG_HOME=$work/config XDG_VIDEOS_DIR=$work/videos
+trap '[ -n "${KEEP_WORK:-}" ] || rm -rf "$work"' EXIT
+contains() { grep -qF -- "$2" "$1"; }
+lacks() { ! grep -qF -- "$2" "$1"; }
+query() { sqlite3 "$1" "$2"; }
+xmltv_time() { date -u -d "@$1" '+%Y%m%d%H%M%S +0000'; }
+
+mkdir -p "$work/config/velmora"
+cp "$source_dir/samples/Programmations/profils.xml" "$work/config/velmora/"
+cat >"$work/channels.m3u" <<M3U
+#EXTM3U
+#EXTINF:-1 tvg-id="a.test",Loop A
+http://127.0.0.1:9/a.ts
+#EXTINF:-1 tvg-id="b.test",Télé Ça Va
+http://127.0.0.1:9/b.ts
+#EXTINF:-1,TV %title% %Y
+http://127.0.0.1:9/c.ts
+M3U
+now=$(( $(date +%s) / 3600 * 3600 + 7200 ))
+guide() {  # guide FILE SERIES_START FILM_TITLE: news then a series on A, a film (or another programme) on B, an unlinked channel
+  cat >"$1" <<XML
+<?xml version="1.0" encoding="UTF-8"?>
+<tv>
+  <channel id="a.test"><display-name>A</display-name></channel>
+  <channel id="b.test"><display-name>B</display-name></channel>
+  <channel id="nowhere.test"><display-name>Nowhere</display-name></channel>
+  <programme start="$(xmltv_time $((now - 3600)))" stop="$(xmltv_time "$2")" channel="a.test"><title>Journal</title></programme>
+  <programme start="$(xmltv_time "$2")" stop="$(xmltv_time $(($2 + 1800)))" channel="a.test"><title>Série</title></programme>
+  <programme start="$(xmltv_time $(($2 + 86400)))" stop="$(xmltv_time $(($2 + 86400 + 1800)))" channel="a.test"><title>Série</title></programme>
+  <programme start="$(xmltv_time $now)" stop="$(xmltv_time $((now + 7200)))" channel="b.test"><title>$3</title></programme>
+  <programme start="$(xmltv_time $now)" stop="$(xmltv_time $((now + 3600)))" channel="nowhere.test"><title>Ailleurs</title></programme>
+</tv>
+XML
+}
+
+db=$work/store.db
+run() { "$schedule" --db "$db" "$@"; }
+run channels import "$work/channels.m3u" >/dev/null
+guide "$work/guide1.xml" "$now" Film
+run guide import "$work/guide1.xml" >/dev/null
+
+# Ids are never handed out again.
+run add --channel "Loop A" --start +3h --duration 10m --title A >"$work/ids.out" 2>&1
+run remove 1 >/dev/null
+run add --channel "Loop A" --start +3h --duration 10m --title B >>"$work/ids.out" 2>&1
+check "a removed recording's id is not given again" contains "$work/ids.out" "added #2: Loop A - B"
+run remove 2 >/dev/null
+
+# An airing is planned once, whether asked again or by a rule.
+run add --guide Film >"$work/once.out" 2>&1
+run add --guide film >>"$work/once.out" 2>&1
+check "the same airing asked twice is said to be planned" contains "$work/once.out" "already planned: #3 records that airing of \"Film\""
+run add --guide Film --every >>"$work/once.out" 2>&1
+check "nor does a rule plan it again" [ "$(query "$db" "SELECT count(*) FROM recordings WHERE title = 'Film' AND state <> 'cancelled'")" = 1 ]
+
+# The stored defaults: the profile "Copie TS" makes .ts files; padding, folder and pattern.
+check "without --profile, the default profile's container" [ "$(query "$db" "SELECT profile || ',' || substr(file, -3) FROM recordings WHERE id = 3")" = "Copie TS,.ts" ]
+run config default-pre 3 >/dev/null
+run config folder "$work/store-videos" >/dev/null
+run config name-pattern "%title%/%Y-%m-%d %H%M" >/dev/null
+run add --guide Série --every >"$work/defaults.out" 2>&1
+check "a rule takes the stored padding, folder and pattern, with folders inside" \
+  [ "$(query "$db" "SELECT count(*) FROM recordings WHERE title = 'Série' AND pre = 180 AND file LIKE '$work/store-videos/Série/%.ts'")" = 2 ]
+run config default-pre 0 >/dev/null
+
+# list: the time zone once, dates when not today, padding, the reason of a failure.
+run list >"$work/list.out" 2>&1
+check "list names the time zone once" [ "$(grep -c "^times in CET, UTC+0100" "$work/list.out")" = 1 ]
+tomorrow=$(date -d "@$((now + 86400))" '+%Y-%m-%d %H:%M')
+check "a time not today has its date" grep -qE "^[0-9]+ +scheduled +$tomorrow " "$work/list.out"
+check "list shows the padding" grep -qE "^[0-9]+ +scheduled .* -3/\+0 min +Loop A +Série" "$work/list.out"
+query "$db" "UPDATE recordings SET state = 'failed', reason = 'la source ne répond pas' WHERE id = 3"
+run list >"$work/reason.out" 2>&1
+check "list shows a failure's reason" contains "$work/reason.out" "    reason: la source ne répond pas"
+query "$db" "UPDATE recordings SET state = 'scheduled', reason = '' WHERE id = 3"
+
+# A newer guide: the series moved by 1 h 30 and another programme took the film's slot.
+guide "$work/guide2.xml" $((now + 5400)) Autre
+run guide import "$work/guide2.xml" >"$work/follow.out" 2>&1
+check "the rule's recordings moved with their airings" \
+  [ "$(query "$db" "SELECT group_concat(start - $now, ',') FROM (SELECT start FROM recordings WHERE title = 'Série' AND state = 'scheduled' ORDER BY start)")" = "5400,91800" ]
+check "no third recording of the series" [ "$(query "$db" "SELECT count(*) FROM recordings WHERE title = 'Série'")" = 2 ]
+check "the film whose slot went is cancelled" [ "$(query "$db" "SELECT state FROM recordings WHERE id = 3")" = cancelled ]
+check "the import says so" contains "$work/follow.out" "1 recording(s) cancelled"
+run list >"$work/follow.list" 2>&1
+check "list says why" contains "$work/follow.list" "reason: the newer guide no longer lists it: \"Autre\" airs at that time"
+
+# Tuners: the stored max-parallel, a priority per recording, the later-added gives way.
+db=$work/tuners.db
+run channels import "$work/channels.m3u" >/dev/null
+run config max-parallel 1 >/dev/null
+run add --channel "Loop A" --start +2h --duration 30m --title first >"$work/tuners.out" 2>&1
+run add --channel "loop a" --start +2h10m --duration 30m --title second >>"$work/tuners.out" 2>&1
+check "the later-added gives way, in add's answer" contains "$work/tuners.out" "conflict: #2 gives way: more than 1 recordings at once"
+run list >"$work/tuners.list" 2>&1
+check "and in list" grep -qE "^2 +conflict .*second" "$work/tuners.list"
+run priority 2 5 >/dev/null
+run list >"$work/tuners.list2" 2>&1
+check "a higher priority goes first" grep -qE "^1 +conflict .*first" "$work/tuners.list2"
+run add --channel "Loop A" --start +5h --duration 30m --priority 3 --title third >/dev/null 2>&1
+check "add --priority is kept" [ "$(query "$db" "SELECT priority FROM recordings WHERE title = 'third'")" = 3 ]
+run add --channel "Loop A" --start +6h --duration 1m --max-parallel 4 >"$work/parallel.out" 2>&1
+check "--max-parallel is no option of add any more" contains "$work/parallel.out" "--max-parallel"
+
+# Times: a stop not after the start is refused; the next day and long windows are said with their date.
+run add --channel "Loop A" --start "2030-01-01 10:00" --stop "2030-01-01 09:00" >"$work/times1.out" 2>&1
+check "a stop before the start is refused" [ $? = 1 ]
+check "with both times" contains "$work/times1.out" "the stop (2030-01-01 09:00) is not after the start (2030-01-01 10:00)"
+earlier=$(date -d '-1 min' +%H:%M)
+run add --channel "Loop A" --start now --stop "$earlier" --title long >"$work/times2.out" 2>&1
+check "a stop read as the next day says its date" contains "$work/times2.out" "note: --stop $earlier is taken as the next day: $(date -d "tomorrow $earlier" '+%a %Y-%m-%d %H:%M')"
+check "a window over 12 hours says its length" grep -qE "^note: the recording lasts 23 h 5[89] min, from " "$work/times2.out"
+
+# Refused requests name what was not understood or why.
+run lst >"$work/typo1.out" 2>&1
+check "a mistyped command is named" contains "$work/typo1.out" "lst"
+run add --chanel "Loop A" --start +1h --duration 1m >"$work/typo2.out" 2>&1
+check "a mistyped option is named" contains "$work/typo2.out" "--chanel"
+"$schedule" list --db "$db" >"$work/dbafter.out" 2>&1
+check "--db is taken after the command" contains "$work/dbafter.out" "third"
+run add --guide Film --start now >"$work/guideopt.out" 2>&1
+check "--start is refused with --guide" [ $? != 0 ]
+db=$work/store.db
+run add --guide Ailleurs >"$work/unlinked.out" 2>&1
+check "an airing on an unlinked guide channel says so" contains "$work/unlinked.out" "\"nowhere.test\", which is linked to no channel of the list"
+run add --channel "télé ça va" --start +4h --duration 1m --title accents >"$work/case.out" 2>&1
+check "a channel is found whatever its case, accents included" contains "$work/case.out" "Télé Ça Va - accents"
+for pattern in "../%title%" "/tmp/%title%"; do
+  run add --channel "Loop A" --start +4h --duration 1m --name "$pattern" >"$work/pattern.out" 2>&1
+  check "--name $pattern is refused" contains "$work/pattern.out" "it must stay inside the folder"
+done
+run add --channel "Loop A" --start +4h --duration 1m --dir "$work/say \"hi\"" --title quoted >"$work/recorder.out" 2>&1
+check "what the recorder would refuse is refused, with its reason" \
+  contains "$work/recorder.out" "the recorder would refuse this recording: --file : '$work/say \"hi\"/"
+
+# Texts stay texts.
+run add --channel "TV %title% %Y" --start +4h --duration 1m --title "$(printf 'Bonjour\033[31m rouge')" --name "%channel% %title%" >"$work/texts.out" 2>&1
+check "a field inside a channel name stays as it is" contains "$work/texts.out" "TV %title% %Y Bonjour_[31m rouge.ts"
+run list >"$work/texts.list" 2>&1
+check "list shows control characters escaped" contains "$work/texts.list" 'Bonjour\x1B[31m rouge'
+check "and never raw" lacks "$work/texts.list" "$(printf '\033')"
+long=$(printf 'Été à Nîmes %.0s' $(seq 1 30))
+run add --channel "Loop A" --start +4h --duration 1m --title "$long" --name "%title% %Y" >"$work/long.out" 2>&1
+name=$(query "$db" "SELECT file FROM recordings WHERE title LIKE 'Été à Nîmes Été%'")
+check "a long name is shortened to what the file system takes" [ "$(basename "$name" | wc -c)" -le 256 ]
+check "the title part is cut, the rest kept" [ "${name: -8}" = " $(date -d '+4 hours' +%Y).ts" ]
+
+check "no sanitizer finding" sanitizer_free "$work"/*.out "$work"/*.list
+report

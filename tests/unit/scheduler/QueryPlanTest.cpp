@@ -1,0 +1,134 @@
+// Every query that list, add and the runner's store functions run is served by an
+// index: none reads a whole large table or sorts in a temporary b-tree. The queries
+// are caught as SQLite runs them, then explained.
+#include <gtest/gtest.h>
+
+#include <SQLiteCpp/Statement.h>
+#include <SQLiteCpp/Transaction.h>
+#include <sqlite3.h>
+
+#include <set>
+#include <sstream>
+
+#include "scheduler/ChannelStore.h"
+#include "scheduler/Commands.h"
+#include "scheduler/Conflicts.h"
+#include "scheduler/GuideStore.h"
+#include "scheduler/RecordingStore.h"
+#include "scheduler/ScheduleDatabase.h"
+#include "tests/unit/scheduler/TestTimes.h"
+#include "tests/unit/TemporaryFolder.h"
+
+using namespace schedule;
+
+namespace {
+
+int Remember(unsigned, void* context, void* statement, void*) {
+    const char* sql = sqlite3_sql(static_cast<sqlite3_stmt*>(statement));
+    if (sql) static_cast<std::set<std::string>*>(context)->insert(sql);
+    return 0;
+}
+
+bool IsQuery(const std::string& sql) {
+    for (const char* verb : {"SELECT", "INSERT", "UPDATE", "DELETE", "WITH"})
+        if (sql.starts_with(verb)) return true;
+    return false;
+}
+
+class QueryPlans : public testing::Test {
+protected:
+    TemporaryFolder folder;
+    SQLite::Database database = OpenScheduleDatabase(folder / "schedule.db");
+    std::set<std::string> ran;
+
+    void SetUp() override {
+        std::vector<ChannelEntry> channels;
+        for (int i = 0; i < 20; ++i)
+            channels.push_back({"Chaîne " + std::to_string(i), "c" + std::to_string(i), "", "", "http://127.0.0.1/" + std::to_string(i)});
+        ImportChannels(database, channels);
+        // A guide a week long from now on, and recordings done and to come.
+        const int64_t now = ToUnix(Now()) / 3600 * 3600;
+        std::string guide = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><tv>";
+        for (int i = 0; i < 20; ++i) guide += "<channel id=\"c" + std::to_string(i) + "\"><display-name>x</display-name></channel>";
+        for (int hour = 0; hour < 24 * 7; ++hour)
+            for (int i = 0; i < 20; ++i)
+                guide += "<programme start=\"" + FormatLocalPattern(FromUnix(now + hour * 3600), "%Y%m%d%H%M%S %z") +
+                         "\" stop=\"" + FormatLocalPattern(FromUnix(now + hour * 3600 + 3600), "%Y%m%d%H%M%S %z") +
+                         "\" channel=\"c" + std::to_string(i) + "\"><title>Titre " + std::to_string((hour + i) % 50) +
+                         "</title></programme>";
+        ImportGuide(database, folder.Write("guide.xml", guide + "</tv>"));
+        SQLite::Transaction transaction(database, SQLite::TransactionBehavior::IMMEDIATE);
+        RecordingWriter writer(database);
+        for (int i = 0; i < 3000; ++i) {
+            RecordingPlan plan;
+            plan.ChannelId = 1 + i % 20;
+            plan.Title = "r" + std::to_string(i);
+            plan.Start = FromUnix(now + (i - 2000) * 600);
+            plan.Stop = plan.Start + std::chrono::minutes(30);
+            plan.File = folder / ("r" + std::to_string(i) + ".ts");
+            writer.Insert(plan);
+        }
+        database.exec("UPDATE recordings SET state = 'done' WHERE start < unixepoch()");
+        transaction.commit();
+        sqlite3_trace_v2(database.getHandle(), SQLITE_TRACE_STMT, Remember, &ran);
+    }
+
+    // The plan's lines that read a large table whole or sort apart.
+    std::vector<std::string> CostlySteps(const std::string& sql) {
+        std::vector<std::string> costly;
+        SQLite::Statement explain(database, "EXPLAIN QUERY PLAN " + sql);
+        while (explain.executeStep()) {
+            const std::string detail = explain.getColumn("detail").getString();
+            std::istringstream words(detail);
+            std::string verb, table;
+            words >> verb >> table;
+            const bool largeTable = std::set<std::string>{"recordings", "r", "programmes", "p"}.count(table) > 0;
+            // list shows every recording: reading them in the index's order is its job.
+            const bool listedInOrder = detail.find("USING INDEX recordings_by_window") != std::string::npos;
+            // Sorting the right part of an order sorts only the few rows that share its left part.
+            const bool wholeSort = detail.find("TEMP B-TREE") != std::string::npos && detail.find("RIGHT PART") == std::string::npos;
+            if ((detail.starts_with("SCAN") && largeTable && !listedInOrder) || wholeSort)
+                costly.push_back(detail);
+        }
+        return costly;
+    }
+};
+
+TEST_F(QueryPlans, ListAddAndTheRunnersQueriesUseIndexes) {
+    std::ostringstream out, warnings;
+    const auto environment = [](const char*) -> const char* { return nullptr; };
+    ListCommand(database, out);
+    AddRequest single;
+    single.Channel = "chaîne 3";
+    single.Start = "+2h";
+    single.Duration = "30m";
+    single.Profile = "";
+    single.Folder = folder.Path();
+    AddCommand(database, single, environment, out, warnings);
+    AddRequest rule;
+    rule.GuideTitle = "Titre 7";
+    rule.Every = true;
+    rule.Profile = "";
+    rule.Folder = folder.Path();
+    AddCommand(database, rule, environment, out, warnings);
+    AddCommand(database, rule, environment, out, warnings);
+    const std::vector<Recording> pending = PendingRecordings(database);
+    ASSERT_FALSE(pending.empty());
+    FindRecording(database, pending.front().Id);
+    RecordingsThatGiveWay(database, Now());
+    MarkLaunched(database, pending.front().Id, {1, 2}, "log");
+    MarkScheduledAgain(database, pending.front().Id, "again");
+    MarkEnded(database, pending.front().Id, {RecordingState::Done, 0, 0, 10, ""});
+    RemoveRecording(database, pending.back().Id);
+    sqlite3_trace_v2(database.getHandle(), 0, nullptr, nullptr);
+
+    size_t explained = 0;
+    for (const std::string& sql : ran) {
+        if (!IsQuery(sql)) continue;
+        ++explained;
+        EXPECT_EQ(CostlySteps(sql), std::vector<std::string>{}) << sql;
+    }
+    EXPECT_GT(explained, 10u);
+}
+
+}  // namespace

@@ -1,0 +1,210 @@
+// The page server on a port of its own, asked by a real HTTP client.
+#include <gtest/gtest.h>
+
+#include <httplib.h>
+
+#include <SQLiteCpp/Statement.h>
+
+#include "scheduler/ChannelStore.h"
+#include "scheduler/RecordingStore.h"
+#include "scheduler/ScheduleDatabase.h"
+#include "scheduler/web/PageServer.h"
+#include "scheduler/web/PasswordHash.h"
+#include "scheduler/web/WebQueries.h"
+#include "tests/unit/TemporaryFolder.h"
+
+using namespace schedule;
+using namespace schedule::web;
+
+namespace {
+
+const char* NoEnvironment(const char*) { return nullptr; }
+
+class PageServerTest : public testing::Test {
+protected:
+    TemporaryFolder folder;
+    std::string databasePath = folder / "schedule.db";
+    std::unique_ptr<PageServer> server;
+    int port = 0;
+
+    ServeOptions Options(const std::string& host = "127.0.0.1") {
+        ServeOptions options{databasePath, {host, 0}, folder.Path(), NoEnvironment};
+        options.UploadLimit = 4096;
+        return options;
+    }
+
+    void Start(ServeOptions options) {
+        server = std::make_unique<PageServer>(std::move(options));
+        port = server->Bind();
+        server->ServeInBackground();
+    }
+
+    httplib::Client Client() { return httplib::Client("127.0.0.1", port); }
+
+    // A recording of the database, in `state`, whose file holds `content`.
+    int64_t AddRecording(const std::string& state, const std::string& content) {
+        SQLite::Database database = OpenScheduleDatabase(databasePath);
+        ImportChannels(database, {{"Loop", "", "", "", "http://127.0.0.1:9/live.ts"}});
+        RecordingPlan plan;
+        plan.ChannelId = ListChannels(database).front().Id;
+        plan.Title = "Film";
+        plan.Start = Now();
+        plan.Stop = plan.Start + std::chrono::minutes(1);
+        plan.File = folder.Write("film-" + state + ".ts", content);
+        const int64_t id = *InsertRecording(database, plan);
+        SQLite::Statement update(database, "UPDATE recordings SET state = :state WHERE id = :id");
+        update.bind(":state", state);
+        update.bind(":id", id);
+        update.exec();
+        return id;
+    }
+
+    std::string PageToken(httplib::Client& client, const httplib::Headers& headers = {}) {
+        const auto answer = client.Get("/api/session", headers);
+        return nlohmann::json::parse(answer->body)["token"].get<std::string>();
+    }
+};
+
+}  // namespace
+
+TEST_F(PageServerTest, AChangeIsRefusedFromAnotherSiteOrWithoutThePagesToken) {
+    Start(Options());
+    httplib::Client client = Client();
+    const std::string token = PageToken(client);
+    const std::string body = R"({"max-parallel":"3"})";
+    struct Case {
+        httplib::Headers headers;
+        int status;
+    };
+    const Case cases[] = {
+        {{{"Origin", "http://evil.example"}, {"X-Velmora-Token", token}}, 403},
+        {{{"Referer", "http://evil.example/page"}, {"X-Velmora-Token", token}}, 403},
+        {{{"Origin", "http://127.0.0.1:" + std::to_string(port)}}, 403},
+        {{{"Origin", "http://127.0.0.1:" + std::to_string(port)}, {"X-Velmora-Token", token + "0"}}, 403},
+        {{{"Origin", "http://127.0.0.1:" + std::to_string(port)}, {"X-Velmora-Token", token}}, 200},
+        {{{"X-Velmora-Token", token}}, 200},
+    };
+    for (const Case& c : cases) {
+        const auto answer = client.Patch("/api/settings", c.headers, body, "application/json");
+        ASSERT_TRUE(answer);
+        EXPECT_EQ(answer->status, c.status) << answer->body;
+    }
+    SQLite::Database database = OpenScheduleDatabase(databasePath);
+    EXPECT_EQ(database.execAndGet("SELECT value FROM settings WHERE name = 'max-parallel'").getString(), "3");
+}
+
+TEST_F(PageServerTest, WithoutAPasswordASiteNamedAfterAnotherHostIsNotAnswered) {
+    Start(Options());
+    httplib::Client client = Client();
+    const auto answer = client.Get("/api/session", {{"Host", "rebound.evil.example:" + std::to_string(port)}});
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->status, 403);
+    EXPECT_EQ(answer->body.find("token\":\""), std::string::npos);
+}
+
+TEST_F(PageServerTest, AnAddressOthersReachNeedsAPassword) {
+    EXPECT_THROW(PageServer(Options("0.0.0.0")).Bind(), StartRefused);
+    {
+        SQLite::Database database = OpenScheduleDatabase(databasePath);
+        StorePasswordHash(database, HashPassword("long enough"));
+    }
+    PageServer withPassword(Options("0.0.0.0"));
+    EXPECT_GT(withPassword.Bind(), 0);
+}
+
+TEST_F(PageServerTest, WithAPasswordTheApiNeedsASessionCookieThatScriptsCannotRead) {
+    {
+        SQLite::Database database = OpenScheduleDatabase(databasePath);
+        StorePasswordHash(database, HashPassword("long enough"));
+    }
+    Start(Options());
+    httplib::Client client = Client();
+    EXPECT_EQ(client.Get("/api/recordings")->status, 401);
+    EXPECT_EQ(nlohmann::json::parse(client.Get("/api/session")->body)["token"], nullptr);
+    EXPECT_EQ(client.Post("/api/login", R"({"password":"wrong one"})", "application/json")->status, 401);
+
+    const auto login = client.Post("/api/login", R"({"password":"long enough"})", "application/json");
+    ASSERT_EQ(login->status, 200) << login->body;
+    const std::string cookie = login->get_header_value("Set-Cookie");
+    EXPECT_NE(cookie.find("HttpOnly"), std::string::npos) << cookie;
+    EXPECT_NE(cookie.find("SameSite=Strict"), std::string::npos) << cookie;
+    const std::string session = cookie.substr(0, cookie.find(';'));
+    const std::string token = nlohmann::json::parse(login->body)["token"];
+
+    EXPECT_EQ(client.Get("/api/recordings", {{"Cookie", session}})->status, 200);
+    EXPECT_EQ(client.Get("/api/recordings", {{"Cookie", "velmora_session=guessed"}})->status, 401);
+    EXPECT_EQ(client.Patch("/api/settings", {{"Cookie", session}}, "{}", "application/json")->status, 403);
+    EXPECT_EQ(client.Patch("/api/settings", {{"Cookie", session}, {"X-Velmora-Token", token}}, "{}", "application/json")->status, 200);
+    EXPECT_EQ(PageToken(client, {{"Cookie", session}}), token);
+}
+
+TEST_F(PageServerTest, ARecordingsFileIsServedInTheRangesAsked) {
+    std::string content;
+    for (int i = 0; i < 1000; ++i) content += static_cast<char>('a' + i % 26);
+    const int64_t id = AddRecording("done", content);
+    Start(Options());
+    httplib::Client client = Client();
+    const std::string address = "/api/recordings/" + std::to_string(id) + "/file";
+    struct Case {
+        const char* range;
+        int status;
+        std::string body;
+    };
+    const Case cases[] = {
+        {"", 200, content},
+        {"bytes=10-19", 206, content.substr(10, 10)},
+        {"bytes=990-", 206, content.substr(990)},
+        {"bytes=-5", 206, content.substr(995)},
+        {"bytes=990-2000", 206, content.substr(990)},
+        {"bytes=0-1,998-", 206, ""},
+        {"bytes=2000-2100", 416, ""},
+        {"bytes=5-2", 416, ""},
+    };
+    for (const Case& c : cases) {
+        httplib::Headers headers;
+        if (*c.range) headers.emplace("Range", c.range);
+        const auto answer = client.Get(address, headers);
+        ASSERT_TRUE(answer) << c.range;
+        EXPECT_EQ(answer->status, c.status) << c.range;
+        if (!c.body.empty()) EXPECT_EQ(answer->body, c.body) << c.range;
+    }
+    EXPECT_EQ(client.Get(address, {{"Range", "bytes=10-19"}})->get_header_value("Content-Range"), "bytes 10-19/1000");
+    EXPECT_EQ(client.Get(address, {{"Range", "bytes=2000-"}})->get_header_value("Content-Range"), "bytes */1000");
+    const auto both = client.Get(address, {{"Range", "bytes=0-1,998-"}});
+    EXPECT_NE(both->body.find("ab"), std::string::npos);
+    EXPECT_NE(both->body.find("kl"), std::string::npos) << "bytes 998 and 999";
+}
+
+TEST_F(PageServerTest, OnlyAFileTheDatabaseNamesForARecordingIsServed) {
+    const int64_t scheduled = AddRecording("scheduled", "not yet recorded");
+    folder.Write("index.html", "<p>page</p>");
+    folder.Write("secret.txt", "secret");
+    Start(Options());
+    httplib::Client client = Client();
+    for (const std::string& address :
+         {"/api/recordings/" + std::to_string(scheduled) + "/file", std::string("/api/recordings/999/file"),
+          std::string("/api/recordings/1/../../secret.txt/file"), std::string("/secret.txt"),
+          std::string("/../secret.txt"), std::string("/api/recordings/%2e%2e%2fsecret.txt/file")}) {
+        const auto answer = client.Get(address);
+        ASSERT_TRUE(answer) << address;
+        EXPECT_EQ(answer->status, 404) << address;
+        EXPECT_EQ(answer->body.find("secret"), std::string::npos) << address;
+    }
+    EXPECT_EQ(client.Get("/")->body, "<p>page</p>");
+}
+
+TEST_F(PageServerTest, AnUploadBeyondTheLimitIsRefusedAndNothingIsImported) {
+    Start(Options());
+    httplib::Client client = Client();
+    const std::string token = PageToken(client);
+    std::string list = "#EXTM3U\n";
+    while (list.size() < 5000) list += "#EXTINF:-1,Channel " + std::to_string(list.size()) + "\nhttp://127.0.0.1:9/x.ts\n";
+    const auto refused = client.Post("/api/channels", {{"X-Velmora-Token", token}}, list, "application/octet-stream");
+    ASSERT_TRUE(refused);
+    EXPECT_EQ(refused->status, 413);
+    const std::string small = "#EXTM3U\n#EXTINF:-1,One\nhttp://127.0.0.1:9/1.ts\n#EXTINF:-1,Two\nhttp://127.0.0.1:9/2.ts\n";
+    const auto accepted = client.Post("/api/channels", {{"X-Velmora-Token", token}}, small, "application/octet-stream");
+    EXPECT_EQ(accepted->status, 200) << accepted->body;
+    SQLite::Database database = OpenScheduleDatabase(databasePath);
+    EXPECT_EQ(ListChannels(database).size(), 2u);
+}

@@ -1,0 +1,124 @@
+// The page's queries on a small schedule: what the guide marks, what a search finds,
+// and what a click on Record plans.
+#include <gtest/gtest.h>
+
+#include "scheduler/ChannelStore.h"
+#include "scheduler/GuideStore.h"
+#include "scheduler/ScheduleDatabase.h"
+#include "scheduler/Settings.h"
+#include "scheduler/web/WebQueries.h"
+#include "tests/unit/TemporaryFolder.h"
+
+using namespace schedule;
+using namespace schedule::web;
+using nlohmann::json;
+
+namespace {
+
+const char* NoEnvironment(const char*) { return nullptr; }
+
+std::string XmltvTime(TimePoint time) { return FormatLocalPattern(time, "%Y%m%d%H%M%S %z"); }
+
+class WebQueriesTest : public testing::Test {
+protected:
+    TemporaryFolder folder;
+    SQLite::Database database = OpenScheduleDatabase(folder / "schedule.db");
+    TimePoint now = Now();
+    SizeSamples samples;
+
+    void SetUp() override {
+        WriteSetting(database, "folder", folder.Path());
+        ImportChannels(database, {{"Télé Ça Va", "tcv.test", "", "", "http://127.0.0.1:9/a.ts"},
+                                  {"Arte", "arte.test", "", "", "http://127.0.0.1:9/b.ts"}});
+        std::string guide = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><tv>"
+                            "<channel id=\"tcv.test\"><display-name>TCV</display-name></channel>"
+                            "<channel id=\"arte.test\"><display-name>Arte</display-name></channel>";
+        auto programme = [&](const char* channel, int startHours, const char* title, const char* description) {
+            guide += std::string("<programme channel=\"") + channel + "\" start=\"" +
+                     XmltvTime(now + std::chrono::hours(startHours)) + "\" stop=\"" +
+                     XmltvTime(now + std::chrono::hours(startHours + 1)) + "\"><title>" + title + "</title><desc>" +
+                     description + "</desc></programme>";
+        };
+        programme("tcv.test", 1, "Météo des neiges", "Les stations");
+        programme("tcv.test", 3, "Météo des neiges", "Les stations");
+        programme("arte.test", 1, "Karambolage", "Un magazine sur la FRANCE et l'Allemagne");
+        programme("arte.test", -3, "Vieux film", "Déjà passé");
+        ImportGuide(database, folder.Write("guide.xml", guide + "</tv>"));
+    }
+
+    int64_t ProgrammeId(const std::string& title) {
+        return SearchProgrammes(database, title, now).at(0)["id"].get<int64_t>();
+    }
+};
+
+}  // namespace
+
+TEST_F(WebQueriesTest, SearchIgnoresAccentsAndCaseInTitlesAndDescriptionsOfProgrammesToCome) {
+    struct Case {
+        const char* text;
+        std::vector<std::string> titles;
+    };
+    const Case cases[] = {
+        {"meteo", {"Météo des neiges", "Météo des neiges"}},
+        {"MÉTÉO DES", {"Météo des neiges", "Météo des neiges"}},
+        {"france", {"Karambolage"}},
+        {"deja passe", {}},
+        {"", {}},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> titles;
+        for (const json& programme : SearchProgrammes(database, c.text, now)) titles.push_back(programme["title"]);
+        EXPECT_EQ(titles, c.titles) << c.text;
+    }
+}
+
+TEST_F(WebQueriesTest, RecordPlansOnceAndRefusesTheSameAiringTwice) {
+    const int64_t programme = ProgrammeId("Karambolage");
+    const json added = RecordProgramme(database, {programme, RecordMode::Once, 2, std::nullopt, std::nullopt},
+                                       NoEnvironment, now);
+    ASSERT_EQ(added["added"].size(), 1u);
+    try {
+        RecordProgramme(database, {programme, RecordMode::Once, {}, {}, {}}, NoEnvironment, now);
+        FAIL() << "the same airing was planned twice";
+    } catch (const RequestError& error) {
+        EXPECT_EQ(error.Status, 409);
+    }
+    const json recordings = RecordingsList(database, samples, now)["recordings"];
+    ASSERT_EQ(recordings.size(), 1u);
+    EXPECT_EQ(recordings[0]["pre"], 2);
+    EXPECT_EQ(recordings[0]["profile"], "Copie TS") << "the default profile of the settings";
+    EXPECT_EQ(recordings[0]["state"], "scheduled");
+
+    const json guide = GuideBetween(database, now - std::chrono::hours(6), now + std::chrono::hours(6), now);
+    std::vector<std::string> planned;
+    for (const json& channel : guide["channels"])
+        for (const json& item : channel["programmes"])
+            if (item.contains("recording")) planned.push_back(item["title"]);
+    EXPECT_EQ(planned, std::vector<std::string>{"Karambolage"});
+}
+
+TEST_F(WebQueriesTest, RecordEveryAiringMakesARuleWithItsNextAirings) {
+    const json added = RecordProgramme(database, {ProgrammeId("Météo des neiges"), RecordMode::Every, {}, {}, {}},
+                                       NoEnvironment, now);
+    EXPECT_EQ(added["added"].size(), 2u);
+    const json rules = RulesList(database, now);
+    ASSERT_EQ(rules.size(), 1u);
+    EXPECT_EQ(rules[0]["title"], "Météo des neiges");
+    EXPECT_EQ(rules[0]["channel"], "Télé Ça Va");
+    EXPECT_EQ(rules[0]["next"].size(), 2u);
+
+    RemoveRule(database, rules[0]["id"]);
+    EXPECT_TRUE(RulesList(database, now).empty());
+    EXPECT_TRUE(RecordingsList(database, samples, now)["recordings"].empty())
+        << "the rule's recordings to come go with it";
+}
+
+TEST_F(WebQueriesTest, SettingsArePageAndCommandsAlike) {
+    ChangeSettings(database, {{"max-parallel", "3"}, {"default-post", "5"}});
+    EXPECT_EQ(ReadSetting(database, "max-parallel"), "3");
+    EXPECT_THROW(ChangeSettings(database, {{"max-parallel", "zero"}}), RequestError);
+    EXPECT_THROW(ChangeSettings(database, {{"no-such-setting", "1"}}), RequestError);
+    EXPECT_EQ(ReadSetting(database, "max-parallel"), "3");
+    for (const json& setting : SettingsList(database))
+        EXPECT_EQ(setting["value"], ReadSetting(database, setting["name"].get<std::string>()));
+}

@@ -1,0 +1,402 @@
+#!/usr/bin/python3
+"""The page of velmora-schedule in Debian's Chromium (headless, through chromedriver),
+against the real server, runner and recorder on a loopback broadcast: a channel list
+and a guide imported through the page, a title searched and recorded, the recording
+watched while it runs (its plot grows) until it is done, its file played through the
+server, a conflict shown, a hostile guide shown as text, a change from another site
+refused, and a start on an address others reach refused without a password.
+
+Usage: page-test.py VELMORA_SCHEDULE VELMORA_RECORDER [--screenshots FOLDER]
+Prints "N passed, N failed" and fails when any case fails."""
+import argparse
+import datetime
+import json
+import os
+import signal
+import socket
+import subprocess
+import sys
+import tempfile
+import time
+import traceback
+import urllib.error
+import urllib.request
+from pathlib import Path
+
+from selenium import webdriver
+from selenium.webdriver.chrome.service import Service
+from selenium.webdriver.common.by import By
+from selenium.webdriver.support.ui import WebDriverWait
+
+ROOT = Path(__file__).resolve().parents[2]
+HOSTILE = ['<script>window.hacked = 1</script>', '"onmouseover="window.hacked=2" x="',
+           '</td><img src=x onerror="window.hacked=3">']
+
+arguments = argparse.ArgumentParser()
+arguments.add_argument("schedule")
+arguments.add_argument("recorder")
+arguments.add_argument("--screenshots")
+options = arguments.parse_args()
+
+work = Path(tempfile.mkdtemp(prefix="velmora-page-"))
+# The browser, the server and this test agree on a local time that is not UTC (a named
+# zone: Chromium reads no POSIX rule in TZ).
+os.environ["TZ"] = "Europe/Paris"
+time.tzset()
+environment = dict(os.environ, XDG_DATA_HOME=str(work / "data"),
+                   XDG_CONFIG_HOME=str(work / "config"), XDG_VIDEOS_DIR=str(work / "videos"),
+                   VELMORA_RECORDER=options.recorder)
+(work / "config/velmora").mkdir(parents=True)
+(work / "config/velmora/profils.xml").write_bytes((ROOT / "samples/Programmations/profils.xml").read_bytes())
+database = work / "schedule.db"
+processes = []
+results = {"passed": 0, "failed": 0}
+
+
+def start(command, **kwargs):
+    process = subprocess.Popen(command, env=environment, **kwargs)
+    processes.append(process)
+    return process
+
+
+def free_port():
+    with socket.socket() as probe:
+        probe.bind(("127.0.0.1", 0))
+        return probe.getsockname()[1]
+
+
+def wait_for(condition, seconds, what):
+    deadline = time.monotonic() + seconds
+    while time.monotonic() < deadline:
+        value = condition()
+        if value:
+            return value
+        time.sleep(0.2)
+    raise AssertionError(f"waited {seconds} s for {what}")
+
+
+def case(name):
+    def run(body):
+        try:
+            body()
+            results["passed"] += 1
+            print(f"ok   {name}")
+        except Exception:
+            results["failed"] += 1
+            print(f"FAIL {name}")
+            traceback.print_exc(file=sys.stdout)
+    return run
+
+
+def xmltv(unix):
+    return datetime.datetime.fromtimestamp(unix, datetime.timezone.utc).strftime("%Y%m%d%H%M%S +0000")
+
+
+# The broadcast, the channel list and a guide whose first programme starts in a few seconds.
+subprocess.run([ROOT / "tools/make-broadcast", work / "broadcast.ts", "10"], check=True)
+broadcast = start([ROOT / "tools/serve-broadcast", work / "broadcast.ts", "--seconds", "10"],
+                  stdout=open(work / "broadcast.port", "w"))
+broadcast_port = wait_for(lambda: (work / "broadcast.port").read_text().strip(), 10, "the broadcast")
+(work / "channels.m3u").write_text(f"""#EXTM3U
+#EXTINF:-1 tvg-id="loop-a.test",Loop A
+http://127.0.0.1:{broadcast_port}/live.ts
+#EXTINF:-1 tvg-id="loop-b.test",Loop B
+http://127.0.0.1:{broadcast_port}/live.ts
+""", encoding="utf-8")
+now = int(time.time())
+soon, later = now + 40, now + 7200
+programmes = [("loop-a.test", soon, soon + 16, "Journal télévisé", "Édition du soir"),
+              ("loop-a.test", later, later + 1800, "Match de nuit", ""),
+              ("loop-b.test", later, later + 1800, "Film de nuit", "")]
+programmes += [("loop-b.test", now + 600 + 600 * i, now + 1200 + 600 * i, title, "") for i, title in enumerate(HOSTILE)]
+
+
+def escaped(text):
+    return text.replace("&", "&amp;").replace("<", "&lt;").replace(">", "&gt;").replace('"', "&quot;")
+
+
+(work / "guide.xml").write_text('<?xml version="1.0" encoding="UTF-8"?>\n<tv>\n'
+                                '<channel id="loop-a.test"><display-name>A</display-name></channel>\n'
+                                '<channel id="loop-b.test"><display-name>B</display-name></channel>\n' +
+                                "".join(f'<programme start="{xmltv(begin)}" stop="{xmltv(end)}" channel="{channel}">'
+                                        f'<title>{escaped(title)}</title><sub-title>{escaped(sub)}</sub-title>'
+                                        f'<desc>{escaped(title)}</desc></programme>\n'
+                                        for channel, begin, end, title, sub in programmes) + "</tv>\n",
+                                encoding="utf-8")
+
+port = free_port()
+server = start([options.schedule, "--db", str(database), "serve", "--listen", f"127.0.0.1:{port}"],
+               stdout=open(work / "serve.out", "w"), stderr=subprocess.STDOUT)
+page = f"http://127.0.0.1:{port}/"
+wait_for(lambda: "the page is at" in (work / "serve.out").read_text(), 20, "the server")
+
+
+def browser(language):
+    chrome = webdriver.ChromeOptions()
+    for flag in ("--headless=new", "--no-sandbox", "--disable-gpu", "--disable-dev-shm-usage",
+                 "--window-size=1280,900", f"--lang={language}"):
+        chrome.add_argument(flag)
+    chrome.add_experimental_option("prefs", {"intl.accept_languages": language})
+    chrome.binary_location = "/usr/bin/chromium"
+    return webdriver.Chrome(service=Service("/usr/bin/chromedriver"), options=chrome)
+
+
+driver = browser("en-US")
+wait = WebDriverWait(driver, 20)
+
+
+def find(selector):
+    return driver.find_element(By.CSS_SELECTOR, selector)
+
+
+def tab(name):
+    find(f'[data-tab="{name}"]').click()
+
+
+def message(part):
+    """The page's message once it holds `part`."""
+    return wait.until(lambda _: find("#message").text if part in find("#message").text else None)
+
+
+def recordings():
+    """The recordings the page lists: id, state, text and the number of points of the plot.
+    Read in one go, as the list is drawn again every few seconds."""
+    return driver.execute_script("""return [...document.querySelectorAll("li[data-recording]")].map((li) => ({
+        id: li.dataset.recording, state: li.dataset.state, text: li.innerText,
+        points: Number(li.querySelector("svg.plot")?.dataset.points || 0)}));""")
+
+
+def recording(state_wanted, seconds, number=None):
+    return wait_for(lambda: next((r for r in recordings() if r["state"] == state_wanted
+                                  and (number is None or r["id"] == number)), None),
+                    seconds, f"a recording {state_wanted}")
+
+
+def go_to_day_of(unix):
+    """The guide of the local day that holds `unix`, from today's."""
+    driver.get(page)
+    wait.until(lambda _: find("#day").text)
+    days = (datetime.date.fromtimestamp(unix) - datetime.date.today()).days
+    for _ in range(days):
+        shown = find("#day").text
+        find("#next-day").click()
+        wait.until(lambda _: find("#day").text != shown)
+
+
+def open_programme(title, unix):
+    go_to_day_of(unix)
+    button = wait.until(lambda _: next((b for b in driver.find_elements(By.CSS_SELECTOR, ".programme") if b.text == title), None))
+    driver.execute_script("arguments[0].scrollIntoView({inline: 'center'})", button)
+    button.click()
+    wait.until(lambda _: find("#details").get_attribute("open") is not None)
+
+
+def api(method, path, body=None, headers=None):
+    request = urllib.request.Request(page + path.lstrip("/"), method=method, headers=headers or {},
+                                     data=None if body is None else json.dumps(body).encode())
+    try:
+        with urllib.request.urlopen(request, timeout=10) as answer:
+            return answer.status, json.loads(answer.read() or b"{}")
+    except urllib.error.HTTPError as error:
+        return error.code, json.loads(error.read() or b"{}")
+
+
+recording_id = []
+
+
+@case("a channel list and a guide are imported through the page")
+def imports():
+    driver.get(page)
+    tab("channels")
+    find("#import-channels input[type=file]").send_keys(str(work / "channels.m3u"))
+    find("#import-channels button").click()
+    assert "2 added" in message("from the list sent")
+    wait.until(lambda _: len(driver.find_elements(By.CSS_SELECTOR, "#channel-table tbody tr")) == 2)
+    find("#import-guide input[type=file]").send_keys(str(work / "guide.xml"))
+    find("#import-guide button").click()
+    message("2 linked")
+
+
+@case("a search ignores accents and case, and Record plans the programme")
+def search_and_record():
+    tab("guide")
+    field = find("#search input")
+    field.send_keys("JOURNAL TELEVISE")
+    find("#search button").click()
+    result = wait.until(lambda _: next(iter(driver.find_elements(By.CSS_SELECTOR, "#search-results button")), None))
+    assert result.text == "Journal télévisé", result.text
+    result.click()
+    wait.until(lambda _: find("#details").get_attribute("open") is not None)
+    assert find("#details-subtitle").text == "Édition du soir"
+    assert find("#record-form input[name=profile]").get_attribute("value") == "Copie TS"
+    find("#record-once").click()
+    message("Planned: Journal télévisé")
+    go_to_day_of(soon)
+    planned = wait.until(lambda _: driver.find_elements(By.CSS_SELECTOR, ".programme.planned"))
+    assert [button.text for button in planned] == ["Journal télévisé"]
+    if options.screenshots:
+        driver.save_screenshot(str(Path(options.screenshots) / "page-guide.png"))
+    tab("recordings")
+    recording_id.append(recording("scheduled", 10)["id"])
+
+
+@case("a hostile guide is shown as text")
+def hostile():
+    go_to_day_of(now + 600)
+    field = find("#search input")
+    field.send_keys("window.hacked")
+    find("#search button").click()
+    titles = wait.until(lambda _: [b.text for b in driver.find_elements(By.CSS_SELECTOR, "#search-results button")])
+    assert titles == HOSTILE, titles
+    in_grid = [b.text for b in driver.find_elements(By.CSS_SELECTOR, ".programme") if b.text in HOSTILE]
+    assert in_grid, "none of the hostile titles in the guide's grid"
+    driver.find_elements(By.CSS_SELECTOR, "#search-results button")[2].click()
+    wait.until(lambda _: find("#details").get_attribute("open") is not None)
+    assert find("#details-title").text == HOSTILE[2]
+    assert find("#details-description").text == HOSTILE[2]
+    find("#record-form button[type=submit]").click()
+    assert driver.execute_script("return window.hacked") is None
+    assert not driver.find_elements(By.CSS_SELECTOR, "#grid img, #details img, #search-results img, main script")
+
+
+@case("the running recording shows its progress, and its plot grows without a reload")
+def running():
+    tab("recordings")
+    first = recording("running", 90, recording_id[0])
+    wait_for(lambda: (recording("running", 10, recording_id[0])["points"] or 0) > max(first["points"], 1), 20,
+             "the plot to grow")
+    assert driver.find_elements(By.CSS_SELECTOR, f'li[data-recording="{recording_id[0]}"] progress')
+    if options.screenshots:
+        driver.save_screenshot(str(Path(options.screenshots) / "page-recordings.png"))
+
+
+@case("the finished recording is done with its size, and its file plays through the server")
+def finished():
+    done = recording("done", 60, recording_id[0])
+    assert "MiB" in done["text"] or "KiB" in done["text"], done["text"]
+    address = f"{page}api/recordings/{recording_id[0]}/file"
+    first = driver.execute_async_script("""
+        const done = arguments[arguments.length - 1];
+        fetch(arguments[0], {headers: {Range: "bytes=0-187999"}}).then(async (r) =>
+            done([r.status, (await r.arrayBuffer()).byteLength, r.headers.get("Content-Range")]));""", address)
+    assert first[0] == 206 and first[1] == 188000 and first[2].startswith("bytes 0-187999/"), first
+    decoded = subprocess.run(["ffmpeg", "-v", "error", "-t", "3", "-i", address, "-f", "null", "-"],
+                             capture_output=True, text=True, timeout=60)
+    assert decoded.returncode == 0, decoded.stderr
+    probe = subprocess.run(["ffprobe", "-v", "error", "-show_entries", "format=format_name", "-of", "csv=p=0", address],
+                           capture_output=True, text=True, timeout=60)
+    assert "mpegts" in probe.stdout, probe.stdout + probe.stderr
+
+
+@case("two recordings beyond the tuners' number: the one that gives way is shown")
+def conflict():
+    tab("channels")
+    field = wait.until(lambda _: find("#setting-max-parallel"))
+    field.clear()
+    field.send_keys("1")
+    find("#settings button[type=submit]").click()
+    message("Saved")
+    tab("guide")
+    for title in ("Match de nuit", "Film de nuit"):
+        open_programme(title, later)
+        find("#record-once").click()
+        message(title)
+    conflicting = wait.until(lambda _: driver.find_elements(By.CSS_SELECTOR, ".programme.conflict"))
+    # The later order gives way; which of the two is the stores' rule, the page shows it.
+    assert "Film de nuit" in [button.text for button in conflicting], [b.text for b in conflicting]
+    tab("recordings")
+    recording("conflict", 10)
+    items = [r["text"] for r in recordings() if r["state"] == "conflict"]
+    assert any("Film de nuit" in text and "gives way" in text for text in items), items
+
+
+@case("a recording to come gets new padding and a new stop time from the page")
+def change():
+    film = next(r for r in recordings() if "Film de nuit" in r["text"])
+    form = f'li[data-recording="{film["id"]}"] form.change'
+    new_stop = time.strftime("%H:%M", time.localtime(later + 3600))
+    driver.execute_script("""const form = document.querySelector(arguments[0]);
+        form.pre.value = "3"; form.stop.value = arguments[1]; form.pre.focus();""", form, new_stop)
+    find(f"{form} button").click()
+    changed = wait_for(lambda: next((r for r in api("GET", "/api/recordings")[1]["recordings"]
+                                     if str(r["id"]) == film["id"] and r["pre"] == 3), None), 10, "the change")
+    expected = (later + 3600) // 60 * 60  # the minute typed
+    assert changed["stop"] == expected, (changed["stop"], expected)
+
+
+@case("a change from another site is refused, even with the page's token")
+def other_origin():
+    token = api("GET", "/api/session")[1]["token"]
+    before = api("GET", "/api/recordings")[1]["recordings"]
+    status, answer = api("DELETE", f"/api/recordings/{recording_id[0]}",
+                         headers={"Origin": "http://evil.example", "X-Velmora-Token": token})
+    assert status == 403 and "another site" in answer["error"], (status, answer)
+    status, _ = api("DELETE", f"/api/recordings/{recording_id[0]}", headers={"Origin": page.rstrip("/")})
+    assert status == 403
+    assert api("GET", "/api/recordings")[1]["recordings"] == before
+
+
+@case("the page speaks French to a French browser")
+def french():
+    other = browser("fr-FR")
+    try:
+        other.get(page)
+        WebDriverWait(other, 10).until(lambda d: d.find_element(By.CSS_SELECTOR, '[data-tab="recordings"]').text == "Enregistrements")
+        assert other.find_element(By.CSS_SELECTOR, "html").get_attribute("lang") == "fr"
+    finally:
+        other.quit()
+
+
+@case("with a password the page asks for it, then works with its session")
+def password():
+    other_database = str(work / "password.db")
+    subprocess.run([options.schedule, "--db", other_database, "passwd"], input="un mot de passe\n", text=True,
+                   env=environment, check=True, capture_output=True)
+    other_port = free_port()
+    other_server = start([options.schedule, "--db", other_database, "serve", "--listen", f"127.0.0.1:{other_port}"],
+                         stdout=open(work / "password.out", "w"), stderr=subprocess.STDOUT)
+    wait_for(lambda: "the page is at" in (work / "password.out").read_text(), 20, "the server with a password")
+    try:
+        driver.get(f"http://127.0.0.1:{other_port}/")
+        form = wait.until(lambda _: find("#login") if find("#login").is_displayed() else None)
+        assert not find("main").is_displayed()
+        form.find_element(By.NAME, "password").send_keys("pas le bon")
+        form.find_element(By.CSS_SELECTOR, "button").click()
+        message("wrong password")
+        field = form.find_element(By.NAME, "password")
+        field.clear()
+        field.send_keys("un mot de passe")
+        form.find_element(By.CSS_SELECTOR, "button").click()
+        wait.until(lambda _: find("main").is_displayed())
+        assert driver.execute_script("return document.cookie") == "", "the session cookie is out of the scripts' reach"
+        tab("channels")
+        wait.until(lambda _: find("#setting-max-parallel"))
+    finally:
+        other_server.terminate()
+        other_server.wait(timeout=20)
+
+
+@case("a start on an address others reach is refused without a password")
+def open_address():
+    refused = subprocess.run([options.schedule, "--db", str(work / "other.db"), "serve", "--listen", f"0.0.0.0:{free_port()}"],
+                             env=environment, capture_output=True, text=True, timeout=30)
+    assert refused.returncode != 0, refused.stdout
+    assert "password" in refused.stderr, refused.stderr
+
+
+driver.quit()
+
+
+@case("serve ends with status 0 when it is asked to stop")
+def stop():
+    server.send_signal(signal.SIGTERM)
+    assert server.wait(timeout=20) == 0, (work / "serve.out").read_text()
+
+
+for process in processes:
+    if process.poll() is None:
+        process.kill()
+print(f"{results['passed']} passed, {results['failed']} failed")
+if not os.environ.get("KEEP_WORK"):
+    subprocess.run(["rm", "-rf", str(work)])
+sys.exit(1 if results["failed"] else 0)

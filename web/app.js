@@ -1,0 +1,388 @@
+// The page of velmora-schedule. Every text from a guide, a channel list or a recording is
+// put into the page as text (textContent), never as markup.
+"use strict";
+
+const TEXTS = {
+  en: {
+    tabGuide: "Guide", tabRecordings: "Recordings", tabRules: "Rules", tabChannels: "Channels and settings",
+    password: "Password", logIn: "Log in", previousDay: "Previous day", nextDay: "Next day",
+    searchPlaceholder: "Title, sub-title, description", search: "Search", toCome: "To come",
+    running: "Recording now", finished: "Finished", importTitle: "Import", channelList: "Channel list (M3U)",
+    guideFile: "Guide (XMLTV)", import: "Import", settings: "Settings", save: "Save settings", channelsTitle: "Channels",
+    channel: "Channel", group: "Group", guideChannel: "Guide channel", unlinked: "Guide channels linked to no channel",
+    pre: "Minutes before", post: "Minutes after", profile: "Profile", record: "Record",
+    recordEvery: "Record every airing", close: "Close", remove: "Remove", stopNow: "Stop now", change: "Change",
+    stopAt: "Stop at", download: "Download", play: "Play", episode: "Episode", noResult: "Nothing found",
+    planned: "planned", givesWay: "gives way: more recordings at once than the tuners allow",
+    free: "free in", lowSpace: "low free space", saved: "Saved", recorded: "Planned", nextAirings: "Next airings",
+    none: "none in the guide", everyChannel: "every channel", noGuide: "No guide for this day yet: import one under Channels and settings.",
+    restarts: "input restarts", rate: "rate", bytes: "B", removeConfirm: "Remove this recording?",
+    states: { scheduled: "to come", running: "recording", done: "done", partial: "partial", failed: "failed",
+              missed: "missed", conflict: "conflict", cancelled: "cancelled" },
+  },
+  fr: {
+    tabGuide: "Guide", tabRecordings: "Enregistrements", tabRules: "Règles", tabChannels: "Chaînes et réglages",
+    password: "Mot de passe", logIn: "Se connecter", previousDay: "Jour précédent", nextDay: "Jour suivant",
+    searchPlaceholder: "Titre, sous-titre, description", search: "Chercher", toCome: "À venir",
+    running: "En cours", finished: "Terminés", importTitle: "Importer", channelList: "Liste de chaînes (M3U)",
+    guideFile: "Guide (XMLTV)", import: "Importer", settings: "Réglages", save: "Enregistrer les réglages",
+    channelsTitle: "Chaînes", channel: "Chaîne", group: "Groupe", guideChannel: "Chaîne du guide",
+    unlinked: "Chaînes du guide liées à aucune chaîne", pre: "Minutes avant", post: "Minutes après", profile: "Profil",
+    record: "Enregistrer", recordEvery: "Enregistrer chaque diffusion", close: "Fermer", remove: "Supprimer",
+    stopNow: "Arrêter", change: "Modifier", stopAt: "Fin à", download: "Télécharger", play: "Lire",
+    episode: "Épisode", noResult: "Aucun résultat", planned: "prévu",
+    givesWay: "cède la place : plus d'enregistrements à la fois que de tuners", free: "libres dans",
+    lowSpace: "peu d'espace libre", saved: "Enregistré", recorded: "Prévu", nextAirings: "Prochaines diffusions",
+    none: "aucune dans le guide", everyChannel: "toutes les chaînes",
+    noGuide: "Pas encore de guide pour ce jour : importez-en un sous Chaînes et réglages.",
+    restarts: "redémarrages de l'entrée", rate: "débit", bytes: "o", removeConfirm: "Supprimer cet enregistrement ?",
+    states: { scheduled: "à venir", running: "en cours", done: "terminé", partial: "partiel", failed: "échoué",
+              missed: "manqué", conflict: "conflit", cancelled: "annulé" },
+  },
+};
+// The browser's first language that the page speaks, else English.
+const LANGUAGE = (navigator.languages || [navigator.language || "en"])
+  .map((language) => language.toLowerCase().slice(0, 2)).find((language) => language in TEXTS) || "en";
+const T = TEXTS[LANGUAGE];
+const $ = (selector) => document.querySelector(selector);
+
+// An element with attributes and children; strings become text nodes.
+function el(tag, attributes = {}, ...children) {
+  const node = document.createElement(tag);
+  for (const [name, value] of Object.entries(attributes)) {
+    if (name === "onclick") node.addEventListener("click", value);
+    // Through the style object: the page's policy refuses style attributes in markup.
+    else if (name === "style") node.style.cssText = value;
+    else if (value !== undefined && value !== null && value !== false) node.setAttribute(name, value === true ? "" : value);
+  }
+  for (const child of children) if (child !== null && child !== undefined) node.append(child);
+  return node;
+}
+
+const timeFormat = new Intl.DateTimeFormat(LANGUAGE, { hour: "2-digit", minute: "2-digit" });
+const dayFormat = new Intl.DateTimeFormat(LANGUAGE, { weekday: "long", day: "numeric", month: "long" });
+const dateTimeFormat = new Intl.DateTimeFormat(LANGUAGE, { weekday: "short", day: "numeric", month: "short", hour: "2-digit", minute: "2-digit" });
+const time = (unix) => timeFormat.format(new Date(unix * 1000));
+const dateTime = (unix) => dateTimeFormat.format(new Date(unix * 1000));
+function size(bytes) {
+  if (bytes === null || bytes === undefined) return "";
+  const units = ["", "Ki", "Mi", "Gi", "Ti"];
+  let value = bytes, unit = 0;
+  while (value >= 1024 && unit < units.length - 1) { value /= 1024; unit++; }
+  return `${value.toFixed(unit ? 1 : 0)} ${units[unit]}${T.bytes}`;
+}
+
+let token = null;
+
+function say(text, isError = false) {
+  const message = $("#message");
+  message.textContent = text;
+  message.classList.toggle("error", isError);
+  message.hidden = !text;
+}
+
+async function api(method, path, body, contentType = "application/json") {
+  const headers = {};
+  if (method !== "GET") headers["X-Velmora-Token"] = token || "";
+  if (body !== undefined) headers["Content-Type"] = contentType;
+  const response = await fetch(path, {
+    method, headers, credentials: "same-origin",
+    body: body === undefined ? undefined : contentType === "application/json" ? JSON.stringify(body) : body,
+  });
+  const answer = await response.json().catch(() => ({}));
+  if (response.status === 401) showLogin();
+  if (!response.ok) throw new Error(answer.error || `${response.status}`);
+  return answer;
+}
+
+async function act(work) {
+  try { await work(); } catch (error) { say(error.message, true); }
+}
+
+// ---- Tabs
+const loaders = { guide: loadGuide, recordings: loadRecordings, rules: loadRules, channels: loadChannels };
+let currentTab = "guide";
+function showTab(name) {
+  currentTab = name;
+  for (const tab of document.querySelectorAll("[role=tab]")) tab.setAttribute("aria-selected", tab.dataset.tab === name);
+  for (const panel of document.querySelectorAll("[role=tabpanel]")) panel.hidden = panel.id !== name;
+  act(loaders[name]);
+}
+
+// ---- Guide
+let dayStart = new Date();
+dayStart.setHours(0, 0, 0, 0);
+const unixOf = (date) => Math.floor(date.getTime() / 1000);
+const pixelsPerMinute = () => parseFloat(getComputedStyle(document.documentElement).getPropertyValue("--pixels-per-minute")) || 4;
+
+async function loadGuide() {
+  const from = unixOf(dayStart);
+  const next = new Date(dayStart);
+  next.setDate(next.getDate() + 1);
+  const guide = await api("GET", `/api/guide?from=${from}&to=${unixOf(next)}`);
+  $("#day").textContent = dayFormat.format(dayStart);
+  const grid = $("#grid");
+  const scale = pixelsPerMinute();
+  const x = (unix) => Math.max(0, (unix - from) / 60) * scale;
+  const rows = [el("div", { class: "row hours", "aria-hidden": "true" }, el("div", { class: "channel-name" }, ""),
+    el("div", { class: "timeline" }, ...Array.from({ length: 24 }, (_, hour) => {
+      const at = new Date(dayStart); at.setHours(hour);
+      return el("span", { class: "hour", style: `position:absolute;left:${x(unixOf(at))}px` }, time(unixOf(at)));
+    })))];
+  for (const channel of guide.channels) {
+    const line = el("div", { class: "timeline" });
+    for (const programme of channel.programmes) {
+      const stop = programme.stop ?? programme.start + 1800;
+      const button = el("button", {
+        type: "button", class: "programme" + (programme.recording ? " planned" : "") + (programme.conflict ? " conflict" : ""),
+        style: `left:${x(programme.start)}px;width:${Math.max(x(Math.min(stop, unixOf(next))) - x(programme.start), 6)}px`,
+        "data-programme": programme.id,
+      }, programme.title);
+      button.title = `${time(programme.start)} ${programme.title}` + (programme.recording ? ` (${T.planned})` : "");
+      button.addEventListener("click", () => act(() => openDetails(programme.id)));
+      line.append(button);
+    }
+    rows.push(el("div", { class: "row", "data-channel": channel.id }, el("div", { class: "channel-name" }, channel.name), line));
+  }
+  // The line at "now" crosses every row.
+  if (guide.now >= from && guide.now < unixOf(next))
+    for (const row of rows) row.querySelector(".timeline").append(el("div", { class: "now-line", style: `left:${x(guide.now)}px` }));
+  grid.replaceChildren(...rows);
+  if (!guide.channels.some((channel) => channel.programmes.length)) grid.append(el("p", {}, T.noGuide));
+  if (guide.now >= from && guide.now < unixOf(next)) grid.scrollLeft = Math.max(0, x(guide.now) - 60 * scale);
+}
+
+let detailsProgramme = null;
+async function openDetails(id) {
+  const programme = await api("GET", `/api/programmes/${id}`);
+  detailsProgramme = programme;
+  $("#details-title").textContent = programme.title;
+  $("#details-subtitle").textContent = programme.subTitle;
+  $("#details-when").textContent = `${programme.channel} · ${dateTime(programme.start)} – ${programme.stop ? time(programme.stop) : "?"}`;
+  $("#details-episode").textContent = programme.episode ? `${T.episode} ${programme.episode}` : "";
+  $("#details-description").textContent = programme.description;
+  const form = $("#record-form");
+  form.pre.value = programme.defaults.pre;
+  form.post.value = programme.defaults.post;
+  form.profile.value = programme.defaults.profile;
+  $("#details").showModal();
+}
+
+async function record(mode) {
+  const form = $("#record-form");
+  const answer = await api("POST", "/api/recordings", {
+    programme: detailsProgramme.id, mode, pre: Number(form.pre.value), post: Number(form.post.value), profile: form.profile.value,
+  });
+  $("#details").close();
+  say(`${T.recorded}: ${detailsProgramme.title}` + (answer.conflicts.length ? ` — ${T.givesWay}` : ""), answer.conflicts.length > 0);
+  await loadGuide();
+}
+
+async function search(text) {
+  const list = $("#search-results");
+  if (!text.trim()) { list.hidden = true; return; }
+  const found = await api("GET", `/api/search?q=${encodeURIComponent(text)}`);
+  list.replaceChildren(...found.map((programme) => el("li", {},
+    el("button", { type: "button", onclick: () => act(() => openDetails(programme.id)) }, programme.title),
+    ` ${programme.subTitle ? programme.subTitle + " · " : ""}${programme.channel} · ${dateTime(programme.start)}`)));
+  if (!found.length) list.append(el("li", {}, T.noResult));
+  list.hidden = false;
+}
+
+// ---- Recordings
+const plotWidth = 320, plotHeight = 90;
+function sizePlot(samples) {
+  const svg = document.createElementNS("http://www.w3.org/2000/svg", "svg");
+  svg.setAttribute("class", "plot");
+  svg.setAttribute("viewBox", `0 0 ${plotWidth} ${plotHeight}`);
+  svg.setAttribute("preserveAspectRatio", "none");
+  svg.setAttribute("role", "img");
+  if (samples.length) {
+    const t0 = samples[0][0], t1 = Math.max(samples[samples.length - 1][0], t0 + 1);
+    const top = Math.max(...samples.map((sample) => sample[1]), 1);
+    const line = document.createElementNS("http://www.w3.org/2000/svg", "polyline");
+    line.setAttribute("points", samples.map(([when, bytes]) =>
+      `${((when - t0) / (t1 - t0) * plotWidth).toFixed(1)},${(plotHeight - bytes / top * (plotHeight - 4)).toFixed(1)}`).join(" "));
+    svg.append(line);
+    svg.setAttribute("data-points", samples.length);
+  }
+  return svg;
+}
+
+const twoDigits = (number) => String(number).padStart(2, "0");
+const clockOf = (unix) => { const at = new Date(unix * 1000); return `${twoDigits(at.getHours())}:${twoDigits(at.getMinutes())}`; };
+
+// The stop at the time of day typed: the first such time after the start.
+function stopAt(recording, clock) {
+  const [hours, minutes] = clock.split(":").map(Number);
+  const at = new Date(recording.start * 1000);
+  at.setHours(hours, minutes, 0, 0);
+  if (unixOf(at) <= recording.start) at.setDate(at.getDate() + 1);
+  return unixOf(at);
+}
+
+function recordingItem(recording, now) {
+  const state = recording.conflict && recording.state === "scheduled" ? "conflict" : recording.state;
+  const item = el("li", { "data-recording": recording.id, "data-state": state },
+    el("div", {}, el("span", { class: `state ${state}` }, T.states[state] || state), " ",
+      el("span", { class: "title" }, recording.title), ` · ${recording.channel} · ${dateTime(recording.start)} – ${time(recording.stop)}`),
+  );
+  if (recording.conflict) item.append(el("div", { class: "warning" }, T.givesWay));
+  if (recording.note) item.append(el("div", { class: "note" }, recording.note));
+  const facts = [];
+  if (recording.size !== null) facts.push(size(recording.size));
+  if (recording.restarts) facts.push(`${recording.restarts} ${T.restarts}`);
+  if (recording.state === "running") {
+    const begin = recording.start - recording.pre * 60, end = recording.stop + recording.post * 60;
+    item.append(el("progress", { max: end - begin, value: Math.min(Math.max(now - begin, 0), end - begin) }));
+    const samples = recording.samples || [];
+    if (samples.length >= 2) {
+      const [t0, b0] = samples[samples.length - 2], [t1, b1] = samples[samples.length - 1];
+      facts.push(`${T.rate} ${size((b1 - b0) / Math.max(t1 - t0, 1))}/s`);
+    }
+    item.append(sizePlot(samples));
+  }
+  if (facts.length) item.append(el("div", { class: "facts" }, facts.join(" · ")));
+  const actions = el("div", { class: "actions" });
+  if (recording.hasFile) {
+    const address = `/api/recordings/${recording.id}/file`;
+    actions.append(el("a", { href: address, download: recording.file }, T.download));
+    actions.append(el("button", { type: "button", onclick: () => item.append(el("video", { src: address, controls: true, autoplay: true })) }, T.play));
+  }
+  if (recording.state === "scheduled") {
+    const change = el("form", { class: "change" },
+      el("label", {}, `${T.pre} `, el("input", { type: "number", name: "pre", min: 0, value: recording.pre })),
+      el("label", {}, ` ${T.post} `, el("input", { type: "number", name: "post", min: 0, value: recording.post })),
+      el("label", {}, ` ${T.stopAt} `, el("input", { type: "time", name: "stop", value: clockOf(recording.stop) })),
+      el("button", { type: "submit" }, T.change));
+    change.addEventListener("submit", (event) => {
+      event.preventDefault();
+      act(async () => {
+        await api("PATCH", `/api/recordings/${recording.id}`, {
+          pre: Number(change.pre.value), post: Number(change.post.value),
+          // A stop left as shown keeps its seconds.
+          stop: change.stop.value === clockOf(recording.stop) ? undefined : stopAt(recording, change.stop.value),
+        });
+        await loadRecordings();
+      });
+    });
+    actions.append(change);
+  }
+  actions.append(el("button", {
+    type: "button", class: "remove",
+    onclick: () => act(async () => {
+      if (!confirm(T.removeConfirm)) return;
+      await api("DELETE", `/api/recordings/${recording.id}`);
+      await loadRecordings();
+    }),
+  }, recording.state === "running" ? T.stopNow : T.remove));
+  item.append(actions);
+  return item;
+}
+
+async function loadRecordings() {
+  const { now, recordings } = await api("GET", "/api/recordings");
+  const groups = { "to-come": [], running: [], finished: [] };
+  for (const recording of recordings) {
+    const group = recording.state === "scheduled" ? "to-come" : recording.state === "running" ? "running" : "finished";
+    groups[group].push(recordingItem(recording, now));
+  }
+  groups.finished.reverse();
+  for (const [id, items] of Object.entries(groups)) $(`#${id}`).replaceChildren(...items);
+  await loadSpace();
+}
+
+async function loadSpace() {
+  const space = await api("GET", "/api/space");
+  const line = $("#space");
+  line.textContent = space.free === null ? "" : `${size(space.free)} ${T.free} ${space.folder}` + (space.low ? ` — ${T.lowSpace}` : "");
+  line.classList.toggle("low", space.low);
+}
+
+// ---- Rules
+async function loadRules() {
+  const rules = await api("GET", "/api/rules");
+  $("#rule-list").replaceChildren(...rules.map((rule) => el("li", { "data-rule": rule.id },
+    el("div", { class: "title" }, rule.title),
+    el("div", {}, `${rule.channel ?? T.everyChannel} · ${T.pre} ${rule.pre} · ${T.post} ${rule.post}` + (rule.profile ? ` · ${rule.profile}` : "")),
+    el("div", {}, `${T.nextAirings}: ` + (rule.next.length ? rule.next.map((a) => `${a.channel} ${dateTime(a.start)}`).join(", ") : T.none)),
+    el("div", { class: "actions" }, el("button", {
+      type: "button", onclick: () => act(async () => { await api("DELETE", `/api/rules/${rule.id}`); await loadRules(); }),
+    }, T.remove)))));
+}
+
+// ---- Channels and settings
+async function loadChannels() {
+  const { channels, unlinkedGuideChannels } = await api("GET", "/api/channels");
+  $("#channel-table tbody").replaceChildren(...channels.map((channel) =>
+    el("tr", {}, el("td", {}, channel.name), el("td", {}, channel.group), el("td", {}, channel.guideId))));
+  $("#unlinked").replaceChildren(...unlinkedGuideChannels.map((guide) => el("li", {}, `${guide.guideId} (${guide.name})`)));
+  const settings = await api("GET", "/api/settings");
+  const form = $("#settings");
+  const fields = [];
+  for (const setting of settings) {
+    const id = `setting-${setting.name}`;
+    fields.push(el("label", { for: id }, setting.name),
+      el("input", { id, name: setting.name, value: setting.value, placeholder: setting.default }),
+      el("span", { class: "meaning" }, setting.meaning));
+  }
+  fields.push(el("button", { type: "submit" }, T.save));
+  form.replaceChildren(...fields);
+}
+
+async function saveSettings(event) {
+  event.preventDefault();
+  const values = {};
+  for (const input of event.target.querySelectorAll("input")) values[input.name] = input.value;
+  await api("PATCH", "/api/settings", values);
+  say(T.saved);
+}
+
+async function upload(event, path) {
+  event.preventDefault();
+  const file = event.target.file.files[0];
+  if (!file) return;
+  const answer = await api("POST", path, file, "application/octet-stream");
+  say(answer.message);
+  event.target.reset();
+  await loadChannels();
+}
+
+// ---- Session
+function showLogin() { $("#login").hidden = false; $("main").hidden = true; }
+
+async function start() {
+  document.documentElement.lang = LANGUAGE;
+  for (const node of document.querySelectorAll("[data-text]")) node.textContent = T[node.dataset.text];
+  for (const node of document.querySelectorAll("[data-placeholder]")) node.placeholder = T[node.dataset.placeholder];
+  for (const tab of document.querySelectorAll("[role=tab]")) tab.addEventListener("click", () => showTab(tab.dataset.tab));
+  $("#previous-day").addEventListener("click", () => { dayStart.setDate(dayStart.getDate() - 1); act(loadGuide); });
+  $("#next-day").addEventListener("click", () => { dayStart.setDate(dayStart.getDate() + 1); act(loadGuide); });
+  $("#search").addEventListener("submit", (event) => { event.preventDefault(); act(() => search(event.target.q.value)); });
+  $("#record-once").addEventListener("click", () => act(() => record("once")));
+  $("#record-every").addEventListener("click", () => act(() => record("every")));
+  $("#settings").addEventListener("submit", (event) => act(() => saveSettings(event)));
+  $("#import-channels").addEventListener("submit", (event) => act(() => upload(event, "/api/channels")));
+  $("#import-guide").addEventListener("submit", (event) => act(() => upload(event, "/api/guide")));
+  $("#login").addEventListener("submit", (event) => {
+    event.preventDefault();
+    act(async () => {
+      const answer = await api("POST", "/api/login", { password: event.target.password.value });
+      token = answer.token;
+      $("#login").hidden = true; $("main").hidden = false;
+      showTab(currentTab);
+    });
+  });
+  const session = await api("GET", "/api/session");
+  token = session.token;
+  if (!session.loggedIn) return showLogin();
+  showTab(location.hash === "#recordings" ? "recordings" : "guide");
+  // The running recordings' progress and plots follow without a reload.
+  // A list being edited is left as it is until the edit ends.
+  setInterval(() => {
+    const editing = document.activeElement && document.activeElement.closest("#recordings form");
+    if (currentTab === "recordings" && !document.hidden && !editing) act(loadRecordings);
+  }, 3000);
+}
+
+start().catch((error) => say(error.message, true));
