@@ -96,9 +96,10 @@ Airing NextAiring(SQLite::Database& database, const AddRequest& request, TimePoi
 }
 
 void RefuseWhatTheRecorderRefuses(const Recording& recording, TimePoint now) {
+    const TimePoint launch = std::max(now, recording.WindowStart());
     const RecorderOrder order{recording.Address, recording.File, recording.Title, recording.ChannelName,
-                              recording.Profile, recording.ProfilesFile, recording.WindowStart(), recording.WindowStop()};
-    if (auto refusal = RecorderRefusal(order, std::max(now, recording.WindowStart()))) throw CommandError("the recorder would refuse this recording: " + *refusal);
+                              recording.Profile, recording.ProfilesFile, recording.WindowStop() - launch};
+    if (auto refusal = RecorderRefusal(order, launch)) throw CommandError("the recorder would refuse this recording: " + *refusal);
 }
 
 void Report(std::ostream& out, const Recording& recording, TimePoint now) {

@@ -79,8 +79,9 @@ void ListCommand(SQLite::Database& database, std::ostream& out) {
             << Padded(EscapedControls(recording.ChannelName), channelWidth) << EscapedControls(recording.Title)
             << (recording.EpisodeLabel.empty() ? "" : " " + recording.EpisodeLabel) << '\n';
         const std::string outcome = OutcomeText(recording);
-        out << "    " << EscapedControls(recording.File) << (outcome.empty() ? "" : "\n    " + EscapedControls(outcome))
-            << '\n';
+        out << "    " << EscapedControls(recording.File) << '\n';
+        for (const std::string& file : recording.Files) out << "    " << EscapedControls(file) << '\n';
+        if (!outcome.empty()) out << "    " << EscapedControls(outcome) << '\n';
         if (!recording.Reason.empty()) out << "    reason: " << EscapedControls(recording.Reason) << '\n';
     });
     if (listed == 0) out << "no recording\n";

@@ -1,5 +1,6 @@
 #include "scheduler/ProcessIdentity.h"
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -27,6 +28,26 @@ std::optional<ProcessIdentity> IdentifyProcess(pid_t pid) {
 bool IsRunning(const ProcessIdentity& identity) {
     const auto now = IdentifyProcess(identity.Pid);
     return now && now->StartTicks == identity.StartTicks;
+}
+
+bool HasLaunchToken(pid_t pid, const std::string& token) {
+    std::ifstream file("/proc/" + std::to_string(pid) + "/environ", std::ios::binary);
+    const std::string wanted = std::string(kLaunchVariable) + "=" + token;
+    std::string variable;
+    while (std::getline(file, variable, '\0'))
+        if (variable == wanted) return true;
+    return false;
+}
+
+std::optional<ProcessIdentity> FindLaunch(const std::string& token) {
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc", error)) {
+        const std::string name = entry.path().filename().string();
+        if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+        const pid_t pid = static_cast<pid_t>(std::stol(name));
+        if (HasLaunchToken(pid, token)) return IdentifyProcess(pid);
+    }
+    return std::nullopt;
 }
 
 }  // namespace schedule

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 
 namespace schedule {
 
@@ -18,5 +19,14 @@ std::optional<ProcessIdentity> IdentifyProcess(pid_t pid);
 
 // Whether that very process still runs.
 bool IsRunning(const ProcessIdentity& identity);
+
+// A recorder is started with this variable set to its launch's token, so that the
+// process of a launch is known again whatever its pid.
+inline constexpr const char* kLaunchVariable = "VELMORA_LAUNCH";
+
+// Whether the process `pid` was started with the launch token `token`.
+bool HasLaunchToken(pid_t pid, const std::string& token);
+// The process started with the launch token `token`, among this user's.
+std::optional<ProcessIdentity> FindLaunch(const std::string& token);
 
 }  // namespace schedule

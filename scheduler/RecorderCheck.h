@@ -6,6 +6,7 @@
 #include <string>
 
 #include "scheduler/RecorderCommand.h"
+#include "scheduler/TimeText.h"
 
 namespace schedule {
 

@@ -2,7 +2,9 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <optional>
 #include <sstream>
 
 namespace schedule {
@@ -25,17 +27,24 @@ std::optional<std::filesystem::path> ProgramPath(const std::string& program, con
 
 }  // namespace
 
+std::string SpanText(std::chrono::seconds span) {
+    const int64_t total = std::max<int64_t>(span.count(), 1);
+    const int64_t hours = total / 3600, minutes = total / 60 % 60, seconds = total % 60;
+    std::string text;
+    if (hours > 0) text += std::to_string(hours) + "h";
+    if (minutes > 0) text += std::to_string(minutes) + "m";
+    if (seconds > 0) text += std::to_string(seconds) + "s";
+    return text;
+}
+
 std::vector<std::string> RecorderArguments(const RecorderOrder& order) {
-    std::vector<std::string> arguments = {"--mrl", order.Address, "--file", order.File,
-                                          "--start", FormatLocal(order.Start), "--stop", FormatLocal(order.Stop)};
+    std::vector<std::string> arguments = {"--mrl=" + order.Address, "--file=" + order.File,
+                                          "--duration=" + SpanText(order.Remaining)};
     const std::pair<const char*, const std::string*> optional[] = {
-        {"--title", &order.Title}, {"--channel", &order.Channel}, {"--profile", &order.Profile},
-        {"--profiles", &order.ProfilesFile}};
-    for (const auto& [option, value] : optional) {
-        if (value->empty()) continue;
-        arguments.emplace_back(option);
-        arguments.push_back(*value);
-    }
+        {"--title=", &order.Title}, {"--channel=", &order.Channel}, {"--profile=", &order.Profile},
+        {"--profiles=", &order.ProfilesFile}};
+    for (const auto& [option, value] : optional)
+        if (!value->empty()) arguments.push_back(option + *value);
     return arguments;
 }
 

@@ -1,23 +1,26 @@
 // The recorder's command line for one recording, in its option form.
 #pragma once
 
+#include <chrono>
 #include <string>
 #include <vector>
 
-#include "scheduler/TimeText.h"
 #include "scheduler/UserFolders.h"
 
 namespace schedule {
 
 struct RecorderOrder {
     std::string Address, File, Title, Channel, Profile, ProfilesFile;
-    TimePoint Start, Stop;  // padding included
+    std::chrono::seconds Remaining{0};  // what is left of the window, padding included
 };
 
-// The arguments after the program's name. The start and stop are the planned ones
-// even when the recording starts late: the recorder then records what remains and
-// still ends on its own at the planned end.
+// The arguments after the program's name. The time to record is a duration: it means
+// the same whatever the wall clock or the time zone does meanwhile. Each value is
+// joined to its option ("--title=--help"), so that no text is read as an option.
 std::vector<std::string> RecorderArguments(const RecorderOrder& order);
+
+// A span as the recorder reads it: "1h5m", "45s"; at least one second.
+std::string SpanText(std::chrono::seconds span);
 
 // The recorder to start: `named` (--recorder or $VELMORA_RECORDER) when given, else
 // "velmora-recorder" in `programFolder` when it is there, else the bare name, for PATH.

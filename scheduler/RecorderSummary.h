@@ -1,22 +1,26 @@
-// What the recorder's closing summary line tells: the file's size and the input's restarts.
-// Its wording may change: the reading is lenient and kept here alone.
+// What the recorder's closing summary line tells, read by its fields:
+// "Bilan : « FILE », 1234 Ko (1263616 octets), 00:01:05 d'enregistrement, 2 redémarrages de l'entrée",
+// and when the file could not be written: ", écriture interrompue : le disque est plein".
+// The file name comes first and may hold anything, digits and commas included: the
+// fields are taken from the line's end.
 #pragma once
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace schedule {
 
 struct RecorderSummary {
-    std::optional<uint64_t> Size;  // bytes
-    std::optional<int> Restarts;
+    bool Found = false;
+    std::optional<uint64_t> Size;       // bytes; none when no file was written
+    std::optional<int64_t> RecordedMs;  // how long the recorder recorded
+    std::optional<int> Restarts;        // of the input, after a stall
+    std::string WriteFailure;           // the recorder's words, when writing stopped
 };
 
-// Reads the last line of the log that names restarts ("restart", "redémarrage"):
-// the number next to that word, and a size given in bytes or octets, with or
-// without a unit prefix; in a line that names a file between « and », as the
-// recorder's summary does, only what follows the name. Nothing found leaves both empty.
+// Reads the log's last summary line; nothing found leaves it empty.
 RecorderSummary ReadRecorderSummary(std::string_view log);
 
 }  // namespace schedule

@@ -1,57 +1,115 @@
 #include "scheduler/RecordingOutcome.h"
 
+#include <sys/statvfs.h>
+
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 
-#include "scheduler/RecorderSummary.h"
+#include "scheduler/RecorderCommand.h"
+#include "scheduler/RecorderReasons.h"
 
 namespace schedule {
 
 namespace {
 
-// The recorder's own measure of a recording that worked: the file grew by 1 KiB at least.
-constexpr int64_t kGrownEnough = 1024;
+// Less room than this left on the file's disk after a failure: the disk was full.
+constexpr uint64_t kFullDiskRoom = 1024 * 1024;
+// The recorder's own measure of a file that holds a recording: 1 KiB.
+constexpr uint64_t kSmallestRecording = 1024;
+// A recorder is started again only when this much of the window is left.
+constexpr std::chrono::seconds kWorthStartingAgain{5};
 
-// The summary is among the log's last lines; a long recording's progress lines are skipped.
-std::string LogTail(const std::string& path) {
+// What was written after the last launch mark; the summary is among the last lines.
+std::string LastLaunchText(const std::string& path) {
     constexpr std::streamoff kTail = 64 * 1024;
-    std::ifstream log(path, std::ios::binary | std::ios::ate);
-    if (!log) return {};
-    const std::streamoff size = log.tellg();
-    log.seekg(size > kTail ? size - kTail : 0);
-    return std::string(std::istreambuf_iterator<char>(log), std::istreambuf_iterator<char>());
+    std::ifstream file(path, std::ios::binary | std::ios::ate);
+    if (!file) return {};
+    const std::streamoff size = file.tellg();
+    file.seekg(size > kTail ? size - kTail : 0);
+    std::string text(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>{});
+    const size_t mark = text.rfind(kLaunchMark);
+    if (mark == std::string::npos) return text;
+    const size_t lineEnd = text.find('\n', mark);
+    return lineEnd == std::string::npos ? std::string() : text.substr(lineEnd + 1);
 }
 
-std::string EndNote(const ChildEnd& end) {
-    if (end.Signal) return "ended by signal " + std::to_string(*end.Signal);
-    switch (*end.ExitCode) {
-    case 0: return "";
-    case 1: return "nothing recorded, or the profiles could not be written back";
-    case 2: return "the recorder refused its order";
-    default: return "exit status " + std::to_string(*end.ExitCode);
-    }
+std::string LastLine(const std::string& text) {
+    size_t end = text.find_last_not_of("\r\n \t");
+    if (end == std::string::npos) return {};
+    const size_t start = text.rfind('\n', end);
+    return text.substr(start == std::string::npos ? 0 : start + 1, end + 1 - (start == std::string::npos ? 0 : start + 1));
 }
+
+bool DiskFullAt(const std::string& file) {
+    struct statvfs disk {};
+    const std::string folder = std::filesystem::path(file).parent_path().string();
+    if (statvfs(folder.empty() ? "." : folder.c_str(), &disk) != 0) return false;
+    return static_cast<uint64_t>(disk.f_bavail) * disk.f_frsize < kFullDiskRoom;
+}
+
+std::chrono::seconds Window(const Recording& recording) { return recording.WindowStop() - recording.WindowStart(); }
 
 }  // namespace
 
-Outcome OutcomeOf(const Recording& recording, const std::optional<ChildEnd>& end) {
+LaunchEnd ReadLaunchEnd(const std::string& log, const std::string& errors, const std::string& file,
+                        const std::optional<ChildEnd>& exit) {
+    LaunchEnd end;
+    end.Exit = exit;
+    end.Summary = ReadRecorderSummary(LastLaunchText(log));
+    end.LastErrorLine = LastLine(LastLaunchText(errors));
+    if (!end.Summary.WriteFailure.empty()) end.LastErrorLine = end.Summary.WriteFailure;
+    const bool endedWell = exit && exit->ExitCode && (*exit->ExitCode == kRecorderRecorded ||
+                                                      *exit->ExitCode == kRecorderProfilesNotWritten);
+    end.DiskFull = (!endedWell && DiskFullAt(file)) || end.Summary.WriteFailure.find("disque est plein") != std::string::npos;
+    return end;
+}
+
+Recording CountLaunch(Recording recording, const LaunchEnd& end) {
+    // The recorder's time runs from its start; a launch that left no file of its own
+    // measure, or whose order was refused, recorded nothing.
+    const bool wroteAFile = end.Summary.Size && *end.Summary.Size >= kSmallestRecording;
+    const bool refused = end.Exit && end.Exit->ExitCode == kRecorderRefused;
+    if (wroteAFile && !refused) recording.RecordedMs += end.Summary.RecordedMs.value_or(0);
+    if (end.Summary.Restarts) recording.Restarts = recording.Restarts.value_or(0) + *end.Summary.Restarts;
+    if (end.Summary.Size) recording.Size = static_cast<int64_t>(*end.Summary.Size);
+    return recording;
+}
+
+bool ToStartAgain(const Recording& recording, const LaunchEnd& end, TimePoint now) {
+    if (end.DiskFull || (end.Exit && end.Exit->ExitCode == kRecorderRefused)) return false;
+    return recording.WindowStop() - now >= kWorthStartingAgain;
+}
+
+std::string CoverageText(const Recording& counted) {
+    const std::chrono::seconds window = Window(counted);
+    const std::chrono::seconds recorded =
+        std::min(window, std::chrono::duration_cast<std::chrono::seconds>(std::chrono::milliseconds(counted.RecordedMs)));
+    std::string text = (recorded.count() > 0 ? SpanText(recorded) : "0s") + " recorded of " + SpanText(window);
+    if (recorded < window) text += ", " + SpanText(window - recorded) + " missing";
+    return text;
+}
+
+Outcome FinalOutcome(const Recording& counted, const LaunchEnd& end) {
     Outcome outcome;
-    const RecorderSummary summary = ReadRecorderSummary(LogTail(recording.Log));
-    outcome.Restarts = summary.Restarts;
-    outcome.Size = summary.Size;
-    std::error_code error;
-    if (!outcome.Size) {
-        const auto fileSize = std::filesystem::file_size(recording.File, error);
-        if (!error) outcome.Size = static_cast<int64_t>(fileSize);
-    }
-    if (end) {
-        outcome.ExitStatus = end->ExitCode;
-        outcome.State = end->ExitCode == 0 ? RecordingState::Done : RecordingState::Failed;
-        outcome.Note = EndNote(*end);
-    } else {
-        outcome.State = outcome.Size.value_or(0) >= kGrownEnough ? RecordingState::Done : RecordingState::Failed;
-        outcome.Note = "started by an earlier scheduler run: exit status unknown";
+    outcome.ExitStatus = end.Exit ? end.Exit->ExitCode : std::nullopt;
+    outcome.Restarts = counted.Restarts;
+    outcome.Size = counted.Size;
+    outcome.RecordedMs = counted.RecordedMs;
+    outcome.Reason = ReasonInWords(end.Exit, end.LastErrorLine, end.DiskFull);
+    const double share = static_cast<double>(counted.RecordedMs) /
+                         (1000.0 * static_cast<double>(std::max<int64_t>(Window(counted).count(), 1)));
+    const bool stalled = counted.Restarts.value_or(0) > 0;
+    if (counted.RecordedMs <= 0 || (end.Exit && end.Exit->ExitCode == kRecorderRefused))
+        outcome.State = RecordingState::Failed;
+    else if (share < kWholeShare || stalled)
+        outcome.State = RecordingState::Partial;
+    else
+        outcome.State = RecordingState::Done;
+    if (outcome.State != RecordingState::Failed) {
+        outcome.Note = CoverageText(counted);
+        // The recorder restarts an input that gave nothing for 25 s: that much at least is missing.
+        if (stalled) outcome.Note += ", the input stalled " + std::to_string(*counted.Restarts) + " time(s) for 25s or more";
     }
     return outcome;
 }

@@ -1,17 +1,48 @@
-// What became of a recording once its recorder has ended.
+// What became of a recording once a recorder of it has ended: what that launch
+// recorded, whether the recording is to be started again for what remains of its
+// window, and its outcome, from the time recorded over every launch compared with
+// its window (never from the file's mere size).
 #pragma once
 
 #include <optional>
+#include <string>
 
+#include "scheduler/RecorderSummary.h"
 #include "scheduler/RecordingStore.h"
 #include "scheduler/SpawnedProcess.h"
 
 namespace schedule {
 
-// The outcome from the recorder's end (nothing when it was not this process's child
-// and its exit status is unknown), its log's summary and the file. The size is the
-// summary's, else the file's. Exit status 0 means done; without an exit status, a
-// file of 1 KiB at least means done.
-Outcome OutcomeOf(const Recording& recording, const std::optional<ChildEnd>& end);
+// The line the scheduler writes into a recording's log and errors before each
+// launch; what a launch left is read after the last one.
+inline constexpr std::string_view kLaunchMark = "velmora-schedule: launch ";
+
+struct LaunchEnd {
+    std::optional<ChildEnd> Exit;  // none when the recorder was not this process's child
+    RecorderSummary Summary;
+    std::string LastErrorLine;     // raw, as the recorder wrote it
+    bool DiskFull = false;
+};
+
+// What the last launch left in its log and errors files, and whether `file`'s disk is full.
+LaunchEnd ReadLaunchEnd(const std::string& log, const std::string& errors, const std::string& file,
+                        const std::optional<ChildEnd>& exit);
+
+// The recording with the launch's time recorded and restarts added to its totals.
+Recording CountLaunch(Recording recording, const LaunchEnd& end);
+
+// Whether the recording is to be started again: its window is open for a while
+// still at `now`, and the recorder was not refused its order nor stopped by a full disk.
+bool ToStartAgain(const Recording& recording, const LaunchEnd& end, TimePoint now);
+
+// A recording recorded for less than this share of its window is partial.
+constexpr double kWholeShare = 0.9;
+
+// The outcome of a counted recording: done for its whole window; partial when less
+// was recorded or its input stalled; failed when nothing was.
+Outcome FinalOutcome(const Recording& counted, const LaunchEnd& end);
+
+// "1m30s recorded of 2m, 30s missing", for the outcome's note.
+std::string CoverageText(const Recording& counted);
 
 }  // namespace schedule

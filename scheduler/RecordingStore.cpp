@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <tuple>
 
+#include "recorder/TextLines.h"
+
 namespace schedule {
 
 namespace {
@@ -13,7 +15,8 @@ namespace {
 constexpr const char* kSelectRecordings =
     "SELECT r.id, r.channel_id, c.name AS channel_name, c.address, r.title, r.start, r.stop, r.pre, r.post, r.profile, "
     "r.profiles_file, r.file, r.state, r.pid, r.pid_start_ticks, r.launches, r.exit_status, r.size, r.restarts, "
-    "r.log, r.note, r.series_id, r.priority, r.guide_channel, r.guide_start, r.guide_title, r.reason, r.episode_label "
+    "r.log, r.note, r.series_id, r.priority, r.guide_channel, r.guide_start, r.guide_title, r.reason, r.episode_label, "
+    "r.launch_token, r.recorded_ms, r.files, r.ordered_stop "
     "FROM recordings r JOIN channels c ON c.id = r.channel_id ";
 
 template <typename T>
@@ -49,11 +52,19 @@ struct RecordingColumns {
           SeriesId(query.getColumnIndex("series_id")), Priority(query.getColumnIndex("priority")),
           GuideChannel(query.getColumnIndex("guide_channel")), GuideStart(query.getColumnIndex("guide_start")),
           GuideTitle(query.getColumnIndex("guide_title")), Reason(query.getColumnIndex("reason")),
-          EpisodeLabel(query.getColumnIndex("episode_label")) {}
+          EpisodeLabel(query.getColumnIndex("episode_label")),
+          LaunchToken(query.getColumnIndex("launch_token")), RecordedMs(query.getColumnIndex("recorded_ms")),
+          Files(query.getColumnIndex("files")), OrderedStop(query.getColumnIndex("ordered_stop")) {}
     int Id, ChannelId, ChannelName, Address, Title, Start, Stop, Pre, Post, Profile, ProfilesFile, File, State, Pid,
         PidStartTicks, Launches, ExitStatus, Size, Restarts, Log, Note, SeriesId, Priority, GuideChannel, GuideStart,
-        GuideTitle, Reason, EpisodeLabel;
+        GuideTitle, Reason, EpisodeLabel, LaunchToken, RecordedMs, Files, OrderedStop;
 };
+
+std::string JoinLines(const std::vector<std::string>& lines) {
+    std::string text;
+    for (const std::string& line : lines) text += (text.empty() ? "" : "\n") + line;
+    return text;
+}
 
 Recording RecordingFrom(SQLite::Statement& row, const RecordingColumns& column) {
     Recording recording;
@@ -87,6 +98,12 @@ Recording RecordingFrom(SQLite::Statement& row, const RecordingColumns& column) 
                                         row.getColumn(column.GuideTitle).getString()};
     recording.Reason = row.getColumn(column.Reason).getString();
     recording.EpisodeLabel = row.getColumn(column.EpisodeLabel).getString();
+    if (const SQLite::Column token = row.getColumn(column.LaunchToken); !token.isNull())
+        recording.LaunchToken = token.getString();
+    recording.RecordedMs = row.getColumn(column.RecordedMs).getInt64();
+    recording.Files = NonEmptyLines(SplitTextLines(row.getColumn(column.Files).getString()));
+    if (const SQLite::Column stop = row.getColumn(column.OrderedStop); !stop.isNull())
+        recording.OrderedStop = FromUnix(stop.getInt64());
     return recording;
 }
 
@@ -285,6 +302,101 @@ void MarkEnded(SQLite::Database& database, int64_t id, const Outcome& outcome) {
     update.bind(":id", id);
     BindState(update, ":cancelled", RecordingState::Cancelled);
     Execute(database, update);
+}
+
+std::optional<TimePoint> NextWindowStart(SQLite::Database& database) {
+    SQLite::Statement query(database, "SELECT start - pre AS window_start FROM recordings WHERE state = :scheduled "
+                                      "ORDER BY start - pre LIMIT 1");
+    BindState(query, ":scheduled", RecordingState::Scheduled);
+    if (!query.executeStep()) return std::nullopt;
+    return FromUnix(query.getColumn("window_start").getInt64());
+}
+
+std::vector<Recording> DueRecordings(SQLite::Database& database, TimePoint now) {
+    SQLite::Statement query(database, std::string(kSelectRecordings) +
+                                          "WHERE r.state = :scheduled AND r.start - r.pre <= :now "
+                                          "ORDER BY r.start - r.pre, r.id");
+    BindState(query, ":scheduled", RecordingState::Scheduled);
+    query.bind(":now", ToUnix(now));
+    const RecordingColumns columns(query);
+    std::vector<Recording> recordings;
+    while (query.executeStep()) recordings.push_back(RecordingFrom(query, columns));
+    return recordings;
+}
+
+std::vector<Recording> RunningRecordings(SQLite::Database& database) {
+    SQLite::Statement query(database, std::string(kSelectRecordings) + "WHERE r.state = :running");
+    BindState(query, ":running", RecordingState::Running);
+    const RecordingColumns columns(query);
+    std::vector<Recording> recordings;
+    while (query.executeStep()) recordings.push_back(RecordingFrom(query, columns));
+    return recordings;
+}
+
+bool ClaimLaunch(SQLite::Database& database, const Recording& recording, const LaunchClaim& launch) {
+    SQLite::Transaction transaction(database, SQLite::TransactionBehavior::IMMEDIATE);
+    SQLite::Statement update(
+        database,
+        "UPDATE recordings SET state = :running, launch_token = :token, pid = NULL, pid_start_ticks = NULL, "
+        "launches = launches + 1, launched_at = unixepoch(), log = :log, ordered_stop = :stop, recorded_ms = :recorded, "
+        "restarts = :restarts, files = :files, note = '', reason = '' "
+        "WHERE id = :id AND (state = :scheduled OR (state = :running AND launch_token IS :previous))");
+    BindState(update, ":running", RecordingState::Running);
+    BindState(update, ":scheduled", RecordingState::Scheduled);
+    update.bind(":token", launch.Token);
+    update.bind(":log", launch.Log);
+    update.bind(":stop", ToUnix(launch.OrderedStop));
+    update.bind(":recorded", recording.RecordedMs);
+    BindOptional(update, ":restarts", recording.Restarts);
+    std::vector<std::string> files = recording.Files;
+    if (launch.File != recording.File && std::find(files.begin(), files.end(), launch.File) == files.end())
+        files.push_back(launch.File);
+    update.bind(":files", JoinLines(files));
+    update.bind(":id", recording.Id);
+    if (recording.LaunchToken)
+        update.bind(":previous", *recording.LaunchToken);
+    else
+        update.bind(":previous");
+    const bool claimed = update.exec() == 1;
+    transaction.commit();
+    return claimed;
+}
+
+void RecordProcess(SQLite::Database& database, int64_t id, const std::string& token, const ProcessIdentity& process) {
+    SQLite::Transaction transaction(database, SQLite::TransactionBehavior::IMMEDIATE);
+    SQLite::Statement update(database, "UPDATE recordings SET pid = :pid, pid_start_ticks = :ticks "
+                                       "WHERE id = :id AND launch_token = :token AND state = :running");
+    BindState(update, ":running", RecordingState::Running);
+    update.bind(":pid", static_cast<int64_t>(process.Pid));
+    update.bind(":ticks", static_cast<int64_t>(process.StartTicks));
+    update.bind(":id", id);
+    update.bind(":token", token);
+    update.exec();
+    transaction.commit();
+}
+
+void MarkEnded(SQLite::Database& database, int64_t id, const std::optional<std::string>& token, const Outcome& outcome) {
+    SQLite::Transaction transaction(database, SQLite::TransactionBehavior::IMMEDIATE);
+    SQLite::Statement update(database,
+                             "UPDATE recordings SET state = :state, pid = NULL, pid_start_ticks = NULL, "
+                             "exit_status = :exit, size = :size, restarts = :restarts, note = :note, "
+                             "recorded_ms = :recorded, reason = :reason, ended_at = unixepoch() "
+                             "WHERE id = :id AND launch_token IS :token AND state <> :cancelled");
+    BindState(update, ":state", outcome.State);
+    BindState(update, ":cancelled", RecordingState::Cancelled);
+    BindOptional(update, ":exit", outcome.ExitStatus);
+    BindOptional(update, ":size", outcome.Size);
+    BindOptional(update, ":restarts", outcome.Restarts);
+    update.bind(":note", outcome.Note);
+    update.bind(":recorded", outcome.RecordedMs);
+    update.bind(":reason", outcome.Reason);
+    update.bind(":id", id);
+    if (token)
+        update.bind(":token", *token);
+    else
+        update.bind(":token");
+    update.exec();
+    transaction.commit();
 }
 
 }  // namespace schedule

@@ -50,6 +50,10 @@ struct Recording : RecordingPlan {
     std::string Log, Note;
     std::string Reason;  // why it failed or was cancelled, in the recorder's or the guide's words
     std::string EpisodeLabel;  // "S02E14" when the guide numbers the episode
+    std::optional<std::string> LaunchToken;  // the running or last launch's
+    int64_t RecordedMs = 0;                  // over every launch
+    std::vector<std::string> Files;          // files written beside the first, " (2)"...
+    std::optional<TimePoint> OrderedStop;    // the stop the running recorder was given
 
     // When the recorder is to run: the broadcast with its padding.
     TimePoint WindowStart() const { return Start - Pre; }
@@ -110,7 +114,35 @@ struct Outcome {
     std::optional<int> ExitStatus, Restarts;
     std::optional<int64_t> Size;
     std::string Note;
+    int64_t RecordedMs = 0;
+    std::string Reason;
 };
 void MarkEnded(SQLite::Database& database, int64_t id, const Outcome& outcome);
+
+// The runner's queries, each served by an index.
+// The earliest window start of the recordings still to start.
+std::optional<TimePoint> NextWindowStart(SQLite::Database& database);
+// The recordings to start whose window has begun at `now`, earliest first.
+std::vector<Recording> DueRecordings(SQLite::Database& database, TimePoint now);
+// The recordings whose recorder runs, or ran when an earlier runner ended.
+std::vector<Recording> RunningRecordings(SQLite::Database& database);
+
+// The runner's writes, each in a transaction of its own.
+struct LaunchClaim {
+    std::string Token;  // new for each launch
+    TimePoint OrderedStop;
+    std::string Log;
+    std::string File;   // the recording's file, or one beside it
+};
+// Marks the recording running for `launch`, before its recorder starts. It is taken
+// from "scheduled", or from "running" under `recording.LaunchToken` (a recorder that
+// died is started again); its time recorded, restarts and files are written with it.
+// False when it was not in that state any more (removed, or taken by another launch).
+bool ClaimLaunch(SQLite::Database& database, const Recording& recording, const LaunchClaim& launch);
+// The process started for a launch; nothing when the recording has another launch since.
+void RecordProcess(SQLite::Database& database, int64_t id, const std::string& token, const ProcessIdentity& process);
+// The end of the launch `token` (none for a recording never launched); a recording
+// launched again since, or removed, is left as it is.
+void MarkEnded(SQLite::Database& database, int64_t id, const std::optional<std::string>& token, const Outcome& outcome);
 
 }  // namespace schedule

@@ -174,6 +174,17 @@ constexpr const char* kSteps[] = {
         last_error TEXT NOT NULL DEFAULT '',
         UNIQUE(kind, location));
     )",
+    // 6: what the runner keeps of each launch. The token ties a recorder to the one
+    // recording it was started for; the time recorded adds up over the launches; the
+    // files list those written beside the first; the stop is the one the running
+    // recorder was given. The runner's next wake-up reads the pending windows in order.
+    R"(
+    ALTER TABLE recordings ADD COLUMN launch_token TEXT;
+    ALTER TABLE recordings ADD COLUMN recorded_ms INTEGER NOT NULL DEFAULT 0;
+    ALTER TABLE recordings ADD COLUMN files TEXT NOT NULL DEFAULT '';
+    ALTER TABLE recordings ADD COLUMN ordered_stop INTEGER;
+    CREATE INDEX recordings_by_state_and_window ON recordings(state, start - pre);
+    )",
 };
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -41,11 +42,12 @@ private:
 
 }  // namespace
 
-pid_t SpawnWithLog(const std::string& program, const std::vector<std::string>& arguments, const std::string& logPath) {
+pid_t SpawnWithLog(const std::string& program, const std::vector<std::string>& arguments, const std::string& logPath,
+                   const std::string& errorsPath, const std::vector<std::string>& environment) {
     FileActions actions;
     posix_spawn_file_actions_addopen(actions.get(), STDIN_FILENO, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_addopen(actions.get(), STDOUT_FILENO, logPath.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
-    posix_spawn_file_actions_adddup2(actions.get(), STDOUT_FILENO, STDERR_FILENO);
+    posix_spawn_file_actions_addopen(actions.get(), STDERR_FILENO, errorsPath.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
 
     // The child starts with no blocked signal and default handlers, whatever the scheduler set.
     SpawnAttributes attributes;
@@ -62,8 +64,13 @@ pid_t SpawnWithLog(const std::string& program, const std::vector<std::string>& a
     for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
     argv.push_back(nullptr);
 
+    std::vector<char*> envp;
+    for (char** variable = environ; *variable; ++variable) envp.push_back(*variable);
+    for (const std::string& variable : environment) envp.push_back(const_cast<char*>(variable.c_str()));
+    envp.push_back(nullptr);
+
     pid_t pid = 0;
-    const int error = posix_spawnp(&pid, program.c_str(), actions.get(), attributes.get(), argv.data(), environ);
+    const int error = posix_spawnp(&pid, program.c_str(), actions.get(), attributes.get(), argv.data(), envp.data());
     if (error != 0) throw SpawnError("cannot start " + program + ": " + std::strerror(error));
     return pid;
 }
@@ -74,5 +81,7 @@ std::optional<ChildEnd> ReapIfEnded(pid_t pid) {
     if (WIFEXITED(status)) return ChildEnd{WEXITSTATUS(status), std::nullopt};
     return ChildEnd{std::nullopt, WIFSIGNALED(status) ? std::optional<int>(WTERMSIG(status)) : std::nullopt};
 }
+
+int OpenProcessDescriptor(pid_t pid) { return static_cast<int>(syscall(SYS_pidfd_open, pid, 0)); }
 
 }  // namespace schedule

@@ -38,9 +38,10 @@ struct RunRequest {
     bool Once = false;
 };
 
-void Run(const std::string& databasePath, SQLite::Database& database, const RunRequest& request) {
+int Run(const std::string& databasePath, const RunRequest& request) {
     const schedule::RunnerLock lock(databasePath);
     schedule::RunnerSettings settings;
+    settings.DatabasePath = databasePath;
     settings.Recorder = RecorderToStart(request.Recorder);
     // Beside the database and named after it, so that two databases never share a log.
     const std::filesystem::path databaseFile(databasePath);
@@ -50,16 +51,16 @@ void Run(const std::string& databasePath, SQLite::Database& database, const RunR
         settings.Until = schedule::ParseWhen(request.Until, schedule::Now());
         if (!settings.Until) throw schedule::CommandError("--until \"" + request.Until + "\": not a time");
     }
-    // A stop request ends the runner between two ticks; the recorders go on.
+    // A stop request ends the runner's wait; the recorders go on.
     std::signal(SIGINT, RequestStop);
     std::signal(SIGTERM, RequestStop);
     std::signal(SIGHUP, RequestStop);
     std::cout << "velmora-schedule: running " << settings.Recorder << " for " << databasePath << std::endl;
-    schedule::RunSchedule(database, settings, std::cout, stopRequested);
+    return schedule::RunSchedule(settings, std::cout, stopRequested);
 }
 
 // The runner, with the page served beside it for as long as it runs.
-void Serve(const std::string& databasePath, SQLite::Database& database, const RunRequest& request,
+int Serve(const std::string& databasePath, const RunRequest& request,
            const std::string& listen) {
     schedule::web::ServeOptions options{databasePath, {}, schedule::web::DefaultWebFolder(platform::ProgramFolder()),
                                         Environment, RecorderToStart(request.Recorder)};
@@ -72,7 +73,7 @@ void Serve(const std::string& databasePath, SQLite::Database& database, const Ru
     options.Listen.Port = server.Bind();
     std::cout << "velmora-schedule: the page is at " << schedule::web::PageAddress(options.Listen) << std::endl;
     server.ServeInBackground();
-    Run(databasePath, database, request);
+    return Run(databasePath, request);
 }
 
 }  // namespace
@@ -172,7 +173,9 @@ int main(int argc, char** argv) {
     runCommand->add_option("--recorder", run.Recorder,
                            "recorder program (default: $VELMORA_RECORDER, else velmora-recorder beside this program, "
                            "else on PATH)");
-    runCommand->add_flag("--once", run.Once, "ends once no recording is left to start or to watch");
+    runCommand->add_flag("--once", run.Once,
+                         "starts what is due, waits for it and for what runs, then ends: 1 when one was not "
+                         "recorded whole");
     runCommand->add_option("--until", run.Until, "ends at that time (same forms as add --start)");
 
     RunRequest serve;
@@ -215,8 +218,8 @@ int main(int argc, char** argv) {
         }
         if (*removeCommand) schedule::RemoveCommand(database, removeId, removeSeries, std::cout);
         if (*configCommand) schedule::ConfigCommand(database, configWords, std::cout);
-        if (*runCommand) Run(databasePath, database, run);
-        if (*serveCommand) Serve(databasePath, database, serve, listen);
+        if (*runCommand) return Run(databasePath, run);
+        if (*serveCommand) return Serve(databasePath, serve, listen);
         if (*passwdCommand) schedule::web::PasswordCommand(database, std::cin, std::cout);
     } catch (const SQLite::Exception& error) {
         std::cerr << "velmora-schedule: "

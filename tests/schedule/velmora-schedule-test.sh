@@ -2,8 +2,11 @@
 # End-to-end tests of velmora-schedule with the real velmora-recorder and a loopback
 # broadcast, in real time: three overlapping recordings (one by hand, two from a guide
 # with +0100 and -0500 offsets), a runner killed and started again mid-recording, a
-# recorder that fails, a recording removed while it runs, commands run at once on one
-# database, and a damaged database.
+# recorder that fails, a recording removed while it runs, a change of time during a
+# recording, a limit of one tuner, a recorder killed and started again, an idle runner
+# among many recordings, a database replaced and moved under the runner, a stop moved
+# while recording, a source that freezes, commands run
+# at once on one database, and a damaged database.
 # Prints "N passed, N failed" and fails when any case fails.
 set -u
 source "$(dirname "${BASH_SOURCE[0]}")/../lib/check.sh"
@@ -71,21 +74,22 @@ overlap() {
   <channel id="loop-b.test"><display-name>B</display-name></channel>
   <channel id="c3"><display-name>Boucle Ç</display-name></channel>
   <programme start="$(xmltv_time $((now - 3600)) 3600 +0100)" stop="$(xmltv_time $((now - 1800)) 3600 +0100)" channel="loop-b.test"><title>Journal du soir</title></programme>
-  <programme start="$(xmltv_time $((now + 6)) 3600 +0100)" stop="$(xmltv_time $((now + 16)) 3600 +0100)" channel="loop-b.test"><title>Journal du soir</title><sub-title>Édition</sub-title></programme>
-  <programme start="$(xmltv_time $((now + 7)) -18000 -0500)" stop="$(xmltv_time $((now + 17)) -18000 -0500)" channel="c3"><title>Météo</title></programme>
+  <programme start="$(xmltv_time $((now + 31)) 3600 +0100)" stop="$(xmltv_time $((now + 41)) 3600 +0100)" channel="loop-b.test"><title>Journal du soir</title><sub-title>Édition</sub-title></programme>
+  <programme start="$(xmltv_time $((now + 32)) -18000 -0500)" stop="$(xmltv_time $((now + 42)) -18000 -0500)" channel="c3"><title>Météo</title></programme>
 </tv>
 XML
   echo "$now" >"$work/overlap.now"
   "$schedule" --db "$db" channels import "$work/channels.m3u" >"$work/overlap.out" 2>&1
   "$schedule" --db "$db" guide import "$work/guide.xml" >>"$work/overlap.out" 2>&1
-  "$schedule" --db "$db" add --channel "Loop A" --start +5s --duration 10s --title "À la main: 1/2" \
+  "$schedule" --db "$db" add --channel "Loop A" --start +30s --duration 10s --title "À la main: 1/2" \
     --profile "Copie TS" >>"$work/overlap.out" 2>"$work/overlap.add1.err"
   "$schedule" --db "$db" add --guide "journal du soir" --profile "Copie TS" >>"$work/overlap.out" 2>"$work/overlap.add2.err"
   "$schedule" --db "$db" add --guide "Météo" --channel "Boucle Ç" --profile "Copie TS" --dir "$work/meteo" \
     >>"$work/overlap.out" 2>"$work/overlap.add3.err"
-  "$schedule" --db "$db" add --channel "Dead" --start +1s --duration 3s --title dead >/dev/null 2>&1
+  "$schedule" --db "$db" add --channel "Dead" --start +26s --duration 3s --title dead >/dev/null 2>&1
   "$schedule" --db "$db" list >"$work/overlap.before" 2>&1
-  "$schedule" --db "$db" run --once >"$work/overlap.run" 2>&1
+  "$schedule" --db "$db" config max-parallel 4 >/dev/null
+  "$schedule" --db "$db" run --until "$(date -d "@$((now + 65))" '+%Y-%m-%d %H:%M:%S')" >"$work/overlap.run" 2>&1
   echo $? >"$work/overlap.status"
   "$schedule" --db "$db" list >"$work/overlap.after" 2>&1
 }
@@ -98,18 +102,20 @@ restart() {
   local db=$work/restart.db runner kept interrupted
   "$schedule" --db "$db" channels import "$work/channels.m3u" >/dev/null 2>&1
   local add=("$schedule" --db "$db" add --profile "Copie TS" --dir "$work/restart")
-  "${add[@]}" --channel "Loop A" --start +2s --duration 16s --title kept >/dev/null 2>&1
-  "${add[@]}" --channel "Loop B" --start +2s --duration 16s --title interrupted >/dev/null 2>&1
-  "${add[@]}" --channel "Loop A" --start +9s --duration 6s --title late >/dev/null 2>&1
+  "$schedule" --db "$db" config max-parallel 3 >/dev/null
+  "${add[@]}" --channel "Loop A" --start +8s --duration 16s --title kept >/dev/null 2>&1
+  "${add[@]}" --channel "Loop B" --start +8s --duration 30s --title interrupted >/dev/null 2>&1
+  "${add[@]}" --channel "Loop A" --start +15s --duration 20s --title late >/dev/null 2>&1
   "$schedule" --db "$db" run >"$work/restart.run1" 2>&1 &
   runner=$!
-  wait_for "$db" "SELECT count(*) FROM recordings WHERE state = 'running' AND title IN ('kept', 'interrupted')" 2 80
+  wait_for "$db" "SELECT count(*) FROM recordings WHERE state = 'running' AND title IN ('kept', 'interrupted')" 2 200
   kept=$(query "$db" "SELECT pid FROM recordings WHERE title = 'kept'")
   interrupted=$(query "$db" "SELECT pid FROM recordings WHERE title = 'interrupted'")
   echo "$kept" >"$work/restart.kept-pid"
   kill -KILL "$runner"
   wait "$runner" 2>/dev/null
-  # What a service manager stopping everything would do to one of the recorders.
+  # Once it records, what a service manager stopping everything would do to one of the recorders.
+  while ! grep -q ' Ko$' "$work/restart-logs/recording-2.log" 2>/dev/null; do sleep 0.2; done
   kill -TERM "$interrupted"
   while kill -0 "$interrupted" 2>/dev/null; do sleep 0.1; done
   # No runner while the late recording's start passes.
@@ -142,10 +148,122 @@ removal() {
   kill -TERM "$recorder"
 }
 
+# 4. A daylight-saving change (clocks back one hour) in the middle of a recording:
+#    the recorder is given a duration, and the whole window is recorded.
+daylight() {
+  local db=$work/daylight.db start change runner
+  "$schedule" --db "$db" channels import "$work/channels.m3u" >/dev/null 2>&1
+  "$schedule" --db "$db" add --channel "Loop A" --start +15s --duration 30s --title "Heure d'hiver" --profile "Copie TS" \
+    --dir "$work/daylight" >/dev/null 2>&1
+  start=$(query "$db" "SELECT start FROM recordings")
+  change=$((start + 15))
+  # Summer time since the year's first day, ending mid-recording (given in summer time, UTC+2).
+  export TZ="AAA-1BBB,J1/0,J$(date -u -d "@$change" +%-j)/$(date -u -d "@$((change + 7200))" +%H:%M:%S)"
+  "$schedule" --db "$db" run >"$work/daylight.run" 2>&1 &
+  runner=$!
+  wait_for "$db" "SELECT state FROM recordings" running 400
+  date +%Z >"$work/daylight.zone-before"
+  wait_for "$db" "SELECT state NOT IN ('scheduled', 'running') FROM recordings" 1 900
+  date +%Z >"$work/daylight.zone-after"
+  kill -TERM "$runner"
+  wait "$runner"
+  "$schedule" --db "$db" list >"$work/daylight.after" 2>&1
+}
+
+# 5. One tuner: of two recordings at once, the second gives way and is marked so; a
+#    recorder killed while the runner lives starts again, and for a container that
+#    cannot be appended to, into a file of its own beside the first.
+tuner() {
+  local db=$work/tuner.db runner recorder
+  "$schedule" --db "$db" channels import "$work/channels.m3u" >/dev/null 2>&1
+  "$schedule" --db "$db" config max-parallel 1 >/dev/null
+  "$schedule" --db "$db" add --channel "Loop A" --start now --duration 25s --title "Radio" --profile "Audio MP3" \
+    --dir "$work/tuner" >/dev/null 2>&1
+  "$schedule" --db "$db" add --channel "Loop B" --start now --duration 10s --title "Gives way" --dir "$work/tuner" >/dev/null 2>&1
+  "$schedule" --db "$db" run --once >"$work/tuner.run" 2>&1 &
+  runner=$!
+  wait_for "$db" "SELECT count(*) FROM recordings WHERE state = 'running'" 1 80
+  sleep 3
+  recorder=$(query "$db" "SELECT pid FROM recordings WHERE title = 'Radio'")
+  kill -KILL "$recorder"
+  wait "$runner"
+  echo $? >"$work/tuner.status"
+  "$schedule" --db "$db" list >"$work/tuner.after" 2>&1
+}
+
+# 6. An idle runner does not wake, however many recordings wait; a change by another
+#    command wakes it at once; a database replaced under it is opened again, and one
+#    moved away ends it with a message.
+idle() {
+  # A folder of its own: the runner wakes for changes in its database's folder.
+  local db=$work/idle/schedule.db runner switches
+  "$schedule" --db "$db" channels import "$work/channels.m3u" >/dev/null 2>&1
+  "$schedule" --db "$db" add --channel "Loop A" --start +2h --duration 1m --title first >/dev/null 2>&1
+  query "$db" "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 5000)
+    INSERT INTO recordings(channel_id, title, start, stop, file, state)
+    SELECT channel_id, 'done ' || i, start - 86400 * i, stop - 86400 * i, file || i, 'done' FROM n, recordings WHERE id = 1"
+  "$schedule" --db "$db" run >"$work/idle.run" 2>&1 &
+  runner=$!
+  # Measured once it has settled.
+  sleep 3
+  switches=$(awk '/^voluntary_ctxt_switches/ {print $2}' "/proc/$runner/status")
+  sleep 5
+  echo $(($(awk '/^voluntary_ctxt_switches/ {print $2}' "/proc/$runner/status") - switches)) >"$work/idle.wakes"
+  "$schedule" --db "$db" add --channel "Loop B" --start now --duration 4s --title woken --dir "$work/idle-videos" >/dev/null 2>&1
+  wait_for "$db" "SELECT state FROM recordings WHERE title = 'woken'" running 30 && echo started >"$work/idle.woken"
+  wait_for "$db" "SELECT state FROM recordings WHERE title = 'woken'" done 150
+  # A copy put in its place, as one put back from a backup.
+  query "$db" "PRAGMA wal_checkpoint(TRUNCATE)" >/dev/null
+  sqlite3 "$db" ".backup '$work/idle/copy.db'"
+  mv "$work/idle/copy.db" "$db"
+  "$schedule" --db "$db" add --channel "Loop B" --start now --duration 3s --title "after the copy" --dir "$work/idle-videos" >/dev/null 2>&1
+  wait_for "$db" "SELECT state FROM recordings WHERE title = 'after the copy'" done 150 && echo done >"$work/idle.copy-recorded"
+  mv "$db" "$work/idle/moved.db"
+  wait "$runner"
+  echo $? >"$work/idle.status"
+}
+
+# 7. A stop moved while the recording runs (as a newer guide moves it) is sent to the
+#    recorder: the recording ends at the new stop, not the old one.
+moved() {
+  local db=$work/moved.db runner
+  "$schedule" --db "$db" channels import "$work/channels.m3u" >/dev/null 2>&1
+  "$schedule" --db "$db" add --channel "Loop B" --start now --duration 2m --title moved --profile "Copie TS" \
+    --dir "$work/moved" >/dev/null 2>&1
+  "$schedule" --db "$db" run --once >"$work/moved.run" 2>&1 &
+  runner=$!
+  wait_for "$db" "SELECT state FROM recordings" running 150
+  sleep 2
+  query "$db" "UPDATE recordings SET stop = unixepoch() + 8"
+  wait "$runner"
+  query "$db" "SELECT (ended_at < start + 60) || ',' || launches || ',' || state FROM recordings" >"$work/moved.early"
+}
+
+# 8. A source that freezes during the recording: the recorder restarts its input, and
+#    the recording is partial, not done.
+stalled() {
+  local db=$work/stalled.db
+  serve --stall-after 4
+  printf '#EXTM3U\n#EXTINF:-1,Frozen\nhttp://127.0.0.1:%s/live.ts\n' "$port" >"$work/stalled.m3u"
+  "$schedule" --db "$db" channels import "$work/stalled.m3u" >/dev/null 2>&1
+  "$schedule" --db "$db" add --channel Frozen --start now --duration 45s --title frozen --profile "Copie TS" \
+    --dir "$work/stalled" >/dev/null 2>&1
+  "$schedule" --db "$db" run --once >"$work/stalled.run" 2>&1
+  echo $? >"$work/stalled.status"
+  "$schedule" --db "$db" list >"$work/stalled.after" 2>&1
+}
+
+# Two rounds of cases at once, so that a loaded machine keeps their times.
 overlap & first=$!
 restart & second=$!
 removal & third=$!
 wait $first $second $third
+daylight & first=$!
+tuner & second=$!
+idle & third=$!
+moved & fourth=$!
+stalled & fifth=$!
+wait $first $second $third $fourth $fifth
 
 db=$work/overlap.db
 now=$(cat "$work/overlap.now")
@@ -156,13 +274,13 @@ check "the third overlapping recording gives way, in add's answer" contains "$wo
 check "list marks the one that gives way" grep -qE '^3 +conflict +.*Boucle Ç' "$work/overlap.before"
 check "list marks no recording added before it" [ "$(grep -cE '^[12] +scheduled ' "$work/overlap.before")" = 2 ]
 check "the +0100 airing is the one to come, at its local time" \
-  grep -qE "^2 +scheduled +$(list_time $((now + 6))) +$(list_time $((now + 16))) +Loop B +Journal du soir" "$work/overlap.before"
+  grep -qE "^2 +scheduled +$(list_time $((now + 31))) +$(list_time $((now + 41))) +Loop B +Journal du soir" "$work/overlap.before"
 check "the -0500 airing is at its local time" \
-  grep -qE "^3 +conflict +$(list_time $((now + 7))) +$(list_time $((now + 17))) +Boucle Ç +Météo" "$work/overlap.before"
+  grep -qE "^3 +conflict +$(list_time $((now + 32))) +$(list_time $((now + 42))) +Boucle Ç +Météo" "$work/overlap.before"
 check "file names come from the pattern, with the profile's container" \
-  contains "$work/overlap.before" "$work/videos/Loop A - À la main_ 1_2 - $(date -d "@$((now + 5))" '+%Y-%m-%d %H%M').ts"
+  contains "$work/overlap.before" "$work/videos/Loop A - À la main_ 1_2 - $(date -d "@$((now + 30))" '+%Y-%m-%d %H%M').ts"
 check "--dir chooses the folder" contains "$work/overlap.before" "$work/meteo/Boucle Ç - Météo - "
-check "run --once ends with 0" [ "$(cat "$work/overlap.status")" = 0 ]
+check "run --until ends with 0" [ "$(cat "$work/overlap.status")" = 0 ]
 check "the three recordings ran at once" [ "$(query "$db" "SELECT count(*) FROM recordings
   WHERE title <> 'dead' AND ended_at > (SELECT max(launched_at) FROM recordings WHERE title <> 'dead')")" = 3 ]
 check "three recordings done, exit 0" [ "$(grep -c '^    exit 0, [0-9]* bytes, [0-9]* restarts' "$work/overlap.after")" = 3 ]
@@ -183,14 +301,48 @@ db=$work/restart.db
 check "the recorder outlived the killed runner" [ -f "$work/restart.kept-alive" ]
 check "the second runner watched it" contains "$work/restart.run2" "watching #1 Loop A - kept, still recording (pid $(cat "$work/restart.kept-pid"))"
 check "it was started once only" [ "$(query "$db" "SELECT launches FROM recordings WHERE title = 'kept'")" = 1 ]
-check "its end was recorded, without an exit status" \
-  [ "$(query "$db" "SELECT state || ',' || coalesce(exit_status, 'unknown') || ',' || (size > 0) FROM recordings WHERE title = 'kept'")" = "done,unknown,1" ]
-check "the recording whose recorder died started again for what remains" \
-  [ "$(query "$db" "SELECT launches || ',' || state || ',' || exit_status FROM recordings WHERE title = 'interrupted'")" = "2,done,0" ]
+check "its end was recorded from its summary, without an exit status" \
+  [ "$(query "$db" "SELECT state || ',' || coalesce(exit_status, 'unknown') || ',' || (size > 0) || ',' || (recorded_ms >= 14400) FROM recordings WHERE title = 'kept'")" = "done,unknown,1,1" ]
+check "the recording whose recorder died started again for what remains, and is partial" \
+  [ "$(query "$db" "SELECT launches || ',' || state || ',' || exit_status FROM recordings WHERE title = 'interrupted'")" = "2,partial,0" ]
+check "list says what a partial recording missed" grep -qE 'exit 0, [0-9]+ bytes, 0 restarts, [0-9]+s recorded of 30s, [0-9]+s missing' "$work/restart.after"
 check "the recording whose start passed meanwhile started at once" \
   [ "$(query "$db" "SELECT launches || ',' || state || ',' || exit_status FROM recordings WHERE title = 'late'")" = "1,done,0" ]
 check "the restarted recording appended to its file" valid_ts "$(query "$db" "SELECT file FROM recordings WHERE title = 'interrupted'")"
-check "the second run --once ends with 0" [ "$(cat "$work/restart.status")" = 0 ]
+check "the second run --once ends with 1, as one recording is partial" [ "$(cat "$work/restart.status")" = 1 ]
+
+db=$work/daylight.db
+check "the clocks went back during the recording" [ "$(cat "$work/daylight.zone-before")/$(cat "$work/daylight.zone-after")" = BBB/AAA ]
+check "a recording across a change of time is recorded whole, by one launch" \
+  [ "$(query "$db" "SELECT launches || ',' || state || ',' || (recorded_ms >= 27000) FROM recordings")" = "1,done,1" ]
+check "the file across the change is a transport stream" valid_ts "$(query "$db" "SELECT file FROM recordings")"
+
+db=$work/tuner.db
+check "the recording beyond the tuners gives way" \
+  [ "$(query "$db" "SELECT state FROM recordings WHERE title = 'Gives way'")" = conflict ]
+check "the runner says so" contains "$work/tuner.run" "conflict #2 Loop B - Gives way"
+check "a recorder killed while the runner lives starts again" \
+  [ "$(query "$db" "SELECT launches FROM recordings WHERE title = 'Radio'")" = 2 ]
+radio=$(query "$db" "SELECT file FROM recordings WHERE title = 'Radio'")
+check "an AVI is not appended to: a second file beside it" \
+  [ "$(query "$db" "SELECT files FROM recordings WHERE title = 'Radio'")" = "${radio%.avi} (2).avi" ]
+check "both files are listed" contains "$work/tuner.after" "${radio%.avi} (2).avi"
+check "run --once ends with 1 after a conflict" [ "$(cat "$work/tuner.status")" = 1 ]
+
+check "the runner sends a moved stop to the recorder" contains "$work/moved.run" "moved the end of #1 Loop B - moved to"
+check "the recorder ends at the moved stop, and the recording is whole" [ "$(cat "$work/moved.early")" = "1,1,done" ]
+
+check "a recording whose input stalled is partial" \
+  [ "$(query "$work/stalled.db" "SELECT state || ',' || (restarts > 0) FROM recordings")" = partial,1 ]
+check "list says the input stalled" contains "$work/stalled.after" "the input stalled"
+check "run --once ends with 1 after a partial recording" [ "$(cat "$work/stalled.status")" = 1 ]
+
+check "an idle runner does not wake among 5000 recordings" [ "$(cat "$work/idle.wakes")" -le 2 ]
+check "a recording added meanwhile wakes it at once" [ -f "$work/idle.woken" ]
+check "a database replaced is opened again" contains "$work/idle.run" "was replaced; it is opened again"
+check "the replacement's recordings are recorded" [ -f "$work/idle.copy-recorded" ]
+check "a database moved away ends the runner with a message" contains "$work/idle.run" "was moved or removed; the runner ends"
+check "and status 1" [ "$(cat "$work/idle.status")" = 1 ]
 
 check "remove says what it stopped" contains "$work/removal.out" "its recorder (pid"
 check "remove stops the recorder under way" [ -f "$work/removal.stopped" ]
@@ -199,7 +351,7 @@ check "SIGTERM ends the runner with 0" [ "$(cat "$work/removal.status")" = 0 ]
 check "the runner's recorders go on after it" [ -f "$work/removal.left-alive" ]
 check "the runner says they go on" contains "$work/removal.run" "1 recording(s) go on; the next run watches them"
 
-# 4. Commands at once on one database: every change is kept, nothing is damaged.
+# 9. Commands at once on one database: every change is kept, nothing is damaged.
 db=$work/busy.db
 "$schedule" --db "$db" channels import "$work/channels.m3u" >/dev/null
 adds() {
@@ -218,7 +370,7 @@ check "commands at once all succeed" no_complaint "$work"/busy.[1-4]
 check "commands at once lose no change" [ "$(query "$db" "SELECT count(DISTINCT title) FROM recordings")" = 30 ]
 check "commands at once leave the database whole" [ "$(query "$db" "PRAGMA integrity_check")" = ok ]
 
-# 5. A damaged database: a clear message, status 1, the file untouched.
+# 10. A damaged database: a clear message, status 1, the file untouched.
 printf 'SQLite format 3\0%s' "$(head -c 4000 /dev/zero | tr '\0' 'x')" >"$work/damaged.db"
 cp "$work/damaged.db" "$work/damaged.copy"
 "$schedule" --db "$work/damaged.db" add --channel "Loop A" --start +1h --duration 1m >"$work/damaged.out" 2>&1

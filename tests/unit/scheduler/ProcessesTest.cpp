@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <poll.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -24,21 +25,46 @@ ChildEnd WaitForEnd(pid_t pid) {
     return *ReapIfEnded(pid);
 }
 
-TEST(SpawnedProcess, OutputAndErrorsAppendToTheLogAndTheExitCodeIsKept) {
+TEST(SpawnedProcess, OutputAndErrorsAppendToTheirFilesAndTheExitCodeIsKept) {
     TemporaryFolder folder;
     const std::string log = folder.Write("recording.log", "earlier launch\n");
-    const pid_t pid = SpawnWithLog("sh", {"-c", "echo out; echo err >&2; read line || echo no-input; exit 3"}, log);
+    const std::string errors = folder / "recording.errors";
+    const pid_t pid = SpawnWithLog(
+        "sh", {"-c", "echo out; echo err >&2; echo \"$VELMORA_LAUNCH\"; read line || echo no-input; exit 3"}, log, errors,
+        {"VELMORA_LAUNCH=token"});
     const ChildEnd end = WaitForEnd(pid);
     EXPECT_EQ(end.ExitCode, 3);
     EXPECT_FALSE(end.Signal);
-    EXPECT_EQ(ReadBytes(log), "earlier launch\nout\nerr\nno-input\n");
+    EXPECT_EQ(ReadBytes(log), "earlier launch\nout\ntoken\nno-input\n");
+    EXPECT_EQ(ReadBytes(errors), "err\n");
+}
+
+TEST(SpawnedProcess, ALaunchIsFoundByItsTokenAndItsEndIsSeenOnItsDescriptor) {
+    TemporaryFolder folder;
+    const pid_t pid = SpawnWithLog("sleep", {"30"}, folder / "log", folder / "errors", {"VELMORA_LAUNCH=abc123"});
+    const int descriptor = OpenProcessDescriptor(pid);
+    ASSERT_GE(descriptor, 0);
+    // The child carries its environment once it has run the program.
+    for (int i = 0; i < 200 && !HasLaunchToken(pid, "abc123"); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_TRUE(HasLaunchToken(pid, "abc123"));
+    EXPECT_FALSE(HasLaunchToken(pid, "abc12"));
+    const auto found = FindLaunch("abc123");
+    ASSERT_TRUE(found);
+    EXPECT_EQ(found->Pid, pid);
+    EXPECT_FALSE(FindLaunch("not-launched"));
+    pollfd watched{descriptor, POLLIN, 0};
+    EXPECT_EQ(poll(&watched, 1, 0), 0) << "still running";
+    kill(pid, SIGTERM);
+    EXPECT_EQ(poll(&watched, 1, 5000), 1) << "its end wakes the descriptor";
+    WaitForEnd(pid);
+    close(descriptor);
 }
 
 TEST(SpawnedProcess, ChildHasItsOwnProcessGroupAndDefaultSignals) {
     TemporaryFolder folder;
     const std::string log = folder / "log";
     signal(SIGTERM, SIG_IGN);
-    const pid_t pid = SpawnWithLog("sleep", {"30"}, log);
+    const pid_t pid = SpawnWithLog("sleep", {"30"}, log, log);
     signal(SIGTERM, SIG_DFL);
     EXPECT_EQ(getpgid(pid), pid);
     kill(pid, SIGTERM);
@@ -49,12 +75,12 @@ TEST(SpawnedProcess, ChildHasItsOwnProcessGroupAndDefaultSignals) {
 
 TEST(SpawnedProcess, AMissingProgramIsReported) {
     TemporaryFolder folder;
-    EXPECT_THROW(SpawnWithLog(folder / "no-such-recorder", {}, folder / "log"), SpawnError);
+    EXPECT_THROW(SpawnWithLog(folder / "no-such-recorder", {}, folder / "log", folder / "errors"), SpawnError);
 }
 
 TEST(ProcessIdentity, TellsAProcessFromALaterOneWithTheSamePid) {
     TemporaryFolder folder;
-    const pid_t pid = SpawnWithLog("sleep", {"30"}, folder / "log");
+    const pid_t pid = SpawnWithLog("sleep", {"30"}, folder / "log", folder / "errors");
     const auto identity = IdentifyProcess(pid);
     ASSERT_TRUE(identity);
     EXPECT_TRUE(IsRunning(*identity));

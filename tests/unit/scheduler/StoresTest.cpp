@@ -362,4 +362,63 @@ TEST_F(Stores, RecordingsFollowANewerGuide) {
     EXPECT_TRUE(out.str().find("1 recording(s) cancelled") != std::string::npos) << out.str();
 }
 
+TEST_F(Stores, ALaunchHoldsItsRecordingAndOnlyItsEndClosesIt) {
+    ImportList();
+    RecordingPlan plan;
+    plan.ChannelId = FindChannel(database, "Arte")->Id;
+    plan.Title = "a";
+    plan.File = folder / "a.mkv";
+    const int64_t id = *RecordingWriter(database).Insert(plan);
+    const Recording scheduled = *FindRecording(database, id);
+    ASSERT_TRUE(ClaimLaunch(database, scheduled, {"first", plan.Stop, folder / "a.log", plan.File}));
+    EXPECT_FALSE(ClaimLaunch(database, scheduled, {"second", plan.Stop, folder / "a.log", plan.File}))
+        << "one launch at a time";
+    RecordProcess(database, id, "first", {1234, 5678});
+    RecordProcess(database, id, "stale", {999, 1});
+    Recording running = *FindRecording(database, id);
+    EXPECT_EQ(running.State, RecordingState::Running);
+    EXPECT_EQ(running.LaunchToken, "first");
+    EXPECT_EQ(running.Process->Pid, 1234);
+    EXPECT_EQ(running.Process->StartTicks, 5678u);
+    EXPECT_EQ(running.Launches, 1);
+
+    // Started again into a file beside the first, with what the first launch recorded.
+    running.RecordedMs = 30000;
+    running.Restarts = 1;
+    ASSERT_TRUE(ClaimLaunch(database, running, {"again", plan.Stop, folder / "a.log", folder / "a (2).mkv"}));
+    Outcome done;
+    done.State = RecordingState::Done;
+    done.ExitStatus = 0;
+    done.Restarts = 2;
+    done.Size = 4096;
+    done.RecordedMs = 60000;
+    MarkEnded(database, id, std::string("first"), done);
+    EXPECT_EQ(FindRecording(database, id)->State, RecordingState::Running) << "the first launch's end is not the recording's";
+    MarkEnded(database, id, std::string("again"), done);
+    const Recording ended = *FindRecording(database, id);
+    EXPECT_EQ(ended.State, RecordingState::Done);
+    EXPECT_FALSE(ended.Process);
+    EXPECT_EQ(ended.Launches, 2);
+    EXPECT_EQ(ended.RecordedMs, 60000);
+    EXPECT_EQ(ended.Files, std::vector<std::string>{folder / "a (2).mkv"});
+}
+
+// The runner's queries read through an index, however many recordings are done.
+TEST_F(Stores, TheRunnersQueriesAreServedByIndexes) {
+    const char* queries[] = {
+        "SELECT start - pre AS window_start FROM recordings WHERE state = 'scheduled' ORDER BY start - pre LIMIT 1",
+        "SELECT r.id FROM recordings r JOIN channels c ON c.id = r.channel_id "
+        "WHERE r.state = 'scheduled' AND r.start - r.pre <= 5 ORDER BY r.start - r.pre, r.id",
+        "SELECT r.id FROM recordings r JOIN channels c ON c.id = r.channel_id WHERE r.state = 'running'",
+    };
+    for (const char* query : queries) {
+        SQLite::Statement plan(database, std::string("EXPLAIN QUERY PLAN ") + query);
+        std::string steps;
+        while (plan.executeStep()) steps += plan.getColumn("detail").getString() + "\n";
+        EXPECT_EQ(steps.find("SCAN r\n"), std::string::npos) << query << "\n" << steps;
+        EXPECT_EQ(steps.find("SCAN recordings"), std::string::npos) << query << "\n" << steps;
+        EXPECT_EQ(steps.find("TEMP B-TREE"), std::string::npos) << query << "\n" << steps;
+    }
+}
+
 }  // namespace
