@@ -1,12 +1,11 @@
 #include "common/ProfilesPlaces.h"
 
-#include "platform/CodePage.h"
 #include "platform/Files.h"
 
 std::optional<std::string> AbsoluteFolderVariable(const EnvironmentLookup& environment, const char* name) {
     const char* value = environment(name);
     if (!value || value[0] != '/') return std::nullopt;
-    std::string folder = platform::Utf8ToWindows1252(value);
+    std::string folder = value;
     if (folder.back() != '/') folder += '/';
     return folder;
 }

@@ -16,8 +16,8 @@ using EnvironmentLookup = std::function<const char*(const char*)>;
 inline const std::string kSystemProfiles = "/etc/velmora/profils.xml";
 
 // The folder a variable names, with its trailing separator, when it is
-// absolute, as the XDG base directories want; in the programs' code page, like
-// every path.
+// absolute, as the XDG base directories want; as it is, in UTF-8 like every
+// path of the Linux programs.
 std::optional<std::string> AbsoluteFolderVariable(const EnvironmentLookup& environment, const char* name);
 
 // "profils.xml" in the order it is looked for: in "Programmations/" beside the

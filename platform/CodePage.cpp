@@ -152,16 +152,4 @@ std::string Utf8ToWindows1252(std::string_view text, char missing) {
     return out;
 }
 
-std::optional<Utf8Flaw> FindUtf8Flaw(std::string_view text) {
-    for (size_t i = 0; i < text.size();) {
-        const DecodedChar decoded = DecodeUtf8(text, i);
-        if (!decoded.wellFormed) return Utf8Flaw{i, 0};
-        // NUL marks a missing code; U+0000 itself is the one character that converts to it.
-        if (decoded.codePoint != 0 && CodePointToWindows1252(decoded.codePoint, '\0') == '\0')
-            return Utf8Flaw{i, decoded.codePoint};
-        i += decoded.length;
-    }
-    return std::nullopt;
-}
-
 }  // namespace platform

@@ -11,13 +11,6 @@ namespace platform {
 std::string Windows1252ToUtf8(std::string_view text);
 // A character that Windows-1252 lacks (or a broken sequence) becomes `missing`.
 std::string Utf8ToWindows1252(std::string_view text, char missing = '\xBF');
-// Where a UTF-8 text cannot become Windows-1252 without loss.
-struct Utf8Flaw {
-    size_t Offset;       // in bytes, of the first character Windows-1252 lacks or of a broken sequence
-    char32_t CodePoint;  // that character; 0 for a broken sequence
-};
-// The first flaw of a UTF-8 text; none when Utf8ToWindows1252 converts it whole.
-std::optional<Utf8Flaw> FindUtf8Flaw(std::string_view text);
 // One Unicode code point as Windows-1252, `missing` when it has none.
 char CodePointToWindows1252(char32_t codePoint, char missing = '\xBF');
 // The characters of a UTF-8 text: its bytes but those that continue a character.

@@ -11,11 +11,9 @@ namespace schedule {
 
 std::optional<std::string> FindProfilesFile(const std::string& named, const std::string& recorderFolder,
                                             const EnvironmentLookup& environment) {
-    // Paths are looked up as the recorder looks them up, in its code page.
-    const std::optional<ProfilesFile> found = ::FindProfilesFile(
-        platform::Utf8ToWindows1252(named), platform::Utf8ToWindows1252(recorderFolder), environment);
+    const std::optional<ProfilesFile> found = ::FindProfilesFile(named, recorderFolder, environment);
     if (!found) return std::nullopt;
-    return platform::Windows1252ToUtf8(found->Path);
+    return found->Path;
 }
 
 std::string ExtensionOfChain(const std::string& soutChain) {
@@ -36,8 +34,8 @@ std::string ExtensionOfChain(const std::string& soutChain) {
 
 ProfileChoice ChooseProfile(const std::optional<std::string>& profilesFile, const std::string& name) {
     TVMOListeProfils profiles;
-    // The profiles, and their file's name, are read in the recorder's code page.
-    if (profilesFile) profiles.LoadFromFile(platform::Utf8ToWindows1252(*profilesFile));
+    // The profiles are read in the recorder's code page; their file's name stays in UTF-8, as the recorder's does.
+    if (profilesFile) profiles.LoadFromFile(*profilesFile);
     const TVMOProfil* profile = name.empty() ? nullptr : profiles.FindProfil(platform::Utf8ToWindows1252(name));
     return {ExtensionOfChain(profile ? profile->BuildSoutChain() : TVMOListeProfils::DefaultSoutChain), profile != nullptr};
 }

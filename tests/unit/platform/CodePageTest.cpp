@@ -27,34 +27,6 @@ TEST(CodePage, Utf16WithItsByteOrderMarkBecomesUtf8) {
     for (const Case& c : cases) EXPECT_EQ(platform::Utf16ToUtf8(c.bytes), c.utf8) << testing::PrintToString(c.bytes);
 }
 
-TEST(CodePage, Utf8FlawIsTheFirstCharacterWindows1252Lacks) {
-    struct Case {
-        const char* text;
-        std::optional<size_t> offset;
-        char32_t codePoint;
-    } cases[] = {
-        {"", std::nullopt, 0},
-        {"Journal t\xC3\xA9l\xC3\xA9vis\xC3\xA9 \xE2\x80\x94 \xE2\x82\xAC \xC5\x93", std::nullopt, 0},  // é — € œ
-        {"Ma\xC3\xAEtre \xE2\x98\x83 \xE2\x98\x83", 8, 0x2603},                                      // ☃
-        {"\xCE\xA9mega", 0, 0x3A9},                                                                   // Ω
-        {"\xC2\x81", 0, 0x81},  // a C1 control that Windows-1252 leaves unassigned
-        {"a\xF0\x9F\x93\xBA", 1, 0x1F4FA},                                                             // 📺
-        {"ab\xE9", 2, 0},        // Latin-1, not UTF-8
-        {"\xC3", 0, 0},          // cut short
-        {"\xE2\x82" "A", 0, 0},  // broken continuation
-    };
-    for (const Case& c : cases) {
-        const std::optional<platform::Utf8Flaw> flaw = platform::FindUtf8Flaw(c.text);
-        ASSERT_EQ(flaw.has_value(), c.offset.has_value()) << c.text;
-        if (!flaw) {
-            EXPECT_EQ(platform::Windows1252ToUtf8(platform::Utf8ToWindows1252(c.text)), c.text);
-            continue;
-        }
-        EXPECT_EQ(flaw->Offset, *c.offset) << c.text;
-        EXPECT_EQ(flaw->CodePoint, c.codePoint) << c.text;
-    }
-}
-
 TEST(CodePage, Utf8ToWindows1252MarksWhatItCannotConvert) {
     EXPECT_EQ(platform::Utf8ToWindows1252("t\xC3\xA9l\xC3\xA9 \xE2\x82\xAC"), "t\xE9l\xE9 \x80");
     EXPECT_EQ(platform::Utf8ToWindows1252("\xE2\x98\x83" "a\xE9" "b"), "\xBF" "a\xBF" "b");

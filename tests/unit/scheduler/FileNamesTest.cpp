@@ -162,4 +162,20 @@ TEST(ProfileContainer, TheProfilesBesideTheRecorderItStartsComeFirst) {
     EXPECT_EQ(FindProfilesFile("/x/profils.xml", recorderFolder, environment), "/x/profils.xml");
 }
 
+TEST(ProfileContainer, AHomeWhoseNameWindows1252LacksStillHasItsProfiles) {
+    TemporaryFolder folder;
+    const std::string home = folder / "\xC5\x81\xC3\xB3" "d\xC5\xBA";  // Łódź
+    std::filesystem::create_directories(home + "/.config/velmora");
+    const std::string profiles = home + "/.config/velmora/profils.xml";
+    WriteBytes(profiles, "<profil nom=\"T\xE9l\xE9\" enc=\"ts\"></profil>");  // Télé, in Windows-1252
+    const auto environment = [&](const char* name) -> const char* {
+        return std::string_view(name) == "HOME" ? home.c_str() : nullptr;
+    };
+    const std::optional<std::string> found = FindProfilesFile("", "", environment);
+    ASSERT_TRUE(found);
+    EXPECT_EQ(*found, profiles);
+    EXPECT_TRUE(ChooseProfile(found, "T\xC3\xA9l\xC3\xA9").Known);
+    EXPECT_EQ(ChooseProfile(found, "T\xC3\xA9l\xC3\xA9").Extension, "ts");
+}
+
 }  // namespace
