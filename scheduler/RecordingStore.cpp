@@ -114,12 +114,6 @@ std::vector<Recording> AllRows(SQLite::Statement& query) {
     return recordings;
 }
 
-void Execute(SQLite::Database& database, SQLite::Statement& statement) {
-    SQLite::Transaction transaction(database, SQLite::TransactionBehavior::IMMEDIATE);
-    statement.exec();
-    transaction.commit();
-}
-
 }  // namespace
 
 RecordingWriter::RecordingWriter(SQLite::Database& database)
@@ -265,43 +259,6 @@ bool SetPriority(SQLite::Database& database, int64_t id, int64_t priority) {
     const bool changed = update.exec() > 0;
     transaction.commit();
     return changed;
-}
-
-void MarkLaunched(SQLite::Database& database, int64_t id, const ProcessIdentity& process, const std::string& log) {
-    SQLite::Statement update(database,
-                             "UPDATE recordings SET state = :running, pid = :pid, pid_start_ticks = :pid_start_ticks, "
-                             "launches = launches + 1, launched_at = unixepoch(), log = :log WHERE id = :id");
-    BindState(update, ":running", RecordingState::Running);
-    update.bind(":pid", static_cast<int64_t>(process.Pid));
-    update.bind(":pid_start_ticks", static_cast<int64_t>(process.StartTicks));
-    update.bind(":log", log);
-    update.bind(":id", id);
-    Execute(database, update);
-}
-
-void MarkScheduledAgain(SQLite::Database& database, int64_t id, const std::string& note) {
-    SQLite::Statement update(database,
-                             "UPDATE recordings SET state = :scheduled, pid = NULL, pid_start_ticks = NULL, note = :note "
-                             "WHERE id = :id");
-    BindState(update, ":scheduled", RecordingState::Scheduled);
-    update.bind(":note", note);
-    update.bind(":id", id);
-    Execute(database, update);
-}
-
-void MarkEnded(SQLite::Database& database, int64_t id, const Outcome& outcome) {
-    SQLite::Statement update(database,
-                             "UPDATE recordings SET state = :state, pid = NULL, pid_start_ticks = NULL, "
-                             "exit_status = :exit_status, size = :size, restarts = :restarts, note = :note, "
-                             "ended_at = unixepoch() WHERE id = :id AND state <> :cancelled");
-    BindState(update, ":state", outcome.State);
-    BindOptional(update, ":exit_status", outcome.ExitStatus);
-    BindOptional(update, ":size", outcome.Size);
-    BindOptional(update, ":restarts", outcome.Restarts);
-    update.bind(":note", outcome.Note);
-    update.bind(":id", id);
-    BindState(update, ":cancelled", RecordingState::Cancelled);
-    Execute(database, update);
 }
 
 std::optional<TimePoint> NextWindowStart(SQLite::Database& database) {

@@ -106,9 +106,7 @@ std::optional<Recording> RemoveRecording(SQLite::Database& database, int64_t id)
 // Sets a recording's priority; false when there is no such recording.
 bool SetPriority(SQLite::Database& database, int64_t id, int64_t priority);
 
-// Outcomes, each in a transaction of its own.
-void MarkLaunched(SQLite::Database& database, int64_t id, const ProcessIdentity& process, const std::string& log);
-void MarkScheduledAgain(SQLite::Database& database, int64_t id, const std::string& note);
+// How a launch ended.
 struct Outcome {
     RecordingState State = RecordingState::Failed;
     std::optional<int> ExitStatus, Restarts;
@@ -117,7 +115,6 @@ struct Outcome {
     int64_t RecordedMs = 0;
     std::string Reason;
 };
-void MarkEnded(SQLite::Database& database, int64_t id, const Outcome& outcome);
 
 // The runner's queries, each served by an index.
 // The earliest window start of the recordings still to start.

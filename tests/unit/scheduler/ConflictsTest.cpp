@@ -74,7 +74,11 @@ TEST(Conflicts, OnlyRecordingsStillToComeOrRunningTakeATuner) {
         plan.Priority = row.priority;
         plan.File = folder / std::to_string(row.start);
         const int64_t id = *writer.Insert(plan);
-        if (row.state != RecordingState::Scheduled) MarkEnded(database, id, {row.state, {}, {}, {}, ""});
+        if (row.state != RecordingState::Scheduled) {
+            Outcome ended;
+            ended.State = row.state;
+            MarkEnded(database, id, std::nullopt, ended);
+        }
     }
     WriteSetting(database, "max-parallel", "1");
     EXPECT_EQ(RecordingsThatGiveWay(database, FromUnix(1030)), (std::set<int64_t>{1, 6}));

@@ -116,9 +116,12 @@ TEST_F(QueryPlans, ListAddAndTheRunnersQueriesUseIndexes) {
     ASSERT_FALSE(pending.empty());
     FindRecording(database, pending.front().Id);
     RecordingsThatGiveWay(database, Now());
-    MarkLaunched(database, pending.front().Id, {1, 2}, "log");
-    MarkScheduledAgain(database, pending.front().Id, "again");
-    MarkEnded(database, pending.front().Id, {RecordingState::Done, 0, 0, 10, ""});
+    ClaimLaunch(database, pending.front(), {"launch-1", pending.front().Stop, "log", pending.front().File});
+    RecordProcess(database, pending.front().Id, "launch-1", {1, 2});
+    Outcome done;
+    done.State = RecordingState::Done;
+    done.Size = 10;
+    MarkEnded(database, pending.front().Id, std::string("launch-1"), done);
     RemoveRecording(database, pending.back().Id);
     sqlite3_trace_v2(database.getHandle(), 0, nullptr, nullptr);
 

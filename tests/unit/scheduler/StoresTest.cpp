@@ -255,13 +255,19 @@ TEST_F(Stores, OutcomesAreKept) {
     plan.Title = "a";
     plan.File = folder / "a.ts";
     const int64_t id = *RecordingWriter(database).Insert(plan);
-    MarkLaunched(database, id, {1234, 5678}, folder / "a.log");
+    ASSERT_TRUE(ClaimLaunch(database, *FindRecording(database, id), {"launch-1", plan.Stop, folder / "a.log", plan.File}));
+    RecordProcess(database, id, "launch-1", {1234, 5678});
     Recording running = *FindRecording(database, id);
     EXPECT_EQ(running.State, RecordingState::Running);
     EXPECT_EQ(running.Process->Pid, 1234);
     EXPECT_EQ(running.Process->StartTicks, 5678u);
     EXPECT_EQ(running.Launches, 1);
-    MarkEnded(database, id, {RecordingState::Done, 0, 2, 4096, ""});
+    Outcome outcome;
+    outcome.State = RecordingState::Done;
+    outcome.ExitStatus = 0;
+    outcome.Restarts = 2;
+    outcome.Size = 4096;
+    MarkEnded(database, id, std::string("launch-1"), outcome);
     const Recording done = *FindRecording(database, id);
     EXPECT_EQ(done.State, RecordingState::Done);
     EXPECT_FALSE(done.Process);
@@ -291,7 +297,9 @@ TEST_F(Stores, TheTableTakesEveryStateAndNoOther) {
     plan.File = folder / "a.ts";
     const int64_t id = *RecordingWriter(database).Insert(plan);
     for (RecordingState state : AllStates()) {
-        MarkEnded(database, id, {state, {}, {}, {}, ""});
+        Outcome ended;
+        ended.State = state;
+        MarkEnded(database, id, std::nullopt, ended);
         database.exec("UPDATE recordings SET state = 'scheduled'");
         EXPECT_EQ(StateNamed(StateName(state)), state);
     }
