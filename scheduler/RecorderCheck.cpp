@@ -2,10 +2,8 @@
 
 #include <ctime>
 
-#include "platform/CodePage.h"
-#include "recorder/console/OptionOrder.h"
+#include "recorder/console/ConsoleOrder.h"
 #include "vcl/rtl/DateTime.h"
-#include "vcl/rtl/SysUtils.h"
 
 namespace schedule {
 
@@ -24,15 +22,9 @@ vcl::TDateTime LocalDateTime(TimePoint time) {
 }  // namespace
 
 std::optional<std::string> RecorderRefusal(const RecorderOrder& order, TimePoint launch) {
-    try {
-        ReadOptionOrder(RecorderArguments(order), LocalDateTime(launch));
-        return std::nullopt;
-    } catch (const BadOrder& refusal) {
-        // The recorder speaks its code page.
-        return platform::Windows1252ToUtf8(refusal.what());
-    } catch (const vcl::EConvertError& refusal) {
-        return platform::Windows1252ToUtf8(refusal.what());
-    }
+    OrderReading reading = ReadOrderOrRefusal(RecorderArguments(order), LocalDateTime(launch));
+    if (reading.Order) return std::nullopt;
+    return std::move(reading.Refusal);
 }
 
 }  // namespace schedule

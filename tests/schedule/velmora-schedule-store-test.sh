@@ -144,6 +144,9 @@ done
 run add --channel "Loop A" --start +4h --duration 1m --dir "$work/say \"hi\"" --title quoted >"$work/recorder.out" 2>&1
 check "what the recorder would refuse is refused, with its reason" \
   contains "$work/recorder.out" "the recorder would refuse this recording: --file : '$work/say \"hi\"/"
+run add --channel "Loop A" --start +4h --duration 1m --dir "$work/Łódź \"hi\"" --title quoted >"$work/recorder-utf8.out" 2>&1
+check "the recorder's reason keeps the name it quotes as it was typed" \
+  contains "$work/recorder-utf8.out" "the recorder would refuse this recording: --file : '$work/Łódź \"hi\"/"
 
 # Texts stay texts.
 run add --channel "TV %title% %Y" --start +4h --duration 1m --title "$(printf 'Bonjour\033[31m rouge')" --name "%channel% %title%" >"$work/texts.out" 2>&1
