@@ -11,7 +11,7 @@ const TEXTS = {
     guideFile: "Guide (XMLTV)", import: "Import", settings: "Settings", save: "Save settings", channelsTitle: "Channels",
     channel: "Channel", group: "Group", guideChannel: "Guide channel", unlinked: "Guide channels linked to no channel",
     pre: "Minutes before", post: "Minutes after", profile: "Profile", record: "Record",
-    recordEvery: "Record every airing", close: "Close", remove: "Remove", stopNow: "Stop now", change: "Change",
+    recordEvery: "Record every airing", recordNew: "New episodes only", newOnly: "new episodes only", close: "Close", remove: "Remove", stopNow: "Stop now", change: "Change",
     stopAt: "Stop at", download: "Download", play: "Play", episode: "Episode", noResult: "Nothing found",
     planned: "planned", givesWay: "gives way: more recordings at once than the tuners allow",
     free: "free in", lowSpace: "low free space", saved: "Saved", recorded: "Planned", nextAirings: "Next airings",
@@ -28,7 +28,7 @@ const TEXTS = {
     guideFile: "Guide (XMLTV)", import: "Importer", settings: "Réglages", save: "Enregistrer les réglages",
     channelsTitle: "Chaînes", channel: "Chaîne", group: "Groupe", guideChannel: "Chaîne du guide",
     unlinked: "Chaînes du guide liées à aucune chaîne", pre: "Minutes avant", post: "Minutes après", profile: "Profil",
-    record: "Enregistrer", recordEvery: "Enregistrer chaque diffusion", close: "Fermer", remove: "Supprimer",
+    record: "Enregistrer", recordEvery: "Enregistrer chaque diffusion", recordNew: "Nouveaux épisodes seulement", newOnly: "nouveaux épisodes seulement", close: "Fermer", remove: "Supprimer",
     stopNow: "Arrêter", change: "Modifier", stopAt: "Fin à", download: "Télécharger", play: "Lire",
     episode: "Épisode", noResult: "Aucun résultat", planned: "prévu",
     givesWay: "cède la place : plus d'enregistrements à la fois que de tuners", free: "libres dans",
@@ -304,7 +304,7 @@ async function loadRules() {
   const rules = await api("GET", "/api/rules");
   $("#rule-list").replaceChildren(...rules.map((rule) => el("li", { "data-rule": rule.id },
     el("div", { class: "title" }, rule.title),
-    el("div", {}, `${rule.channel ?? T.everyChannel} · ${T.pre} ${rule.pre} · ${T.post} ${rule.post}` + (rule.profile ? ` · ${rule.profile}` : "")),
+    el("div", {}, `${rule.channel ?? T.everyChannel} · ${T.pre} ${rule.pre} · ${T.post} ${rule.post}` + (rule.profile ? ` · ${rule.profile}` : "") + (rule.newOnly ? ` · ${T.newOnly}` : "")),
     el("div", {}, `${T.nextAirings}: ` + (rule.next.length ? rule.next.map((a) => `${a.channel} ${dateTime(a.start)}`).join(", ") : T.none)),
     el("div", { class: "actions" }, el("button", {
       type: "button", onclick: () => act(async () => { await api("DELETE", `/api/rules/${rule.id}`); await loadRules(); }),
@@ -361,6 +361,7 @@ async function start() {
   $("#search").addEventListener("submit", (event) => { event.preventDefault(); act(() => search(event.target.q.value)); });
   $("#record-once").addEventListener("click", () => act(() => record("once")));
   $("#record-every").addEventListener("click", () => act(() => record("every")));
+  $("#record-new").addEventListener("click", () => act(() => record("new")));
   $("#settings").addEventListener("submit", (event) => act(() => saveSettings(event)));
   $("#import-channels").addEventListener("submit", (event) => act(() => upload(event, "/api/channels")));
   $("#import-guide").addEventListener("submit", (event) => act(() => upload(event, "/api/guide")));

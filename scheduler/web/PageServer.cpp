@@ -293,8 +293,11 @@ PageServer::PageServer(ServeOptions options)
             RecordOrder order;
             order.ProgrammeId = Field<int64_t>(body, "programme").value_or(0);
             const std::string mode = Field<std::string>(body, "mode").value_or("once");
-            if (mode != "once" && mode != "every") throw RequestError(400, "mode is \"once\" or \"every\"");
-            order.Mode = mode == "every" ? RecordMode::Every : RecordMode::Once;
+            static const std::map<std::string, RecordMode> kModes{
+                {"once", RecordMode::Once}, {"every", RecordMode::Every}, {"new", RecordMode::NewEpisodes}};
+            const auto chosen = kModes.find(mode);
+            if (chosen == kModes.end()) throw RequestError(400, "mode is \"once\", \"every\" or \"new\"");
+            order.Mode = chosen->second;
             order.PreMinutes = Field<int>(body, "pre");
             order.PostMinutes = Field<int>(body, "post");
             order.Profile = Field<std::string>(body, "profile");

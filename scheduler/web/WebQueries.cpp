@@ -152,6 +152,7 @@ json RecordProgramme(SQLite::Database& database, const RecordOrder& order, const
     request.PreMinutes = order.PreMinutes;
     request.PostMinutes = order.PostMinutes;
     request.Recorder = recorder;
+    request.NewOnly = order.Mode == RecordMode::NewEpisodes;
     std::ostringstream warnings;
     SeriesRule rule = RuleFor(database, request, environment, warnings);
 
@@ -320,7 +321,7 @@ json RulesList(SQLite::Database& database, TimePoint now) {
     json rules = json::array();
     SQLite::Statement query(database,
                             "SELECT s.id AS id, s.title AS title, s.channel_id AS channel_id, c.name AS channel, "
-                            "s.pre AS pre, s.post AS post, s.profile AS profile FROM series s "
+                            "s.pre AS pre, s.post AS post, s.profile AS profile, s.new_only AS new_only FROM series s "
                             "LEFT JOIN channels c ON c.id = s.channel_id ORDER BY s.title COLLATE NOCASE");
     while (query.executeStep()) {
         const SQLite::Column channelId = query.getColumn("channel_id");
@@ -336,6 +337,7 @@ json RulesList(SQLite::Database& database, TimePoint now) {
                          {"pre", query.getColumn("pre").getInt64() / 60},
                          {"post", query.getColumn("post").getInt64() / 60},
                          {"profile", query.getColumn("profile").getString()},
+                         {"newOnly", query.getColumn("new_only").getInt() != 0},
                          {"next", std::move(next)}});
     }
     return rules;

@@ -35,7 +35,7 @@ nlohmann::json SearchProgrammes(SQLite::Database& database, const std::string& t
 // One programme with its description, and the settings a recording of it starts from.
 nlohmann::json ProgrammeDetails(SQLite::Database& database, int64_t programmeId);
 
-enum class RecordMode { Once, Every };
+enum class RecordMode { Once, Every, NewEpisodes };
 struct RecordOrder {
     int64_t ProgrammeId = 0;
     RecordMode Mode = RecordMode::Once;

@@ -28,7 +28,7 @@ protected:
     int port = 0;
 
     ServeOptions Options(const std::string& host = "127.0.0.1") {
-        ServeOptions options{databasePath, {host, 0}, folder.Path(), NoEnvironment};
+        ServeOptions options{databasePath, {host, 0}, folder.Path(), NoEnvironment, ""};
         options.UploadLimit = 4096;
         return options;
     }
@@ -167,7 +167,9 @@ TEST_F(PageServerTest, ARecordingsFileIsServedInTheRangesAsked) {
         const auto answer = client.Get(address, headers);
         ASSERT_TRUE(answer) << c.range;
         EXPECT_EQ(answer->status, c.status) << c.range;
-        if (!c.body.empty()) EXPECT_EQ(answer->body, c.body) << c.range;
+        if (!c.body.empty()) {
+            EXPECT_EQ(answer->body, c.body) << c.range;
+        }
     }
     EXPECT_EQ(client.Get(address, {{"Range", "bytes=10-19"}})->get_header_value("Content-Range"), "bytes 10-19/1000");
     EXPECT_EQ(client.Get(address, {{"Range", "bytes=2000-"}})->get_header_value("Content-Range"), "bytes */1000");

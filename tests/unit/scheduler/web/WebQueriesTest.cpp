@@ -97,6 +97,16 @@ TEST_F(WebQueriesTest, RecordPlansOnceAndRefusesTheSameAiringTwice) {
     EXPECT_EQ(planned, std::vector<std::string>{"Karambolage"});
 }
 
+TEST_F(WebQueriesTest, NewEpisodesOnlyRecordsTheSameEpisodeOnce) {
+    // Both airings describe the same episode: the second is a repeat.
+    const json added = RecordProgramme(database, {ProgrammeId("Météo des neiges"), RecordMode::NewEpisodes, {}, {}, {}},
+                                       "", NoEnvironment, now);
+    EXPECT_EQ(added["added"].size(), 1u);
+    const json rules = RulesList(database, now);
+    ASSERT_EQ(rules.size(), 1u);
+    EXPECT_EQ(rules[0]["newOnly"], true);
+}
+
 TEST_F(WebQueriesTest, RecordEveryAiringMakesARuleWithItsNextAirings) {
     const json added = RecordProgramme(database, {ProgrammeId("Météo des neiges"), RecordMode::Every, {}, {}, {}},
                                        "", NoEnvironment, now);
