@@ -16,6 +16,7 @@
 #include "scheduler/ScheduleDatabase.h"
 #include "scheduler/Settings.h"
 #include "scheduler/web/ByteRanges.h"
+#include "scheduler/web/LoginThrottle.h"
 #include "scheduler/web/PasswordHash.h"
 #include "scheduler/web/RequestGuard.h"
 #include "scheduler/web/WebQueries.h"
@@ -144,6 +145,7 @@ struct PageServer::State {
     std::string passwordHash;  // read at start: `passwd` takes effect at the next start
     std::string pageToken;     // the token of changing requests when no password is set
     Sessions sessions;
+    LoginThrottle logins;
     SizeSamples samples;
 
     bool PasswordRequired() const { return !passwordHash.empty(); }
@@ -257,7 +259,16 @@ PageServer::PageServer(ServeOptions options)
         state.Answer(response, [&] {
             const std::optional<std::string> password = Field<std::string>(BodyOf(request), "password");
             if (!state.PasswordRequired()) throw RequestError(400, "no password is set");
-            if (!password || !PasswordMatches(state.passwordHash, *password)) throw RequestError(401, "wrong password");
+            const std::chrono::seconds wait = state.logins.WaitFor(request.remote_addr);
+            if (wait.count() > 0) {
+                response.set_header("Retry-After", std::to_string(wait.count()));
+                throw RequestError(429, "too many wrong passwords: try again in " + std::to_string(wait.count()) + " s");
+            }
+            if (!password || !PasswordMatches(state.passwordHash, *password)) {
+                state.logins.Failed(request.remote_addr);
+                throw RequestError(401, "wrong password");
+            }
+            state.logins.Succeeded(request.remote_addr);
             const std::string id = state.sessions.Open();
             response.set_header("Set-Cookie", std::string(kSessionCookie) + "=" + id +
                                                   "; Path=/; HttpOnly; SameSite=Strict; Max-Age=2592000");

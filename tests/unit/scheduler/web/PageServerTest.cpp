@@ -139,6 +139,23 @@ TEST_F(PageServerTest, WithAPasswordTheApiNeedsASessionCookieThatScriptsCannotRe
     EXPECT_EQ(PageToken(client, {{"Cookie", session}}), token);
 }
 
+TEST_F(PageServerTest, RepeatedWrongPasswordsHoldTheAddressBackEvenWithTheRightOne) {
+    {
+        SQLite::Database database = OpenScheduleDatabase(databasePath);
+        StorePasswordHash(database, HashPassword("long enough"));
+    }
+    Start(Options());
+    httplib::Client client = Client();
+    for (int i = 0; i < 5; ++i)
+        ASSERT_EQ(client.Post("/api/login", R"({"password":"guess"})", "application/json")->status, 401);
+    const auto refused = client.Post("/api/login", R"({"password":"long enough"})", "application/json");
+    EXPECT_EQ(refused->status, 429);
+    EXPECT_EQ(refused->get_header_value("Set-Cookie"), "");
+    const int retryAfter = std::stoi(refused->get_header_value("Retry-After"));
+    EXPECT_GT(retryAfter, 0);
+    EXPECT_LE(retryAfter, 30);
+}
+
 TEST_F(PageServerTest, ARecordingsFileIsServedInTheRangesAsked) {
     std::string content;
     for (int i = 0; i < 1000; ++i) content += static_cast<char>('a' + i % 26);
