@@ -170,41 +170,56 @@ GuideImportCounts ImportGuide(SQLite::Database& database, const std::string& loc
     return counts;
 }
 
-std::vector<Airing> FindAirings(SQLite::Database& database, const std::string& title,
-                                std::optional<int64_t> channelId, TimePoint now) {
-    SQLite::Statement query(database,
-                            "SELECT c.id AS channel_id, c.name AS channel_name, p.title, p.sub_title, p.description, "
-                            "p.start, p.stop, p.season, p.episode_number, p.is_new, p.previously_shown, "
-                            "g.xmltv_id AS guide_channel "
-                            "FROM programmes p JOIN guide_channels g ON g.id = p.guide_channel_id "
-                            "JOIN channels c ON c.id = g.channel_id "
-                            "WHERE p.title_key = :title AND p.stop > :now AND (:channel IS NULL OR c.id = :channel) "
-                            "ORDER BY p.start, c.name");
-    query.bind(":title", FoldCase(title));
-    query.bind(":now", ToUnix(now));
-    if (channelId) query.bind(":channel", *channelId);
+namespace {
+
+constexpr const char* kAiringColumns =
+    "SELECT c.id AS channel_id, c.name AS channel_name, p.title, p.sub_title, p.description, "
+    "p.start, p.stop, p.season, p.episode_number, p.is_new, p.previously_shown, "
+    "g.xmltv_id AS guide_channel "
+    "FROM programmes p JOIN guide_channels g ON g.id = p.guide_channel_id "
+    "JOIN channels c ON c.id = g.channel_id ";
+
+Airing AiringRow(SQLite::Statement& query) {
     auto optionalNumber = [&query](const char* name) {
         const SQLite::Column column = query.getColumn(name);
         return column.isNull() ? std::nullopt : std::optional<int>(column.getInt());
     };
+    Airing airing;
+    airing.ChannelId = query.getColumn("channel_id").getInt64();
+    airing.ChannelName = query.getColumn("channel_name").getString();
+    airing.Title = query.getColumn("title").getString();
+    airing.SubTitle = query.getColumn("sub_title").getString();
+    airing.Description = query.getColumn("description").getString();
+    airing.Start = FromUnix(query.getColumn("start").getInt64());
+    airing.Stop = FromUnix(query.getColumn("stop").getInt64());
+    airing.GuideChannel = query.getColumn("guide_channel").getString();
+    airing.Season = optionalNumber("season");
+    airing.Episode = optionalNumber("episode_number");
+    airing.New = query.getColumn("is_new").getInt() != 0;
+    airing.PreviouslyShown = query.getColumn("previously_shown").getInt() != 0;
+    return airing;
+}
+
+}  // namespace
+
+std::vector<Airing> FindAirings(SQLite::Database& database, const std::string& title,
+                                std::optional<int64_t> channelId, TimePoint now) {
+    SQLite::Statement query(database, std::string(kAiringColumns) +
+                                          "WHERE p.title_key = :title AND p.stop > :now AND (:channel IS NULL OR c.id = :channel) "
+                                          "ORDER BY p.start, c.name");
+    query.bind(":title", FoldCase(title));
+    query.bind(":now", ToUnix(now));
+    if (channelId) query.bind(":channel", *channelId);
     std::vector<Airing> airings;
-    while (query.executeStep()) {
-        Airing airing;
-        airing.ChannelId = query.getColumn("channel_id").getInt64();
-        airing.ChannelName = query.getColumn("channel_name").getString();
-        airing.Title = query.getColumn("title").getString();
-        airing.SubTitle = query.getColumn("sub_title").getString();
-        airing.Description = query.getColumn("description").getString();
-        airing.Start = FromUnix(query.getColumn("start").getInt64());
-        airing.Stop = FromUnix(query.getColumn("stop").getInt64());
-        airing.GuideChannel = query.getColumn("guide_channel").getString();
-        airing.Season = optionalNumber("season");
-        airing.Episode = optionalNumber("episode_number");
-        airing.New = query.getColumn("is_new").getInt() != 0;
-        airing.PreviouslyShown = query.getColumn("previously_shown").getInt() != 0;
-        airings.push_back(std::move(airing));
-    }
+    while (query.executeStep()) airings.push_back(AiringRow(query));
     return airings;
+}
+
+std::optional<Airing> FindAiring(SQLite::Database& database, int64_t programmeId) {
+    SQLite::Statement query(database, std::string(kAiringColumns) + "WHERE p.id = :id AND p.stop IS NOT NULL");
+    query.bind(":id", programmeId);
+    if (!query.executeStep()) return std::nullopt;
+    return AiringRow(query);
 }
 
 }  // namespace schedule

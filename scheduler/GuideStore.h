@@ -43,4 +43,8 @@ struct Airing {
 std::vector<Airing> FindAirings(SQLite::Database& database, const std::string& title,
                                 std::optional<int64_t> channelId, TimePoint now);
 
+// The airing of one programme of the guide; nothing when it is not on a channel linked
+// to the guide or has no end.
+std::optional<Airing> FindAiring(SQLite::Database& database, int64_t programmeId);
+
 }  // namespace schedule

@@ -225,7 +225,7 @@ function recordingItem(recording, now) {
   const state = recording.conflict && recording.state === "scheduled" ? "conflict" : recording.state;
   const item = el("li", { "data-recording": recording.id, "data-state": state },
     el("div", {}, el("span", { class: `state ${state}` }, T.states[state] || state), " ",
-      el("span", { class: "title" }, recording.title), ` · ${recording.channel} · ${dateTime(recording.start)} – ${time(recording.stop)}`),
+      el("span", { class: "title" }, recording.title), recording.episode ? ` ${recording.episode}` : "", ` · ${recording.channel} · ${dateTime(recording.start)} – ${time(recording.stop)}`),
   );
   if (recording.conflict) item.append(el("div", { class: "warning" }, T.givesWay));
   if (recording.note) item.append(el("div", { class: "note" }, recording.note));

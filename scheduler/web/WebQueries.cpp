@@ -43,23 +43,6 @@ constexpr const char* kProgrammeColumns =
     "g.xmltv_id AS guide_channel "
     "FROM programmes p JOIN guide_channels g ON g.id = p.guide_channel_id JOIN channels c ON c.id = g.channel_id ";
 
-// The airing of a programme, as the stores plan recordings from.
-Airing AiringOf(SQLite::Database& database, int64_t programmeId) {
-    SQLite::Statement query(database, std::string(kProgrammeColumns) + "WHERE p.id = :id");
-    query.bind(":id", programmeId);
-    if (!query.executeStep()) throw RequestError(404, "no programme " + std::to_string(programmeId) + " on a channel of the list");
-    if (query.getColumn("stop").isNull()) throw RequestError(400, "the guide gives this programme no end");
-    Airing airing;
-    airing.ChannelId = query.getColumn("channel_id").getInt64();
-    airing.ChannelName = query.getColumn("channel_name").getString();
-    airing.GuideChannel = query.getColumn("guide_channel").getString();
-    airing.Title = query.getColumn("title").getString();
-    airing.SubTitle = query.getColumn("sub_title").getString();
-    airing.Start = FromUnix(query.getColumn("start").getInt64());
-    airing.Stop = FromUnix(query.getColumn("stop").getInt64());
-    return airing;
-}
-
 int64_t FileSize(const std::string& path) {
     std::error_code error;
     const auto size = std::filesystem::file_size(path, error);
@@ -158,13 +141,18 @@ json RecordProgramme(SQLite::Database& database, const RecordOrder& order, const
 
     std::vector<int64_t> added;
     SQLite::Transaction transaction(database, SQLite::TransactionBehavior::IMMEDIATE);
-    const Airing airing = AiringOf(database, order.ProgrammeId);
+    const std::optional<Airing> found = FindAiring(database, order.ProgrammeId);
+    if (!found)
+        throw RequestError(404, "no programme " + std::to_string(order.ProgrammeId) +
+                                    " with an end on a channel of the list");
+    const Airing& airing = *found;
     if (order.Mode == RecordMode::Once) {
         if (airing.Stop + rule.Post <= now) throw RequestError(400, "this programme has ended");
         RecordingWriter writer(database);
         RecordingPlan plan = PlanForAiring(writer, airing, rule);
         if (plan.Origin && writer.PlannedFrom(*plan.Origin)) throw RequestError(409, "this airing is already planned");
         added.push_back(*writer.Insert(plan));
+        NoteEpisode(database, added.back(), airing);
     } else {
         rule.Title = airing.Title;
         rule.ChannelId = airing.ChannelId;
@@ -189,6 +177,7 @@ json RecordingsList(SQLite::Database& database, SizeSamples& samples, TimePoint 
         json item = {{"id", recording.Id},
                      {"channel", recording.ChannelName},
                      {"title", recording.Title},
+                     {"episode", recording.EpisodeLabel},
                      {"start", ToUnix(recording.Start)},
                      {"stop", ToUnix(recording.Stop)},
                      {"pre", recording.Pre.count() / 60},

@@ -33,16 +33,19 @@ protected:
         std::string guide = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><tv>"
                             "<channel id=\"tcv.test\"><display-name>TCV</display-name></channel>"
                             "<channel id=\"arte.test\"><display-name>Arte</display-name></channel>";
-        auto programme = [&](const char* channel, int startHours, const char* title, const char* description) {
+        auto programme = [&](const char* channel, int startHours, const char* title, const char* description,
+                             const char* more = "") {
             guide += std::string("<programme channel=\"") + channel + "\" start=\"" +
                      XmltvTime(now + std::chrono::hours(startHours)) + "\" stop=\"" +
                      XmltvTime(now + std::chrono::hours(startHours + 1)) + "\"><title>" + title + "</title><desc>" +
-                     description + "</desc></programme>";
+                     description + "</desc>" + more + "</programme>";
         };
         programme("tcv.test", 1, "Météo des neiges", "Les stations");
         programme("tcv.test", 3, "Météo des neiges", "Les stations");
         programme("arte.test", 1, "Karambolage", "Un magazine sur la FRANCE et l'Allemagne");
         programme("arte.test", -3, "Vieux film", "Déjà passé");
+        programme("arte.test", 5, "Le Dessous des cartes", "Géopolitique",
+                   "<episode-num system=\"xmltv_ns\">1.13.</episode-num>");
         ImportGuide(database, folder.Write("guide.xml", guide + "</tv>"));
     }
 
@@ -95,6 +98,15 @@ TEST_F(WebQueriesTest, RecordPlansOnceAndRefusesTheSameAiringTwice) {
         for (const json& item : channel["programmes"])
             if (item.contains("recording")) planned.push_back(item["title"]);
     EXPECT_EQ(planned, std::vector<std::string>{"Karambolage"});
+}
+
+TEST_F(WebQueriesTest, ARecordingPlannedFromThePageKeepsItsEpisode) {
+    const json added = RecordProgramme(database, {ProgrammeId("Dessous des cartes"), RecordMode::Once, {}, {}, {}},
+                                       "", NoEnvironment, now);
+    ASSERT_EQ(added["added"].size(), 1u);
+    const json recordings = RecordingsList(database, samples, now)["recordings"];
+    ASSERT_EQ(recordings.size(), 1u);
+    EXPECT_EQ(recordings[0]["episode"], "S02E14");
 }
 
 TEST_F(WebQueriesTest, NewEpisodesOnlyRecordsTheSameEpisodeOnce) {
