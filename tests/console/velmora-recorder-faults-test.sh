@@ -43,6 +43,16 @@ wait_for_growth() {
     waited=$((waited + 1))
   done
 }
+# end_within PID SECONDS: waits for PID to end by itself and prints the seconds waited; a recorder
+# still running then is stopped, and the call fails.
+end_within() {
+  local waited=0
+  while kill -0 "$1" 2>/dev/null && [ $waited -lt "$2" ]; do sleep 1; waited=$((waited + 1)); done
+  echo $waited
+  kill -0 "$1" 2>/dev/null || return 0
+  kill -TERM "$1"
+  return 1
+}
 # Understood whole but not in the written form: a good recording writes it back.
 not_written_form() { sed 's/><\/profil>/\/>/' "$source_dir/samples/Programmations/profils.xml"; }
 
@@ -83,9 +93,7 @@ case_moved() {
   # Past the first end, which the monitor's tick at 15 s would have seen.
   sleep 14
   "$kill_program" --signal USR1 --queue 3 "$pid"
-  local waited=0
-  while kill -0 "$pid" 2>/dev/null && [ $waited -lt 30 ]; do sleep 1; waited=$((waited + 1)); done
-  kill -0 "$pid" 2>/dev/null && { kill -TERM "$pid"; echo "still running" >"$dir/ended"; }
+  end_within "$pid" 30 >/dev/null || echo "still running" >"$dir/ended"
   wait "$pid"
   echo $? >"$dir/status"
 }
@@ -99,10 +107,7 @@ case_ended() {
   local pid=$!
   wait_for_growth "$dir/out.ts"
   "$kill_program" --signal USR1 --queue 0 "$pid"
-  local waited=0
-  while kill -0 "$pid" 2>/dev/null && [ $waited -lt 10 ]; do sleep 1; waited=$((waited + 1)); done
-  echo $waited >"$dir/waited"
-  kill -0 "$pid" 2>/dev/null && kill -TERM "$pid"
+  end_within "$pid" 10 >"$dir/waited"
   wait "$pid"
   echo $? >"$dir/status"
 }
