@@ -28,7 +28,8 @@ void ImportChannelsCommand(SQLite::Database& database, const std::string& path, 
     const std::vector<ChannelEntry> entries = ReadM3u(ReadWholeList(path, limits));
     if (entries.empty()) throw CommandError(path + " holds no channel (an #EXTINF line followed by an address)");
     const ChannelImportCounts counts = ImportChannels(database, entries);
-    out << "channels: " << counts.added << " added, " << counts.updated << " updated from " << path << '\n';
+    out << "channels: " << counts.added << " added, " << counts.updated << " updated from " << path << "; "
+        << counts.linked << " of " << counts.channels << " linked to the guide\n";
 }
 
 void ListChannelsCommand(SQLite::Database& database, std::ostream& out) {

@@ -52,6 +52,12 @@ ChannelImportCounts ImportChannels(SQLite::Database& database, const std::vector
         ++(known ? counts.updated : counts.added);
     }
     LinkGuideChannels(database);
+    SQLite::Statement linked(database,
+                             "SELECT (SELECT COUNT(*) FROM channels) AS channels, "
+                             "(SELECT COUNT(DISTINCT channel_id) FROM guide_channels WHERE channel_id IS NOT NULL) AS linked");
+    linked.executeStep();
+    counts.channels = static_cast<size_t>(linked.getColumn("channels").getInt64());
+    counts.linked = static_cast<size_t>(linked.getColumn("linked").getInt64());
     transaction.commit();
     return counts;
 }

@@ -20,6 +20,7 @@ struct StoredChannel {
 
 struct ChannelImportCounts {
     size_t added = 0, updated = 0;
+    size_t linked = 0, channels = 0;  // after the import: channels linked to the guide, of all channels
 };
 
 // Adds the entries, or updates the channel of the same name, in one transaction,

@@ -69,7 +69,10 @@ run channels import - <"$work/chaines.m3u" >"$work/channels.out" 2>&1
 run guide import "$base/guide" >"$work/guide.out" 2>&1
 echo $? >"$work/guide.status"
 run channels list >"$work/channels.list" 2>&1
-check "a list from standard input is imported" contains "$work/channels.out" "channels: 3 added, 0 updated from -"
+run channels import - <"$work/chaines.m3u" >"$work/channels-again.out" 2>&1
+check "a list from standard input is imported" contains "$work/channels.out" "channels: 3 added, 0 updated from -; 0 of 3 linked to the guide"
+check "a list imported again counts its channels the guide links" \
+  contains "$work/channels-again.out" "channels: 0 added, 3 updated from -; 3 of 3 linked to the guide"
 check "attributes after the comma give the name and the tvg-id" contains "$work/channels.list" "第一台 高清  [央视]  guide: one.cn"
 check "names link whatever their case, in any script" contains "$work/channels.list" "Гэр бүл ТВ  [Mongol]  guide: ger.mn"
 check "a channel declared twice links by its first name" contains "$work/channels.list" "Sport+  guide: sport"
