@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <stop_token>
 #include <stdexcept>
 #include <string>
 
@@ -21,6 +22,7 @@ struct FetchLimits {
     std::chrono::seconds Timeout{600};           // for the whole transfer
     std::chrono::seconds ConnectTimeout{30};
     int64_t MaxBytes = int64_t{4} << 30;         // as sent, before decompression
+    std::stop_token Stop;                         // a stop asked ends a transfer under way
 };
 
 // True for "http://..." and "https://...".

@@ -25,6 +25,11 @@ size_t OnBody(char* data, size_t size, size_t count, void* state) {
     return std::fwrite(data, 1, bytes, download->file);
 }
 
+// Called by libcurl during a transfer: non-zero ends it.
+int OnProgress(void* stop, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+    return static_cast<const std::stop_token*>(stop)->stop_requested() ? 1 : 0;
+}
+
 struct CurlFree {
     void operator()(CURL* handle) const { curl_easy_cleanup(handle); }
 };
@@ -59,11 +64,15 @@ std::FILE* FetchToTemporaryFile(const std::string& address, const FetchLimits& l
     curl_easy_setopt(curl.get(), CURLOPT_WRITEFUNCTION, OnBody);
     curl_easy_setopt(curl.get(), CURLOPT_WRITEDATA, &download);
     curl_easy_setopt(curl.get(), CURLOPT_ERRORBUFFER, error);
+    curl_easy_setopt(curl.get(), CURLOPT_XFERINFOFUNCTION, OnProgress);
+    curl_easy_setopt(curl.get(), CURLOPT_XFERINFODATA, &limits.Stop);
+    curl_easy_setopt(curl.get(), CURLOPT_NOPROGRESS, 0L);
 
     const CURLcode result = curl_easy_perform(curl.get());
     const std::string failed = "cannot fetch " + address + ": ";
     if (download.tooLarge || result == CURLE_FILESIZE_EXCEEDED)
         throw InputError(failed + "larger than the limit of " + std::to_string(limits.MaxBytes) + " bytes");
+    if (result == CURLE_ABORTED_BY_CALLBACK) throw InputError(failed + "stopped before its end");
     if (result == CURLE_OPERATION_TIMEDOUT)
         throw InputError(failed + "no complete answer within " + std::to_string(limits.Timeout.count()) + " s");
     if (result != CURLE_OK) throw InputError(failed + (error[0] ? error : curl_easy_strerror(result)));

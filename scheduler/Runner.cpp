@@ -22,6 +22,7 @@
 #include "scheduler/ScheduleDatabase.h"
 #include "scheduler/Settings.h"
 #include "scheduler/SourceRefresh.h"
+#include "scheduler/SourceRefreshThread.h"
 #include "scheduler/SpawnedProcess.h"
 #include "scheduler/TrustedClock.h"
 
@@ -127,7 +128,8 @@ public:
             if (!DatabaseStillAtItsPath()) return 1;
             retryAt_.reset();
             Act(now);
-            if (settings_.Once && watched_.empty() && ended_.empty() && startAgain_.empty() && !retryAt_) {
+            if (settings_.Once && watched_.empty() && ended_.empty() && startAgain_.empty() && !retryAt_ &&
+                !refresh_.Busy()) {
                 const std::optional<TimePoint> next = NextWindowStart(*database_);
                 if (!next || *next > now) return notWhole_ ? 1 : 0;
             }
@@ -173,10 +175,11 @@ private:
         if (databaseChanged_) Guarded([&] { FollowMovedStops(now); });
         Guarded([&] { StartAgainDue(now); });
         Guarded([&] { StartDue(now); });
-        // After the recordings due, so that a slow download never delays one.
+        if (const std::optional<std::string> report = refresh_.TakeReport()) out_ << *report << std::flush;
         Guarded([&] {
+            if (refresh_.Busy()) return;
             if (const auto refresh = NextSourceRefresh(*database_, now); refresh && *refresh <= now)
-                RefreshDueSources(*database_, now, out_);
+                refresh_.Start(settings_.DatabasePath, now);
         });
     }
 
@@ -223,6 +226,7 @@ private:
         std::vector<int> descriptors;
         for (const auto& [token, watched] : watched_)
             if (watched.Descriptor >= 0) descriptors.push_back(watched.Descriptor);
+        if (refresh_.Busy()) descriptors.push_back(refresh_.Descriptor());
         return descriptors;
     }
 
@@ -400,7 +404,9 @@ private:
         };
         try {
             if (const std::optional<TimePoint> next = NextWindowStart(*database_)) Consider(*next - now);
-            if (const std::optional<TimePoint> refresh = NextSourceRefresh(*database_, now)) Consider(*refresh - now);
+            // A refresh under way wakes the runner when it ends.
+            if (const std::optional<TimePoint> refresh = refresh_.Busy() ? std::nullopt : NextSourceRefresh(*database_, now))
+                Consider(*refresh - now);
         } catch (const SQLite::Exception& error) {
             out_ << "database error, tried again in " << kRetryAfter.count() << " s: " << error.what() << std::endl;
             Consider(kRetryAfter);
@@ -424,6 +430,7 @@ private:
     std::optional<std::chrono::milliseconds> retryAt_;
     bool databaseChanged_ = true;
     bool notWhole_ = false;
+    SourceRefreshThread refresh_;
 };
 
 }  // namespace

@@ -60,10 +60,12 @@ std::optional<TimePoint> NextSourceRefresh(SQLite::Database& database, TimePoint
     return due;
 }
 
-void RefreshDueSources(SQLite::Database& database, TimePoint now, std::ostream& log) {
-    const FetchLimits limits = StoredFetchLimits(database);
+void RefreshDueSources(SQLite::Database& database, TimePoint now, std::ostream& log, std::stop_token stop) {
+    FetchLimits limits = StoredFetchLimits(database);
+    limits.Stop = stop;
     const TimePoint last = LastRefreshTime(now, static_cast<int>(ReadNumberSetting(database, "guide-refresh-at")));
     for (const Source& source : ListSources(database)) {
+        if (stop.stop_requested()) return;
         if (!Due(source, now, last)) continue;
         std::ostringstream report;
         std::string error;
@@ -75,6 +77,8 @@ void RefreshDueSources(SQLite::Database& database, TimePoint now, std::ostream& 
         } catch (const std::exception& failure) {
             error = failure.what();
         }
+        // A refresh stopped half-way is no failure of its source: it is tried again at the next start.
+        if (stop.stop_requested()) return;
         NoteAttempt(database, source.Id, now, error);
         if (error.empty())
             log << "refreshed " << source.Kind << " source #" << source.Id << ": " << report.str() << std::flush;

@@ -6,6 +6,7 @@
 
 #include <optional>
 #include <ostream>
+#include <stop_token>
 
 #include "scheduler/InputBytes.h"
 #include "scheduler/TimeText.h"
@@ -28,7 +29,8 @@ std::optional<TimePoint> NextSourceRefresh(SQLite::Database& database, TimePoint
 // Imports every source due at `now`, channel lists before guides, each in its own
 // transaction. A failure is reported on `log` and kept with the source (its time and
 // message, as `list` shows them); the old channels and guide stay. Never raises for a
-// source's failure.
-void RefreshDueSources(SQLite::Database& database, TimePoint now, std::ostream& log);
+// source's failure. A stop asked through `stop` ends a download under way and the sources
+// not begun are left for the next time.
+void RefreshDueSources(SQLite::Database& database, TimePoint now, std::ostream& log, std::stop_token stop = {});
 
 }  // namespace schedule

@@ -1,11 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <sstream>
 
 #include "scheduler/ChannelStore.h"
 #include "scheduler/ScheduleDatabase.h"
 #include "scheduler/Settings.h"
 #include "scheduler/SourceRefresh.h"
+#include "scheduler/SourceRefreshThread.h"
 #include "scheduler/SourceStore.h"
 #include "tests/unit/scheduler/TestTimes.h"
 #include "tests/unit/TemporaryFolder.h"
@@ -73,6 +79,61 @@ TEST_F(Sources, EachIsImportedOnceADayAndAFailureIsKeptAndTriedAgain) {
     WriteSetting(database, "guide-refresh-at", "23:15");
     EXPECT_EQ(NextSourceRefresh(database, now), Utc(2026, 12, 13, 23, 15));
     EXPECT_EQ(NextSourceRefresh(database, Utc(2026, 12, 13, 23, 15)), Utc(2026, 12, 13, 23, 15));
+}
+
+// A server on the loopback that takes connections and never answers them.
+class SilentServer {
+public:
+    SilentServer() : socket_(socket(AF_INET, SOCK_STREAM, 0)) {
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (bind(socket_, reinterpret_cast<sockaddr*>(&address), length) != 0 || listen(socket_, 4) != 0 ||
+            getsockname(socket_, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+            throw std::runtime_error("no loopback socket");
+        port_ = ntohs(address.sin_port);
+    }
+    ~SilentServer() { close(socket_); }
+    int Port() const { return port_; }
+
+private:
+    int socket_;
+    int port_ = 0;
+};
+
+bool ReadableWithin(int descriptor, milliseconds wait) {
+    pollfd watched{descriptor, POLLIN, 0};
+    return poll(&watched, 1, static_cast<int>(wait.count())) == 1;
+}
+
+TEST_F(Sources, ARefreshOnItsOwnThreadReportsWhenItHasEnded) {
+    AddSource(database, source_kind::Guide, folder.Write("guide.xml", "<tv><channel id=\"a.tv\"/></tv>"));
+    SourceRefreshThread refresh;
+    EXPECT_FALSE(refresh.TakeReport()) << "none ran";
+    refresh.Start(folder / "schedule.db", now);
+    ASSERT_TRUE(ReadableWithin(refresh.Descriptor(), seconds(30)));
+    const std::optional<std::string> report = refresh.TakeReport();
+    ASSERT_TRUE(report);
+    EXPECT_NE(report->find("refreshed guide source #1"), std::string::npos) << *report;
+    EXPECT_FALSE(refresh.Busy());
+    EXPECT_EQ(ListSources(database).at(0).LastAttempt, now);
+}
+
+TEST_F(Sources, ARefreshAskedToStopEndsItsDownloadAtOnceAndLeavesTheSourceForTheNextStart) {
+    const SilentServer silent;
+    WriteSetting(database, "fetch-timeout", "300");
+    AddSource(database, source_kind::Guide, "http://127.0.0.1:" + std::to_string(silent.Port()) + "/guide.xml");
+    auto refresh = std::make_unique<SourceRefreshThread>();
+    refresh->Start(folder / "schedule.db", now);
+    EXPECT_FALSE(ReadableWithin(refresh->Descriptor(), milliseconds(500))) << "the server has not answered";
+    EXPECT_TRUE(refresh->Busy());
+    EXPECT_FALSE(refresh->TakeReport()) << "no report while it runs";
+    const auto asked = steady_clock::now();
+    refresh.reset();
+    EXPECT_LT(steady_clock::now() - asked, seconds(30)) << "the download did not wait for its time-out";
+    EXPECT_FALSE(ListSources(database).at(0).LastAttempt) << "a stopped refresh is no failure of its source";
+    EXPECT_EQ(NextSourceRefresh(database, now), now);
 }
 
 }  // namespace
