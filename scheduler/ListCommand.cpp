@@ -7,6 +7,7 @@
 #include "platform/CodePage.h"
 #include "scheduler/Commands.h"
 #include "scheduler/Conflicts.h"
+#include "scheduler/RecordingOutcome.h"
 #include "scheduler/RecordingStore.h"
 #include "scheduler/SeriesStore.h"
 #include "scheduler/Settings.h"
@@ -41,6 +42,8 @@ std::string OutcomeText(const Recording& recording) {
     if (recording.State == RecordingState::Done || recording.State == RecordingState::Failed ||
         recording.State == RecordingState::Partial)
         add(recording.Restarts ? std::to_string(*recording.Restarts) + " restarts" : "restarts unknown");
+    if (recording.State == RecordingState::Running)
+        if (const int restarts = RestartsSoFar(recording)) add(std::to_string(restarts) + " restarts so far");
     if (!recording.Note.empty()) add(recording.Note);
     return text;
 }
@@ -83,6 +86,7 @@ void ListCommand(SQLite::Database& database, std::ostream& out) {
         for (const std::string& file : recording.Files) out << "    " << EscapedControls(file) << '\n';
         if (!outcome.empty()) out << "    " << EscapedControls(outcome) << '\n';
         if (!recording.Reason.empty()) out << "    reason: " << EscapedControls(recording.Reason) << '\n';
+        if (!recording.SpaceWarning.empty()) out << "    warning: " << EscapedControls(recording.SpaceWarning) << '\n';
     });
     if (listed == 0) out << "no recording\n";
     if (!givingWay.empty())

@@ -5,7 +5,9 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <limits>
 
+#include "recorder/console/ConsoleSummary.h"
 #include "scheduler/RecorderCommand.h"
 #include "scheduler/RecorderReasons.h"
 
@@ -20,13 +22,12 @@ constexpr uint64_t kSmallestRecording = 1024;
 // A recorder is started again only when this much of the window is left.
 constexpr std::chrono::seconds kWorthStartingAgain{5};
 
-// What was written after the last launch mark; the summary is among the last lines.
-std::string LastLaunchText(const std::string& path) {
-    constexpr std::streamoff kTail = 64 * 1024;
+// What was written after the last launch mark, within the file's last `tail` bytes.
+std::string LastLaunchText(const std::string& path, std::streamoff tail) {
     std::ifstream file(path, std::ios::binary | std::ios::ate);
     if (!file) return {};
     const std::streamoff size = file.tellg();
-    file.seekg(size > kTail ? size - kTail : 0);
+    file.seekg(size > tail ? size - tail : 0);
     std::string text(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>{});
     const size_t mark = text.rfind(kLaunchMark);
     if (mark == std::string::npos) return text;
@@ -56,8 +57,10 @@ LaunchEnd ReadLaunchEnd(const std::string& log, const std::string& errors, const
                         const std::optional<ChildEnd>& exit) {
     LaunchEnd end;
     end.Exit = exit;
-    end.Summary = ReadRecorderSummary(LastLaunchText(log));
-    end.LastErrorLine = LastLine(LastLaunchText(errors));
+    // The summary and the last error are among the last lines.
+    constexpr std::streamoff kTail = 64 * 1024;
+    end.Summary = ReadRecorderSummary(LastLaunchText(log, kTail));
+    end.LastErrorLine = LastLine(LastLaunchText(errors, kTail));
     if (!end.Summary.WriteFailure.empty()) end.LastErrorLine = end.Summary.WriteFailure;
     const bool endedWell = exit && exit->ExitCode && (*exit->ExitCode == kRecorderRecorded ||
                                                       *exit->ExitCode == kRecorderProfilesNotWritten);
@@ -79,6 +82,12 @@ Recording CountLaunch(Recording recording, const LaunchEnd& end) {
 bool ToStartAgain(const Recording& recording, const LaunchEnd& end, TimePoint now) {
     if (end.DiskFull || (end.Exit && end.Exit->ExitCode == kRecorderRefused)) return false;
     return recording.WindowStop() - now >= kWorthStartingAgain;
+}
+
+int RestartsSoFar(const Recording& running) {
+    // The whole launch: its restart lines are spread over it.
+    const std::string launch = LastLaunchText(running.Log, std::numeric_limits<std::streamoff>::max());
+    return running.Restarts.value_or(0) + CountInputRestartLines(launch);
 }
 
 std::string CoverageText(const Recording& counted) {

@@ -42,6 +42,10 @@ constexpr double kWholeShare = 0.9;
 // was recorded or its input stalled; failed when nothing was.
 Outcome FinalOutcome(const Recording& counted, const LaunchEnd& end);
 
+// The input restarts of a running recording: those counted for its earlier launches and
+// those its recorder has told in its log since the last launch.
+int RestartsSoFar(const Recording& running);
+
 // "1m30s recorded of 2m, 30s missing", for the outcome's note.
 std::string CoverageText(const Recording& counted);
 

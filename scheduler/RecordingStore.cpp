@@ -16,7 +16,7 @@ constexpr const char* kSelectRecordings =
     "SELECT r.id, r.channel_id, c.name AS channel_name, c.address, r.title, r.start, r.stop, r.pre, r.post, r.profile, "
     "r.profiles_file, r.file, r.state, r.pid, r.pid_start_ticks, r.launches, r.exit_status, r.size, r.restarts, "
     "r.log, r.note, r.series_id, r.priority, r.guide_channel, r.guide_start, r.guide_title, r.reason, r.episode_label, "
-    "r.launch_token, r.recorded_ms, r.files, r.ordered_stop "
+    "r.launch_token, r.recorded_ms, r.files, r.ordered_stop, r.space_warning "
     "FROM recordings r JOIN channels c ON c.id = r.channel_id ";
 
 template <typename T>
@@ -54,10 +54,11 @@ struct RecordingColumns {
           GuideTitle(query.getColumnIndex("guide_title")), Reason(query.getColumnIndex("reason")),
           EpisodeLabel(query.getColumnIndex("episode_label")),
           LaunchToken(query.getColumnIndex("launch_token")), RecordedMs(query.getColumnIndex("recorded_ms")),
-          Files(query.getColumnIndex("files")), OrderedStop(query.getColumnIndex("ordered_stop")) {}
+          Files(query.getColumnIndex("files")), OrderedStop(query.getColumnIndex("ordered_stop")),
+          SpaceWarning(query.getColumnIndex("space_warning")) {}
     int Id, ChannelId, ChannelName, Address, Title, Start, Stop, Pre, Post, Profile, ProfilesFile, File, State, Pid,
         PidStartTicks, Launches, ExitStatus, Size, Restarts, Log, Note, SeriesId, Priority, GuideChannel, GuideStart,
-        GuideTitle, Reason, EpisodeLabel, LaunchToken, RecordedMs, Files, OrderedStop;
+        GuideTitle, Reason, EpisodeLabel, LaunchToken, RecordedMs, Files, OrderedStop, SpaceWarning;
 };
 
 std::string JoinLines(const std::vector<std::string>& lines) {
@@ -104,6 +105,7 @@ Recording RecordingFrom(SQLite::Statement& row, const RecordingColumns& column) 
     recording.Files = NonEmptyLines(SplitTextLines(row.getColumn(column.Files).getString()));
     if (const SQLite::Column stop = row.getColumn(column.OrderedStop); !stop.isNull())
         recording.OrderedStop = FromUnix(stop.getInt64());
+    recording.SpaceWarning = row.getColumn(column.SpaceWarning).getString();
     return recording;
 }
 
@@ -296,7 +298,7 @@ bool ClaimLaunch(SQLite::Database& database, const Recording& recording, const L
         database,
         "UPDATE recordings SET state = :running, launch_token = :token, pid = NULL, pid_start_ticks = NULL, "
         "launches = launches + 1, launched_at = unixepoch(), log = :log, ordered_stop = :stop, recorded_ms = :recorded, "
-        "restarts = :restarts, files = :files, note = '', reason = '' "
+        "restarts = :restarts, files = :files, note = '', reason = '', space_warning = :space_warning "
         "WHERE id = :id AND (state = :scheduled OR (state = :running AND launch_token IS :previous))");
     BindState(update, ":running", RecordingState::Running);
     BindState(update, ":scheduled", RecordingState::Scheduled);
@@ -309,6 +311,7 @@ bool ClaimLaunch(SQLite::Database& database, const Recording& recording, const L
     if (launch.File != recording.File && std::find(files.begin(), files.end(), launch.File) == files.end())
         files.push_back(launch.File);
     update.bind(":files", JoinLines(files));
+    update.bind(":space_warning", launch.SpaceWarning);
     update.bind(":id", recording.Id);
     if (recording.LaunchToken)
         update.bind(":previous", *recording.LaunchToken);

@@ -54,6 +54,7 @@ struct Recording : RecordingPlan {
     int64_t RecordedMs = 0;                  // over every launch
     std::vector<std::string> Files;          // files written beside the first, " (2)"...
     std::optional<TimePoint> OrderedStop;    // the stop the running recorder was given
+    std::string SpaceWarning;                // the last launch began with too little free space
 
     // When the recorder is to run: the broadcast with its padding.
     TimePoint WindowStart() const { return Start - Pre; }
@@ -130,6 +131,7 @@ struct LaunchClaim {
     TimePoint OrderedStop;
     std::string Log;
     std::string File;   // the recording's file, or one beside it
+    std::string SpaceWarning;  // empty when the disk had the free space kept
 };
 // Marks the recording running for `launch`, before its recorder starts. It is taken
 // from "scheduled", or from "running" under `recording.LaunchToken` (a recorder that

@@ -14,6 +14,7 @@
 #include <map>
 #include <random>
 
+#include "scheduler/FreeSpace.h"
 #include "scheduler/ProcessIdentity.h"
 #include "scheduler/RecorderCommand.h"
 #include "scheduler/RecordingOutcome.h"
@@ -353,7 +354,11 @@ private:
     // The state is written first: a recorder only runs for a recording marked
     // running under its launch's token, and one launch at a time can hold it.
     void Launch(const Recording& recording, TimePoint now, const std::string& file) {
-        const LaunchClaim launch{NewToken(), recording.WindowStop(), LogOf(recording), file};
+        const std::string folder = std::filesystem::path(file).parent_path().string();
+        // It starts all the same: what fits may be all there is of the broadcast.
+        const std::string spaceWarning =
+            LowSpaceWarning(FreeSpaceAt(folder), ReadNumberSetting(*database_, "min-free-space"), folder);
+        const LaunchClaim launch{NewToken(), recording.WindowStop(), LogOf(recording), file, spaceWarning};
         std::filesystem::create_directories(settings_.LogFolder);
         if (!ClaimLaunch(*database_, recording, launch)) return;
         Recording launched = recording;
@@ -382,6 +387,7 @@ private:
         const ProcessIdentity process = IdentifyProcess(pid).value_or(ProcessIdentity{pid, 0});
         Watch(launched, launch.Token, process, true, recording.WindowStop(), file);
         out_ << "started " << Describe(recording) << " (pid " << pid << ") into " << file << std::endl;
+        if (!spaceWarning.empty()) out_ << "warning: " << Describe(recording) << ": " << spaceWarning << std::endl;
         // Should this write fail, the recorder is still known by its launch token.
         RecordProcess(*database_, recording.Id, launch.Token, process);
     }

@@ -185,6 +185,11 @@ constexpr const char* kSteps[] = {
     ALTER TABLE recordings ADD COLUMN ordered_stop INTEGER;
     CREATE INDEX recordings_by_state_and_window ON recordings(state, start - pre);
     )",
+    // 7: the warning of a launch begun with less free space than the setting keeps;
+    // it stays with the outcome, which a full disk may explain.
+    R"(
+    ALTER TABLE recordings ADD COLUMN space_warning TEXT NOT NULL DEFAULT '';
+    )",
 };
 
 }  // namespace

@@ -229,6 +229,7 @@ function recordingItem(recording, now) {
   );
   if (recording.conflict) item.append(el("div", { class: "warning" }, T.givesWay));
   if (recording.note) item.append(el("div", { class: "note" }, recording.note));
+  if (recording.spaceWarning) item.append(el("div", { class: "warning space" }, `${T.lowSpace}: ${recording.spaceWarning}`));
   const facts = [];
   if (recording.size !== null) facts.push(size(recording.size));
   if (recording.restarts) facts.push(`${recording.restarts} ${T.restarts}`);
@@ -249,9 +250,11 @@ function recordingItem(recording, now) {
     actions.append(el("a", { href: address, download: recording.file }, T.download));
     actions.append(el("button", { type: "button", onclick: () => item.append(el("video", { src: address, controls: true, autoplay: true })) }, T.play));
   }
-  if (recording.state === "scheduled") {
+  // A running recording has begun: its end moves, its start cannot.
+  const running = recording.state === "running";
+  if (recording.state === "scheduled" || running) {
     const change = el("form", { class: "change" },
-      el("label", {}, `${T.pre} `, el("input", { type: "number", name: "pre", min: 0, value: recording.pre })),
+      running ? null : el("label", {}, `${T.pre} `, el("input", { type: "number", name: "pre", min: 0, value: recording.pre })),
       el("label", {}, ` ${T.post} `, el("input", { type: "number", name: "post", min: 0, value: recording.post })),
       el("label", {}, ` ${T.stopAt} `, el("input", { type: "time", name: "stop", value: clockOf(recording.stop) })),
       el("button", { type: "submit" }, T.change));
@@ -259,7 +262,7 @@ function recordingItem(recording, now) {
       event.preventDefault();
       act(async () => {
         await api("PATCH", `/api/recordings/${recording.id}`, {
-          pre: Number(change.pre.value), post: Number(change.post.value),
+          pre: running ? undefined : Number(change.pre.value), post: Number(change.post.value),
           // A stop left as shown keeps its seconds.
           stop: change.stop.value === clockOf(recording.stop) ? undefined : stopAt(recording, change.stop.value),
         });

@@ -73,7 +73,7 @@ void ConsoleRecording::Tick() {
     if (tick.sizeLabel) status_.SizeLabel = *tick.sizeLabel;
     Show();
     if (tick.restart) {
-        out_ << ClockText(clocks_.Wall()) << " Aucune donn\xC3\xA9" "e depuis plus de 25 s : red\xC3\xA9marrage de l'entr\xC3\xA9" "e" << std::endl;
+        out_ << InputRestartLine(ClockText(clocks_.Wall())) << std::endl;
         shownOnce_ = false;  // the message stands below the block; draw a new one
         session_.Restart();
     }

@@ -40,6 +40,18 @@ std::string WriteFailureText(const std::string& reason) {
     return "l'\xC3\xA9" "criture a \xC3\xA9" "chou\xC3\xA9" " (" + reason + ")";
 }
 
+std::string InputRestartLine(const std::string& clock) { return clock + " " + std::string(kInputRestartText); }
+
+int CountInputRestartLines(std::string_view log) {
+    int count = 0;
+    for (size_t at = log.find(kInputRestartText); at != std::string_view::npos;
+         at = log.find(kInputRestartText, at + kInputRestartText.size())) {
+        const size_t end = at + kInputRestartText.size();
+        if (end == log.size() || log[end] == '\n' || log[end] == '\r') ++count;
+    }
+    return count;
+}
+
 std::string SummaryLine(const RecordingResult& result) {
     return "Bilan : \xC2\xAB " + platform::AnsiToUtf8(result.FileName) + " \xC2\xBB, " + Size(result) + ", " +
            Duration(result.DurationMs) + " d'enregistrement, " + Restarts(result.Restarts) +

@@ -36,6 +36,17 @@ std::string WriteFailureText(const std::string& reason);
 // interrompue : le disque est plein", in UTF-8.
 std::string SummaryLine(const RecordingResult& result);
 
+// What the recorder writes after its clock each time it restarts an input that gave
+// nothing for 25 s, in UTF-8; the scheduler counts these lines while a recording runs.
+inline constexpr std::string_view kInputRestartText =
+    "Aucune donn\xC3\xA9" "e depuis plus de 25 s : red\xC3\xA9marrage de l'entr\xC3\xA9" "e";
+
+// "HH:MM:SS " then kInputRestartText.
+std::string InputRestartLine(const std::string& clock);
+
+// The lines of `log` that tell an input restart.
+int CountInputRestartLines(std::string_view log);
+
 constexpr int kRecordedStatus = 0;
 constexpr int kFailedStatus = 1;
 constexpr int kBadOrderStatus = 2;

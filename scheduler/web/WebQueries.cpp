@@ -10,9 +10,11 @@
 #include "scheduler/ChannelStore.h"
 #include "scheduler/Commands.h"
 #include "scheduler/Conflicts.h"
+#include "scheduler/FreeSpace.h"
 #include "scheduler/GuideStore.h"
 #include "scheduler/M3uReader.h"
 #include "scheduler/ProfileContainer.h"
+#include "scheduler/RecordingOutcome.h"
 #include "scheduler/RecordingStore.h"
 #include "scheduler/SeriesStore.h"
 #include "scheduler/Settings.h"
@@ -191,12 +193,14 @@ json RecordingsList(SQLite::Database& database, SizeSamples& samples, TimePoint 
                      {"series", recording.SeriesId ? json(*recording.SeriesId) : json(nullptr)},
                      {"size", recording.Size ? json(*recording.Size) : json(nullptr)},
                      {"restarts", recording.Restarts ? json(*recording.Restarts) : json(nullptr)},
+                     {"spaceWarning", recording.SpaceWarning},
                      {"exitStatus", recording.ExitStatus ? json(*recording.ExitStatus) : json(nullptr)}};
         const int64_t size = recording.State == RecordingState::Scheduled ? 0 : FileSize(recording.File);
         item["hasFile"] = size > 0;
         if (recording.State == RecordingState::Running) {
             running.insert(recording.Id);
             item["size"] = size;
+            item["restarts"] = RestartsSoFar(recording);
             json plot = json::array();
             for (const auto& [when, bytes] : samples.Add(recording.Id, ToUnix(now), size)) plot.push_back({when, bytes});
             item["samples"] = std::move(plot);
@@ -220,8 +224,13 @@ void ChangeRecording(SQLite::Database& database, int64_t id, const RecordingChan
     SQLite::Transaction transaction(database, SQLite::TransactionBehavior::IMMEDIATE);
     const std::optional<Recording> recording = FindRecording(database, id);
     if (!recording) throw RequestError(404, "no recording #" + std::to_string(id));
-    if (recording->State != RecordingState::Scheduled)
-        throw RequestError(409, "#" + std::to_string(id) + " is " + std::string(StateName(recording->State)) + ": only a recording to come changes");
+    const bool running = recording->State == RecordingState::Running;
+    if (recording->State != RecordingState::Scheduled && !running)
+        throw RequestError(409, "#" + std::to_string(id) + " is " + std::string(StateName(recording->State)) +
+                                    ": only a recording to come or running changes");
+    // A running recording has begun: its end moves, its start cannot.
+    if (running && change.PreMinutes && *change.PreMinutes * 60 != recording->Pre.count())
+        throw RequestError(409, "#" + std::to_string(id) + " is running: its start has passed, only its end changes");
     const int64_t pre = change.PreMinutes ? *change.PreMinutes * 60 : recording->Pre.count();
     const int64_t post = change.PostMinutes ? *change.PostMinutes * 60 : recording->Post.count();
     const int64_t stop = change.Stop.value_or(ToUnix(recording->Stop));
@@ -347,18 +356,12 @@ void RemoveRule(SQLite::Database& database, int64_t id) {
 json FreeSpace(SQLite::Database& database, const EnvironmentLookup& environment) {
     const std::string setting = ReadSetting(database, "folder");
     const std::string folder = setting.empty() ? DefaultVideosFolder(environment) : setting;
-    std::error_code error;
-    // The folder may not exist yet: the space is that of its nearest existing parent.
-    std::filesystem::path place = folder;
-    while (!std::filesystem::exists(place, error) && place.has_parent_path() && place != place.parent_path())
-        place = place.parent_path();
-    const std::filesystem::space_info space = std::filesystem::space(place, error);
+    const std::optional<uint64_t> free = FreeSpaceAt(folder);
     const int64_t minimum = ReadNumberSetting(database, "min-free-space");
-    if (error) return {{"folder", folder}, {"free", nullptr}, {"minimum", minimum}, {"low", false}};
     return {{"folder", folder},
-            {"free", static_cast<int64_t>(space.available)},
+            {"free", free ? json(*free) : json(nullptr)},
             {"minimum", minimum},
-            {"low", static_cast<int64_t>(space.available) < minimum}};
+            {"low", !LowSpaceWarning(free, minimum, folder).empty()}};
 }
 
 std::string StoredPasswordHash(SQLite::Database& database) {

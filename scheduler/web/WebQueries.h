@@ -54,7 +54,8 @@ nlohmann::json RecordingsList(SQLite::Database& database, SizeSamples& samples, 
 // Takes a recording off the schedule, stopping its recorder when it runs.
 void RemoveRecordingById(SQLite::Database& database, int64_t id);
 
-// New padding or stop time of a recording still to come.
+// New padding or stop time of a recording still to come, or a new end of a running one
+// (its recorder is told; an end already passed stops it now).
 struct RecordingChange {
     std::optional<int> PreMinutes, PostMinutes;
     std::optional<int64_t> Stop;  // unix seconds

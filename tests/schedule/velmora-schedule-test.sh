@@ -5,7 +5,7 @@
 # recorder that fails, a recording removed while it runs, a change of time during a
 # recording, a limit of one tuner, a recorder killed and started again, an idle runner
 # among many recordings, a database replaced and moved under the runner, a stop moved
-# while recording, a source that freezes, commands run
+# while recording, a source that freezes (started with too little free space), commands run
 # at once on one database, and a damaged database.
 # Prints "N passed, N failed" and fails when any case fails.
 set -u
@@ -248,7 +248,17 @@ stalled() {
   "$schedule" --db "$db" channels import "$work/stalled.m3u" >/dev/null 2>&1
   "$schedule" --db "$db" add --channel Frozen --start now --duration 45s --title frozen --profile "Copie TS" \
     --dir "$work/stalled" >/dev/null 2>&1
-  "$schedule" --db "$db" run --once >"$work/stalled.run" 2>&1
+  # More free space kept than any disk has: the recording starts all the same, with a warning.
+  "$schedule" --db "$db" config min-free-space 100000T >/dev/null 2>&1
+  "$schedule" --db "$db" run --once >"$work/stalled.run" 2>&1 &
+  local runner=$! i
+  # list while it runs, once the recorder has told its first restart.
+  for ((i = 0; i < 600; i++)); do
+    grep -qs "redémarrage de l'entrée$" "$(query "$db" "SELECT log FROM recordings")" && break
+    sleep 0.1
+  done
+  "$schedule" --db "$db" list >"$work/stalled.during" 2>&1
+  wait $runner
   echo $? >"$work/stalled.status"
   "$schedule" --db "$db" list >"$work/stalled.after" 2>&1
 }
@@ -336,6 +346,10 @@ check "a recording whose input stalled is partial" \
   [ "$(query "$work/stalled.db" "SELECT state || ',' || (restarts > 0) FROM recordings")" = partial,1 ]
 check "list says the input stalled" contains "$work/stalled.after" "the input stalled"
 check "run --once ends with 1 after a partial recording" [ "$(cat "$work/stalled.status")" = 1 ]
+check "list counts the input's restarts while it records" grep -qE '^    [0-9]+ restarts so far$' "$work/stalled.during"
+check "the runner warns of a recording started with less free space than kept" \
+  grep -qE '^warning: .*: only .* free in .* at the start, less than the [0-9]+ PiB kept' "$work/stalled.run"
+check "list keeps the warning with the outcome" contains "$work/stalled.after" "    warning: only "
 
 check "an idle runner does not wake among 5000 recordings" [ "$(cat "$work/idle.wakes")" -le 2 ]
 check "a recording added meanwhile wakes it at once" [ -f "$work/idle.woken" ]

@@ -265,14 +265,30 @@ def running():
     first = recording("running", 90, recording_id[0])
     wait_for(lambda: (recording("running", 10, recording_id[0])["points"] or 0) > max(first["points"], 1), 20,
              "the plot to grow")
-    assert driver.find_elements(By.CSS_SELECTOR, f'li[data-recording="{recording_id[0]}"] progress')
+    item = f'li[data-recording="{recording_id[0]}"]'
+    assert driver.find_elements(By.CSS_SELECTOR, f"{item} progress")
     if options.screenshots:
         driver.save_screenshot(str(Path(options.screenshots) / "page-recordings.png"))
 
 
+@case("a running recording's end moves later from the page, and its recorder is told")
+def moved_end():
+    form = f'li[data-recording="{recording_id[0]}"] form.change'
+    assert not driver.find_elements(By.CSS_SELECTOR, f"{form} input[name=pre]"), "its start has passed"
+    driver.execute_script("""const form = document.querySelector(arguments[0]);
+        form.post.value = "1"; form.post.focus();""", form)
+    find(f"{form} button").click()
+    wait_for(lambda: next((r for r in api("GET", "/api/recordings")[1]["recordings"]
+                           if r["id"] == int(recording_id[0]) and r["post"] == 1), None), 10, "the new end")
+    wait_for(lambda: "moved the end of" in (work / "serve.out").read_text(), 10, "the runner to tell the recorder")
+
+
 @case("the finished recording is done with its size, and its file plays through the server")
 def finished():
-    done = recording("done", 60, recording_id[0])
+    # The broadcast's 16 s and the minute added after it.
+    done = recording("done", 120, recording_id[0])
+    ended = next(r for r in api("GET", "/api/recordings")[1]["recordings"] if r["id"] == int(recording_id[0]))
+    assert "1m" in ended["note"], ended["note"]
     assert "MiB" in done["text"] or "KiB" in done["text"], done["text"]
     address = f"{page}api/recordings/{recording_id[0]}/file"
     first = driver.execute_async_script("""

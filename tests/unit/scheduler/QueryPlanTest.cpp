@@ -116,7 +116,7 @@ TEST_F(QueryPlans, ListAddAndTheRunnersQueriesUseIndexes) {
     ASSERT_FALSE(pending.empty());
     FindRecording(database, pending.front().Id);
     RecordingsThatGiveWay(database, Now());
-    ClaimLaunch(database, pending.front(), {"launch-1", pending.front().Stop, "log", pending.front().File});
+    ClaimLaunch(database, pending.front(), {"launch-1", pending.front().Stop, "log", pending.front().File, ""});
     RecordProcess(database, pending.front().Id, "launch-1", {1, 2});
     Outcome done;
     done.State = RecordingState::Done;

@@ -2,6 +2,7 @@
 
 #include <signal.h>
 
+#include "recorder/console/ConsoleSummary.h"
 #include "scheduler/RecorderReasons.h"
 #include "scheduler/RecordingOutcome.h"
 #include "scheduler/TrustedClock.h"
@@ -80,6 +81,22 @@ TEST(RecordingOutcome, ALaunchIsReadAfterItsMarkAndAddsToTheTotals) {
     const std::string killed = folder.Write("b.log", summary("00:00:40", "0") + std::string(kLaunchMark) + "2\n");
     EXPECT_EQ(CountLaunch(Counted(40000, 0), ReadLaunchEnd(killed, errors, folder / "b.ts", std::nullopt)).RecordedMs,
               40000);
+}
+
+TEST(RecordingOutcome, ARunningRecordingsRestartsAreThoseOfItsEarlierLaunchesAndOfItsLogSinceTheLastMark) {
+    TemporaryFolder folder;
+    Recording running = Counted(40000, 1);
+    running.State = RecordingState::Running;
+    EXPECT_EQ(RestartsSoFar(running), 1) << "no log yet";
+    const std::string restart = InputRestartLine("20:00:31") + "\n";
+    std::string log = std::string(kLaunchMark) + "1\n" + restart +
+                      "Bilan : \xC2\xAB /v/a.ts \xC2\xBB, 4 Ko (4096 octets), 00:00:40 d'enregistrement, "
+                      "1 red\xC3\xA9marrage de l'entr\xC3\xA9" "e\n" +
+                      std::string(kLaunchMark) + "2\n20:01:00 10 % 4 Ko\n" + restart;
+    // Status lines between the restarts, as many as a long recording writes.
+    for (int second = 0; second < 5000; ++second) log += "20:01:01 10 % 4 Ko\n";
+    running.Log = folder.Write("a.log", log + restart);
+    EXPECT_EQ(RestartsSoFar(running), 3);
 }
 
 TEST(RecordingOutcome, StartedAgainWhileItsWindowIsOpenUnlessRefusedOrTheDiskIsFull) {

@@ -255,7 +255,7 @@ TEST_F(Stores, OutcomesAreKept) {
     plan.Title = "a";
     plan.File = folder / "a.ts";
     const int64_t id = *RecordingWriter(database).Insert(plan);
-    ASSERT_TRUE(ClaimLaunch(database, *FindRecording(database, id), {"launch-1", plan.Stop, folder / "a.log", plan.File}));
+    ASSERT_TRUE(ClaimLaunch(database, *FindRecording(database, id), {"launch-1", plan.Stop, folder / "a.log", plan.File, ""}));
     RecordProcess(database, id, "launch-1", {1234, 5678});
     Recording running = *FindRecording(database, id);
     EXPECT_EQ(running.State, RecordingState::Running);
@@ -378,8 +378,8 @@ TEST_F(Stores, ALaunchHoldsItsRecordingAndOnlyItsEndClosesIt) {
     plan.File = folder / "a.mkv";
     const int64_t id = *RecordingWriter(database).Insert(plan);
     const Recording scheduled = *FindRecording(database, id);
-    ASSERT_TRUE(ClaimLaunch(database, scheduled, {"first", plan.Stop, folder / "a.log", plan.File}));
-    EXPECT_FALSE(ClaimLaunch(database, scheduled, {"second", plan.Stop, folder / "a.log", plan.File}))
+    ASSERT_TRUE(ClaimLaunch(database, scheduled, {"first", plan.Stop, folder / "a.log", plan.File, ""}));
+    EXPECT_FALSE(ClaimLaunch(database, scheduled, {"second", plan.Stop, folder / "a.log", plan.File, ""}))
         << "one launch at a time";
     RecordProcess(database, id, "first", {1234, 5678});
     RecordProcess(database, id, "stale", {999, 1});
@@ -393,7 +393,7 @@ TEST_F(Stores, ALaunchHoldsItsRecordingAndOnlyItsEndClosesIt) {
     // Started again into a file beside the first, with what the first launch recorded.
     running.RecordedMs = 30000;
     running.Restarts = 1;
-    ASSERT_TRUE(ClaimLaunch(database, running, {"again", plan.Stop, folder / "a.log", folder / "a (2).mkv"}));
+    ASSERT_TRUE(ClaimLaunch(database, running, {"again", plan.Stop, folder / "a.log", folder / "a (2).mkv", ""}));
     Outcome done;
     done.State = RecordingState::Done;
     done.ExitStatus = 0;

@@ -41,4 +41,13 @@ TEST(SummaryContract, TheSchedulerReadsWhatTheRecorderWrites) {
     }
 }
 
+TEST(SummaryContract, TheSchedulerCountsTheRestartLinesTheRecorderWrites) {
+    // Neither the summary's count nor a file name holding the words is a restart line.
+    const std::string log = InputRestartLine("20:00:31") + "\n20:00:32 5 % 12 Ko\n" + InputRestartLine("20:01:02") +
+                            "\r\nBilan : \xC2\xAB /v/" + std::string(kInputRestartText) +
+                            ".ts \xC2\xBB, 12 Ko (12288 octets), 00:01:05 d'enregistrement, 2 red\xC3\xA9marrages de "
+                            "l'entr\xC3\xA9" "e\n" + InputRestartLine("20:01:40");
+    EXPECT_EQ(CountInputRestartLines(log), 3);
+}
+
 }  // namespace

@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "scheduler/ChannelStore.h"
+#include "recorder/console/ConsoleSummary.h"
 #include "scheduler/GuideStore.h"
+#include "scheduler/RecordingOutcome.h"
+#include "scheduler/RecordingStore.h"
 #include "scheduler/ScheduleDatabase.h"
 #include "scheduler/Settings.h"
 #include "scheduler/web/WebQueries.h"
@@ -144,3 +147,39 @@ TEST_F(WebQueriesTest, SettingsArePageAndCommandsAlike) {
     for (const json& setting : SettingsList(database))
         EXPECT_EQ(setting["value"], ReadSetting(database, setting["name"].get<std::string>()));
 }
+
+TEST_F(WebQueriesTest, ARunningRecordingsEndMovesButNotItsStartAndAFinishedOneStaysAsItIs) {
+    RecordProgramme(database, {ProgrammeId("Karambolage"), RecordMode::Once, 0, 0, std::nullopt}, "", NoEnvironment, now);
+    const Recording recording = ListRecordings(database).at(0);
+    const std::string log = folder.Write("recording.log", std::string(kLaunchMark) + "1\n" +
+                                                              InputRestartLine("20:00:31") + "\n");
+    ASSERT_TRUE(ClaimLaunch(database, recording, {"token", recording.WindowStop(), log, recording.File,
+                                                  "only 1 MiB free in /v at the start, less than the 1 GiB kept"}));
+
+    const int64_t earlier = ToUnix(recording.Stop) - 600;
+    ChangeRecording(database, recording.Id, {std::nullopt, 0, earlier});
+    EXPECT_EQ(ToUnix(FindRecording(database, recording.Id)->Stop), earlier);
+    const auto refusal = [&](const RecordingChange& change) {
+        try {
+            ChangeRecording(database, recording.Id, change);
+        } catch (const RequestError& error) {
+            return error.Status;
+        }
+        return 0;
+    };
+    EXPECT_EQ(refusal({5, std::nullopt, std::nullopt}), 409) << "its start has passed";
+    EXPECT_EQ(refusal({0, 2, std::nullopt}), 0) << "the same start given back changes nothing of it";
+
+    const json running = RecordingsList(database, samples, now)["recordings"].at(0);
+    EXPECT_EQ(running["restarts"], 1) << "from the log, while it records";
+    EXPECT_EQ(running["spaceWarning"], "only 1 MiB free in /v at the start, less than the 1 GiB kept");
+
+    Outcome done;
+    done.State = RecordingState::Done;
+    MarkEnded(database, recording.Id, std::string("token"), done);
+    EXPECT_EQ(refusal({std::nullopt, 5, std::nullopt}), 409);
+    EXPECT_EQ(RecordingsList(database, samples, now)["recordings"].at(0)["spaceWarning"],
+              "only 1 MiB free in /v at the start, less than the 1 GiB kept")
+        << "kept with the outcome";
+}
+

@@ -1,0 +1,23 @@
+// The free space where recordings are written, and the warning a recording gets when it
+// starts with less than the settings keep free ("min-free-space").
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+
+namespace schedule {
+
+// The space free to this user on `folder`'s disk; a folder not made yet has that of its
+// nearest existing parent. Nothing when even that cannot be asked.
+std::optional<uint64_t> FreeSpaceAt(const std::filesystem::path& folder);
+
+// "512 MiB", "1.5 GiB", "300 B": powers of 1024, one decimal under ten.
+std::string ByteSizeText(uint64_t bytes);
+
+// Empty when `free` is at least `minimum`, or unknown; else "only 512 MiB free in
+// FOLDER at the start, less than the 1 GiB kept (config min-free-space)".
+std::string LowSpaceWarning(std::optional<uint64_t> free, int64_t minimum, const std::string& folder);
+
+}  // namespace schedule
