@@ -45,13 +45,13 @@ std::vector<StoredRule> ListSeries(SQLite::Database& database) {
     return rules;
 }
 
-// Gives the rule's recordings to come that still have the rule's `old` value of a column the new one.
-template <typename Value>
-void FollowRule(SQLite::Database& database, int64_t seriesId, const char* column, const Value& old, const Value& value) {
+// The rule's recordings to come that still have its `old` padding (column "pre" or "post") take the new one.
+void FollowPadding(SQLite::Database& database, int64_t seriesId, const char* column, std::chrono::seconds old,
+                   std::chrono::seconds value) {
     SQLite::Statement update(database, std::string("UPDATE recordings SET ") + column + " = :value WHERE series_id = "
                                        ":series_id AND state = :scheduled AND " + column + " = :old");
-    update.bind(":value", value);
-    update.bind(":old", old);
+    update.bind(":value", static_cast<int64_t>(value.count()));
+    update.bind(":old", static_cast<int64_t>(old.count()));
     update.bind(":series_id", seriesId);
     update.bind(":scheduled", std::string(StateName(RecordingState::Scheduled)));
     update.exec();
@@ -66,15 +66,15 @@ void FollowProfile(SQLite::Database& database, int64_t seriesId, const SeriesRul
     query.bind(":scheduled", std::string(StateName(RecordingState::Scheduled)));
     query.bind(":old", old.Profile);
     std::vector<std::pair<int64_t, std::string>> files;
-    while (query.executeStep()) files.emplace_back(query.getColumn("id").getInt64(), query.getColumn("file").getString());
+    while (query.executeStep())
+        files.emplace_back(query.getColumn("id").getInt64(), query.getColumn("file").getString());
     RecordingWriter writer(database);
     SQLite::Statement update(database, "UPDATE recordings SET profile = :profile, file = :file WHERE id = :id");
     for (const auto& [id, file] : files) {
         update.reset();
         update.bind(":profile", rule.Profile);
-        update.bind(":file", rule.Extension == old.Extension
-                                 ? file
-                                 : writer.UnusedFileName(std::filesystem::path(file).replace_extension(rule.Extension).string()));
+        const std::string renamed = std::filesystem::path(file).replace_extension(rule.Extension).string();
+        update.bind(":file", rule.Extension == old.Extension ? file : writer.UnusedFileName(renamed));
         update.bind(":id", id);
         update.exec();
     }
@@ -259,8 +259,8 @@ bool ChangeSeries(SQLite::Database& database, int64_t seriesId, const SeriesChan
         drop.bind(":scheduled", std::string(StateName(RecordingState::Scheduled)));
         drop.exec();
     } else {
-        FollowRule(database, seriesId, "pre", static_cast<int64_t>(old->Pre.count()), static_cast<int64_t>(rule.Pre.count()));
-        FollowRule(database, seriesId, "post", static_cast<int64_t>(old->Post.count()), static_cast<int64_t>(rule.Post.count()));
+        FollowPadding(database, seriesId, "pre", old->Pre, rule.Pre);
+        FollowPadding(database, seriesId, "post", old->Post, rule.Post);
         if (rule.Profile != old->Profile) FollowProfile(database, seriesId, *old, rule);
     }
     ExpandSeries(database, now);

@@ -367,7 +367,7 @@ json ChangeRule(SQLite::Database& database, int64_t id, const RuleChange& change
     if (change.PostMinutes) seriesChange.Post = std::chrono::minutes(*change.PostMinutes);
     seriesChange.NewOnly = change.NewOnly;
     bool profileKnown = true;
-    if (change.Profile) {
+    if (change.Profile && *change.Profile != rule->Profile) {
         const ProfileChoice profile = ChooseProfile(
             FindProfilesFile(rule->ProfilesFile, RecorderFolder(recorder, environment), environment), *change.Profile);
         profileKnown = change.Profile->empty() || profile.Known;

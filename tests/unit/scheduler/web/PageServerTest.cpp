@@ -275,6 +275,12 @@ TEST_F(PageServerTest, AListIsImportedFromAnHttpAddressWithinTheUploadLimitAndKe
         EXPECT_NE(answer->body.find(c.reason), std::string::npos) << answer->body;
     }
     EXPECT_EQ(nlohmann::json::parse(client.Get("/api/sources")->body), nlohmann::json::array()) << "nothing kept";
+    httplib::Headers otherSite = headers;
+    otherSite.emplace("Origin", "http://evil.example");
+    const auto crossSite = client.Post("/api/channels", otherSite,
+                                       nlohmann::json{{"address", remoteAddress + "/list.m3u"}}.dump(), "application/json");
+    EXPECT_EQ(crossSite->status, 403);
+    EXPECT_TRUE(answeredDuringFetch.empty()) << "another site's page made the server fetch";
 
     for (int time = 0; time < 2; ++time) {
         const auto answer = import(remoteAddress + "/list.m3u");
