@@ -26,6 +26,9 @@ void ImportChannelsCommand(SQLite::Database& database, const std::string& locati
 void ListChannelsCommand(SQLite::Database& database, std::ostream& out);
 void ImportGuideCommand(SQLite::Database& database, const std::string& location, std::ostream& out,
                         const FetchLimits& limits);
+// The import of a source's kind (source_kind::Channels or source_kind::Guide).
+void ImportOfKindCommand(SQLite::Database& database, const std::string& kind, const std::string& location,
+                         std::ostream& out, const FetchLimits& limits);
 
 // What add is asked; what it leaves empty comes from the stored settings.
 struct AddRequest {

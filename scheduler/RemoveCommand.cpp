@@ -11,7 +11,8 @@ void RemoveCommand(SQLite::Database& database, int64_t id, bool series, std::ost
     const std::optional<Recording> found = FindRecording(database, id);
     if (!found) throw CommandError("no recording #" + std::to_string(id));
     if (series && !found->SeriesId) throw CommandError("#" + std::to_string(id) + " was not added with --every");
-    const std::optional<Recording> removed = series ? RemoveSeriesOf(database, id) : RemoveRecording(database, id);
+    const std::optional<Recording> removed =
+        series ? (RemoveSeries(database, *found->SeriesId, id) ? found : std::nullopt) : RemoveRecording(database, id);
     if (!removed) throw CommandError("no recording #" + std::to_string(id));
     out << "removed #" << id << ": " << removed->ChannelName << " - " << removed->Title << '\n';
     if (series) out << "and every airing of \"" << removed->Title << "\" still to come\n";

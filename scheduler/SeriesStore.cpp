@@ -19,26 +19,65 @@ struct StoredRule {
     SeriesRule Rule;
 };
 
+constexpr const char* kSelectSeries =
+    "SELECT id, title, channel_id, profile, profiles_file, pre, post, folder, name_pattern, extension, new_only "
+    "FROM series ";
+
+StoredRule RuleFrom(SQLite::Statement& query) {
+    SeriesRule rule;
+    rule.Title = query.getColumn("title").getString();
+    if (!query.getColumn("channel_id").isNull()) rule.ChannelId = query.getColumn("channel_id").getInt64();
+    rule.Profile = query.getColumn("profile").getString();
+    rule.ProfilesFile = query.getColumn("profiles_file").getString();
+    rule.Pre = std::chrono::seconds(query.getColumn("pre").getInt64());
+    rule.Post = std::chrono::seconds(query.getColumn("post").getInt64());
+    rule.Folder = query.getColumn("folder").getString();
+    rule.NamePattern = query.getColumn("name_pattern").getString();
+    rule.Extension = query.getColumn("extension").getString();
+    rule.NewOnly = query.getColumn("new_only").getInt() != 0;
+    return {query.getColumn("id").getInt64(), std::move(rule)};
+}
+
 std::vector<StoredRule> ListSeries(SQLite::Database& database) {
-    SQLite::Statement query(database,
-                            "SELECT id, title, channel_id, profile, profiles_file, pre, post, folder, name_pattern, "
-                            "extension, new_only FROM series ORDER BY id");
+    SQLite::Statement query(database, std::string(kSelectSeries) + "ORDER BY id");
     std::vector<StoredRule> rules;
-    while (query.executeStep()) {
-        SeriesRule rule;
-        rule.Title = query.getColumn("title").getString();
-        if (!query.getColumn("channel_id").isNull()) rule.ChannelId = query.getColumn("channel_id").getInt64();
-        rule.Profile = query.getColumn("profile").getString();
-        rule.ProfilesFile = query.getColumn("profiles_file").getString();
-        rule.Pre = std::chrono::seconds(query.getColumn("pre").getInt64());
-        rule.Post = std::chrono::seconds(query.getColumn("post").getInt64());
-        rule.Folder = query.getColumn("folder").getString();
-        rule.NamePattern = query.getColumn("name_pattern").getString();
-        rule.Extension = query.getColumn("extension").getString();
-        rule.NewOnly = query.getColumn("new_only").getInt() != 0;
-        rules.push_back({query.getColumn("id").getInt64(), std::move(rule)});
-    }
+    while (query.executeStep()) rules.push_back(RuleFrom(query));
     return rules;
+}
+
+// The rule's recordings to come that still have its `old` padding (column "pre" or "post") take the new one.
+void FollowPadding(SQLite::Database& database, int64_t seriesId, const char* column, std::chrono::seconds old,
+                   std::chrono::seconds value) {
+    SQLite::Statement update(database, std::string("UPDATE recordings SET ") + column + " = :value WHERE series_id = "
+                                       ":series_id AND state = :scheduled AND " + column + " = :old");
+    update.bind(":value", static_cast<int64_t>(value.count()));
+    update.bind(":old", static_cast<int64_t>(old.count()));
+    update.bind(":series_id", seriesId);
+    update.bind(":scheduled", std::string(StateName(RecordingState::Scheduled)));
+    update.exec();
+}
+
+// The rule's recordings to come that still have its old profile take the new one, their
+// files named for the new profile's container.
+void FollowProfile(SQLite::Database& database, int64_t seriesId, const SeriesRule& old, const SeriesRule& rule) {
+    SQLite::Statement query(database, "SELECT id, file FROM recordings WHERE series_id = :series_id AND state = :scheduled "
+                                      "AND profile = :old");
+    query.bind(":series_id", seriesId);
+    query.bind(":scheduled", std::string(StateName(RecordingState::Scheduled)));
+    query.bind(":old", old.Profile);
+    std::vector<std::pair<int64_t, std::string>> files;
+    while (query.executeStep())
+        files.emplace_back(query.getColumn("id").getInt64(), query.getColumn("file").getString());
+    RecordingWriter writer(database);
+    SQLite::Statement update(database, "UPDATE recordings SET profile = :profile, file = :file WHERE id = :id");
+    for (const auto& [id, file] : files) {
+        update.reset();
+        update.bind(":profile", rule.Profile);
+        const std::string renamed = std::filesystem::path(file).replace_extension(rule.Extension).string();
+        update.bind(":file", rule.Extension == old.Extension ? file : writer.UnusedFileName(renamed));
+        update.bind(":id", id);
+        update.exec();
+    }
 }
 
 // What tells one episode of a title from another: its numbers, else its sub-title, else
@@ -184,23 +223,71 @@ std::vector<int64_t> ExpandSeries(SQLite::Database& database, TimePoint now) {
     return added;
 }
 
-std::optional<Recording> RemoveSeriesOf(SQLite::Database& database, int64_t recordingId) {
+std::optional<SeriesRule> FindSeries(SQLite::Database& database, int64_t seriesId) {
+    SQLite::Statement query(database, std::string(kSelectSeries) + "WHERE id = :id");
+    query.bind(":id", seriesId);
+    if (!query.executeStep()) return std::nullopt;
+    return RuleFrom(query).Rule;
+}
+
+bool ChangeSeries(SQLite::Database& database, int64_t seriesId, const SeriesChange& change, TimePoint now) {
     SQLite::Transaction transaction(database, SQLite::TransactionBehavior::IMMEDIATE);
-    std::optional<Recording> recording = FindRecording(database, recordingId);
-    if (!recording || !recording->SeriesId) return std::nullopt;
-    SQLite::Statement dropRecordings(database,
-                                     "DELETE FROM recordings WHERE id = :id OR (series_id = :series_id AND state IN "
-                                     "(:scheduled, :cancelled))");
-    dropRecordings.bind(":id", recordingId);
-    dropRecordings.bind(":series_id", *recording->SeriesId);
+    const std::optional<SeriesRule> old = FindSeries(database, seriesId);
+    if (!old) return false;
+    SeriesRule rule = *old;
+    if (change.Pre) rule.Pre = *change.Pre;
+    if (change.Post) rule.Post = *change.Post;
+    if (change.Profile) {
+        rule.Profile = change.Profile->Name;
+        rule.Extension = change.Profile->Extension;
+    }
+    if (change.NewOnly) rule.NewOnly = *change.NewOnly;
+    SQLite::Statement update(database, "UPDATE series SET pre = :pre, post = :post, profile = :profile, "
+                                       "extension = :extension, new_only = :new_only WHERE id = :id");
+    update.bind(":pre", static_cast<int64_t>(rule.Pre.count()));
+    update.bind(":post", static_cast<int64_t>(rule.Post.count()));
+    update.bind(":profile", rule.Profile);
+    update.bind(":extension", rule.Extension);
+    update.bind(":new_only", rule.NewOnly ? 1 : 0);
+    update.bind(":id", seriesId);
+    update.exec();
+
+    if (rule.NewOnly != old->NewOnly) {
+        // Which airings the rule records changes: its recordings to come are planned again.
+        SQLite::Statement drop(database, "DELETE FROM recordings WHERE series_id = :series_id AND state = :scheduled");
+        drop.bind(":series_id", seriesId);
+        drop.bind(":scheduled", std::string(StateName(RecordingState::Scheduled)));
+        drop.exec();
+    } else {
+        FollowPadding(database, seriesId, "pre", old->Pre, rule.Pre);
+        FollowPadding(database, seriesId, "post", old->Post, rule.Post);
+        if (rule.Profile != old->Profile) FollowProfile(database, seriesId, *old, rule);
+    }
+    ExpandSeries(database, now);
+    transaction.commit();
+    return true;
+}
+
+bool RemoveSeries(SQLite::Database& database, int64_t seriesId, std::optional<int64_t> askedThrough) {
+    SQLite::Transaction transaction(database, SQLite::TransactionBehavior::IMMEDIATE);
+    if (askedThrough) {
+        SQLite::Statement drop(database, "DELETE FROM recordings WHERE id = :id AND series_id = :series_id");
+        drop.bind(":id", *askedThrough);
+        drop.bind(":series_id", seriesId);
+        drop.exec();
+    }
+    // The recordings taken off one by one go too: they only kept the rule from planning them again.
+    SQLite::Statement dropRecordings(database, "DELETE FROM recordings WHERE series_id = :series_id AND state IN "
+                                               "(:scheduled, :cancelled)");
+    dropRecordings.bind(":series_id", seriesId);
     dropRecordings.bind(":scheduled", std::string(StateName(RecordingState::Scheduled)));
     dropRecordings.bind(":cancelled", std::string(StateName(RecordingState::Cancelled)));
     dropRecordings.exec();
     SQLite::Statement dropRule(database, "DELETE FROM series WHERE id = :id");
-    dropRule.bind(":id", *recording->SeriesId);
-    dropRule.exec();
+    dropRule.bind(":id", seriesId);
+    const bool removed = dropRule.exec() > 0;
     transaction.commit();
-    return recording;
+    return removed;
 }
 
 }  // namespace schedule

@@ -51,8 +51,26 @@ std::vector<SkippedAiring> SkippedAirings(SQLite::Database& database, TimePoint 
 // ended at `now` that the rule has no recording for yet. Returns the new recordings' ids.
 std::vector<int64_t> ExpandSeries(SQLite::Database& database, TimePoint now);
 
-// In one transaction: removes the recording, the rule it was made for and that rule's
-// recordings still scheduled. Returns the recording removed.
-std::optional<Recording> RemoveSeriesOf(SQLite::Database& database, int64_t recordingId);
+// The rule of that id, if any.
+std::optional<SeriesRule> FindSeries(SQLite::Database& database, int64_t seriesId);
+
+struct RuleProfile {
+    std::string Name, Extension;  // the extension of the profile's container
+};
+// What a change of a rule sets; what it leaves empty stays.
+struct SeriesChange {
+    std::optional<std::chrono::seconds> Pre, Post;
+    std::optional<RuleProfile> Profile;
+    std::optional<bool> NewOnly;
+};
+// In one transaction: changes the rule and, as it would have planned them, its recordings
+// still to come. A recording to come keeps a padding or a profile changed on it alone;
+// a change of "new episodes only" plans the rule's recordings to come again. Those running
+// or finished stay as they are. False when there is no such rule.
+bool ChangeSeries(SQLite::Database& database, int64_t seriesId, const SeriesChange& change, TimePoint now);
+
+// In one transaction: removes the rule, its recordings still to come and, when given, the
+// recording it was asked through (of that rule, in any state). False when there is no such rule.
+bool RemoveSeries(SQLite::Database& database, int64_t seriesId, std::optional<int64_t> askedThrough = std::nullopt);
 
 }  // namespace schedule

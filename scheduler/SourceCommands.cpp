@@ -21,6 +21,14 @@ std::string Described(const Source& source) {
 
 }  // namespace
 
+void ImportOfKindCommand(SQLite::Database& database, const std::string& kind, const std::string& location,
+                         std::ostream& out, const FetchLimits& limits) {
+    if (kind == source_kind::Channels)
+        ImportChannelsCommand(database, location, out, limits);
+    else
+        ImportGuideCommand(database, location, out, limits);
+}
+
 void AddSourceCommand(SQLite::Database& database, const std::string& kind, const std::string& location, std::ostream& out) {
     if (location == "-") throw CommandError("standard input cannot be imported again each day: give a file or an address");
     std::string stored = location;

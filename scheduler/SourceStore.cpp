@@ -25,7 +25,7 @@ int64_t AddSource(SQLite::Database& database, const std::string& kind, const std
 }
 
 bool RemoveSource(SQLite::Database& database, const std::string& kind, int64_t id) {
-    SQLite::Statement remove(database, "DELETE FROM sources WHERE id = :id AND kind = :kind");
+    SQLite::Statement remove(database, "DELETE FROM sources WHERE id = :id AND (:kind = '' OR kind = :kind)");
     remove.bind(":id", id);
     remove.bind(":kind", kind);
     return remove.exec() > 0;

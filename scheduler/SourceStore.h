@@ -26,7 +26,7 @@ struct Source {
 
 // Adds the source (a second time changes nothing) and returns its id.
 int64_t AddSource(SQLite::Database& database, const std::string& kind, const std::string& location);
-// False when there is no such source of that kind.
+// False when there is no such source of that kind (of any kind when `kind` is empty).
 bool RemoveSource(SQLite::Database& database, const std::string& kind, int64_t id);
 // Of one kind, or of every kind when `kind` is empty; channel lists first, then by id.
 std::vector<Source> ListSources(SQLite::Database& database, const std::string& kind = {});

@@ -17,6 +17,9 @@ const TEXTS = {
     free: "free in", lowSpace: "low free space", saved: "Saved", recorded: "Planned", nextAirings: "Next airings",
     none: "none in the guide", everyChannel: "every channel", noGuide: "No guide for this day yet: import one under Channels and settings.",
     restarts: "input restarts", rate: "rate", bytes: "B", removeConfirm: "Remove this recording?",
+    address: "Address (http or https)", kind: "Kind", keepDaily: "Import it again each day",
+    sourcesTitle: "Imported each day", noSource: "Nothing is imported each day yet.", kinds: { channels: "Channel list", guide: "Guide" },
+    lastImported: "last imported", notImported: "not imported yet", failed: "failed", unknownProfile: "the recorder has no such profile: it will use its default",
     states: { scheduled: "to come", running: "recording", done: "done", partial: "partial", failed: "failed",
               missed: "missed", conflict: "conflict", cancelled: "cancelled" },
   },
@@ -36,6 +39,9 @@ const TEXTS = {
     none: "aucune dans le guide", everyChannel: "toutes les chaînes",
     noGuide: "Pas encore de guide pour ce jour : importez-en un sous Chaînes et réglages.",
     restarts: "redémarrages de l'entrée", rate: "débit", bytes: "o", removeConfirm: "Supprimer cet enregistrement ?",
+    address: "Adresse (http ou https)", kind: "Type", keepDaily: "L'importer à nouveau chaque jour",
+    sourcesTitle: "Importés chaque jour", noSource: "Rien n'est encore importé chaque jour.", kinds: { channels: "Liste de chaînes", guide: "Guide" },
+    lastImported: "dernier import", notImported: "pas encore importé", failed: "échec", unknownProfile: "l'enregistreur n'a pas ce profil : il utilisera celui par défaut",
     states: { scheduled: "à venir", running: "en cours", done: "terminé", partial: "partiel", failed: "échoué",
               missed: "manqué", conflict: "conflit", cancelled: "annulé" },
   },
@@ -303,14 +309,36 @@ async function loadSpace() {
 }
 
 // ---- Rules
+// A rule's padding, profile and "new episodes only", for it and its recordings to come.
+function ruleChange(rule) {
+  const form = el("form", { class: "rule-change" },
+    el("label", {}, `${T.pre} `, el("input", { type: "number", name: "pre", min: 0, step: 1, required: true, value: rule.pre })),
+    el("label", {}, `${T.post} `, el("input", { type: "number", name: "post", min: 0, step: 1, required: true, value: rule.post })),
+    el("label", {}, `${T.profile} `, el("input", { type: "text", name: "profile", value: rule.profile })),
+    el("label", {}, el("input", { type: "checkbox", name: "newOnly", checked: rule.newOnly }), ` ${T.newOnly}`),
+    el("button", { type: "submit" }, T.change));
+  form.addEventListener("submit", (event) => {
+    event.preventDefault();
+    act(async () => {
+      const answer = await api("PATCH", `/api/rules/${rule.id}`, {
+        pre: Number(form.pre.value), post: Number(form.post.value), profile: form.profile.value, newOnly: form.newOnly.checked,
+      });
+      say(answer.profileKnown ? T.saved : `${T.saved} — ${T.unknownProfile}`, !answer.profileKnown);
+      await loadRules();
+    });
+  });
+  return form;
+}
+
 async function loadRules() {
   const rules = await api("GET", "/api/rules");
   $("#rule-list").replaceChildren(...rules.map((rule) => el("li", { "data-rule": rule.id },
     el("div", { class: "title" }, rule.title),
-    el("div", {}, `${rule.channel ?? T.everyChannel} · ${T.pre} ${rule.pre} · ${T.post} ${rule.post}` + (rule.profile ? ` · ${rule.profile}` : "") + (rule.newOnly ? ` · ${T.newOnly}` : "")),
+    el("div", { class: "summary" }, `${rule.channel ?? T.everyChannel} · ${T.pre} ${rule.pre} · ${T.post} ${rule.post}` + (rule.profile ? ` · ${rule.profile}` : "") + (rule.newOnly ? ` · ${T.newOnly}` : "")),
     el("div", {}, `${T.nextAirings}: ` + (rule.next.length ? rule.next.map((a) => `${a.channel} ${dateTime(a.start)}`).join(", ") : T.none)),
+    ruleChange(rule),
     el("div", { class: "actions" }, el("button", {
-      type: "button", onclick: () => act(async () => { await api("DELETE", `/api/rules/${rule.id}`); await loadRules(); }),
+      type: "button", class: "remove", onclick: () => act(async () => { await api("DELETE", `/api/rules/${rule.id}`); await loadRules(); }),
     }, T.remove)))));
 }
 
@@ -331,6 +359,20 @@ async function loadChannels() {
   }
   fields.push(el("button", { type: "submit" }, T.save));
   form.replaceChildren(...fields);
+  await loadSources();
+}
+
+// The sources imported each day, with their last success and last failure.
+async function loadSources() {
+  const sources = await api("GET", "/api/sources");
+  $("#source-list").replaceChildren(...sources.map((source) => el("li", { "data-source": source.id },
+    el("div", {}, el("span", { class: "state" }, T.kinds[source.kind] || source.kind), " ", source.location),
+    el("div", {}, source.lastSuccess === null ? T.notImported : `${T.lastImported} ${dateTime(source.lastSuccess)}`),
+    source.lastFailure && el("div", { class: "warning" }, `${T.failed} ${dateTime(source.lastFailure.at)}: ${source.lastFailure.error}`),
+    el("div", { class: "actions" }, el("button", {
+      type: "button", class: "remove", onclick: () => act(async () => { await api("DELETE", `/api/sources/${source.id}`); await loadSources(); }),
+    }, T.remove)))));
+  if (!sources.length) $("#source-list").append(el("li", {}, T.noSource));
 }
 
 async function saveSettings(event) {
@@ -339,6 +381,16 @@ async function saveSettings(event) {
   for (const input of event.target.querySelectorAll("input")) values[input.name] = input.value;
   await api("PATCH", "/api/settings", values);
   say(T.saved);
+}
+
+async function importAddress(event) {
+  event.preventDefault();
+  const form = event.target;
+  const answer = await api("POST", form.kind.value === "guide" ? "/api/guide" : "/api/channels",
+    { address: form.address.value, keep: form.keep.checked });
+  say(answer.message);
+  form.reset();
+  await loadChannels();
 }
 
 async function upload(event, path) {
@@ -368,6 +420,7 @@ async function start() {
   $("#settings").addEventListener("submit", (event) => act(() => saveSettings(event)));
   $("#import-channels").addEventListener("submit", (event) => act(() => upload(event, "/api/channels")));
   $("#import-guide").addEventListener("submit", (event) => act(() => upload(event, "/api/guide")));
+  $("#import-address").addEventListener("submit", (event) => act(() => importAddress(event)));
   $("#login").addEventListener("submit", (event) => {
     event.preventDefault();
     act(async () => {

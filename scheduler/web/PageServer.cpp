@@ -3,6 +3,7 @@
 #include <httplib.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <cstdio>
@@ -10,11 +11,15 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <mutex>
 
 #include "scheduler/Commands.h"
+#include "scheduler/RemoteFetch.h"
 #include "scheduler/ScheduleDatabase.h"
 #include "scheduler/Settings.h"
+#include "scheduler/SourceRefresh.h"
+#include "scheduler/SourceStore.h"
 #include "scheduler/web/ByteRanges.h"
 #include "scheduler/web/LoginThrottle.h"
 #include "scheduler/web/PasswordHash.h"
@@ -67,11 +72,13 @@ uint64_t ContentLength(const httplib::Request& request) {
 
 int64_t IdOf(const httplib::Request& request) { return std::stoll(request.matches[1]); }
 
-json BodyOf(const httplib::Request& request) {
-    json body = json::parse(request.body, nullptr, false);
+json BodyOf(const std::string& text) {
+    json body = json::parse(text, nullptr, false);
     if (body.is_discarded() || !body.is_object()) throw RequestError(400, "the body is not a JSON object");
     return body;
 }
+
+json BodyOf(const httplib::Request& request) { return BodyOf(request.body); }
 
 template <typename T>
 std::optional<T> Field(const json& body, const char* name) {
@@ -126,6 +133,21 @@ private:
     std::string path_;
 };
 
+// The body of an http(s) address, fetched within `limits`, in the file at `path`.
+void DownloadTo(const std::string& address, const FetchLimits& limits, const std::string& path) {
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> fetched(nullptr, &std::fclose);
+    try {
+        fetched.reset(FetchToTemporaryFile(address, limits));
+    } catch (const InputError& error) {
+        throw RequestError(502, error.what());
+    }
+    std::ofstream file(path, std::ios::binary);
+    char buffer[64 * 1024];
+    while (const size_t got = std::fread(buffer, 1, sizeof buffer, fetched.get()))
+        file.write(buffer, static_cast<std::streamsize>(got));
+    if (std::ferror(fetched.get()) || !file.flush()) throw RequestError(500, "the download could not be kept");
+}
+
 }  // namespace
 
 std::string DefaultWebFolder(const std::string& programFolder) {
@@ -158,8 +180,15 @@ struct PageServer::State {
 
     // Runs a handler of the API on the database, turning refusals into answers.
     void Answer(httplib::Response& response, const std::function<json()>& handler) {
-        try {
+        Respond(response, [&] {
             const std::lock_guard lock(databaseMutex);
+            return handler();
+        });
+    }
+
+    // Runs a handler that takes the database's lock itself, turning refusals into answers.
+    void Respond(httplib::Response& response, const std::function<json()>& handler) {
+        try {
             SendJson(response, handler());
         } catch (const RequestError& error) {
             SendError(response, error.Status, error.what());
@@ -170,6 +199,44 @@ struct PageServer::State {
         } catch (const std::exception& error) {
             SendError(response, 500, error.what());
         }
+    }
+
+    // A channel list or a guide (`kind`, a source_kind) sent as the body, or fetched from the
+    // http(s) address of a JSON body {"address": ..., "keep": true}: fetched first, without
+    // holding the database, then imported; kept as a source imported each day when asked.
+    void Import(const std::string& kind, const httplib::Request& request, httplib::Response& response,
+                const httplib::ContentReader& reader) {
+        UploadFile file;
+        if (request.get_header_value("Content-Type").rfind("application/json", 0) != 0) {
+            if (!ReceiveUpload(reader, file.Path(), response)) return;
+            const std::string shownAs = kind == source_kind::Channels ? "the list sent" : "the guide sent";
+            return Answer(response, [&] { return ImportReceived(database, kind, file.Path(), shownAs); });
+        }
+        std::string text;
+        reader([&](const char* data, size_t length) {
+            text.append(data, length);
+            return text.size() <= kRequestBodyLimit;
+        });
+        Respond(response, [&] {
+            if (text.size() > kRequestBodyLimit)
+                throw RequestError(413, "the body is larger than " + std::to_string(kRequestBodyLimit >> 10) + " KiB");
+            const json body = BodyOf(text);
+            const std::string address = Field<std::string>(body, "address").value_or("");
+            if (!IsAddress(address))
+                throw RequestError(400, "\"" + address + "\": only http:// and https:// addresses are fetched");
+            FetchLimits limits;
+            {
+                const std::lock_guard lock(databaseMutex);
+                limits = StoredFetchLimits(database);
+            }
+            // The same limit as an upload's.
+            limits.MaxBytes = std::min<int64_t>(limits.MaxBytes, static_cast<int64_t>(options.UploadLimit));
+            DownloadTo(address, limits, file.Path());
+            const std::lock_guard lock(databaseMutex);
+            json answer = ImportReceived(database, kind, file.Path(), address);
+            if (Field<bool>(body, "keep").value_or(false)) answer["source"] = KeepSource(database, kind, address, Now());
+            return answer;
+        });
     }
 
     // Streams a request's body into a file, refusing bodies beyond the limit.
@@ -390,20 +457,34 @@ PageServer::PageServer(ServeOptions options)
     server.Get("/api/channels", [&state](const httplib::Request&, httplib::Response& response) {
         state.Answer(response, [&] { return ChannelsAndLinks(state.database); });
     });
-    server.Post("/api/channels", [&state](const httplib::Request&, httplib::Response& response,
+    server.Post("/api/channels", [&state](const httplib::Request& request, httplib::Response& response,
                                           const httplib::ContentReader& reader) {
-        UploadFile upload;
-        if (!state.ReceiveUpload(reader, upload.Path(), response)) return;
-        state.Answer(response, [&] { return ImportChannelList(state.database, upload.Path()); });
+        state.Import(source_kind::Channels, request, response, reader);
     });
-    server.Post("/api/guide", [&state](const httplib::Request&, httplib::Response& response,
+    server.Post("/api/guide", [&state](const httplib::Request& request, httplib::Response& response,
                                        const httplib::ContentReader& reader) {
-        UploadFile upload;
-        if (!state.ReceiveUpload(reader, upload.Path(), response)) return;
-        state.Answer(response, [&] { return ImportGuideFile(state.database, upload.Path()); });
+        state.Import(source_kind::Guide, request, response, reader);
+    });
+    server.Get("/api/sources", [&state](const httplib::Request&, httplib::Response& response) {
+        state.Answer(response, [&] { return SourcesList(state.database); });
+    });
+    server.Delete(R"(/api/sources/(\d+))", [&state](const httplib::Request& request, httplib::Response& response) {
+        state.Answer(response, [&] {
+            RemoveSourceById(state.database, IdOf(request));
+            return json::object();
+        });
     });
     server.Get("/api/rules", [&state](const httplib::Request&, httplib::Response& response) {
         state.Answer(response, [&] { return RulesList(state.database, Now()); });
+    });
+    server.Patch(R"(/api/rules/(\d+))", [&state](const httplib::Request& request, httplib::Response& response) {
+        state.Answer(response, [&] {
+            const json body = BodyOf(request);
+            return ChangeRule(state.database, IdOf(request),
+                              {Field<int>(body, "pre"), Field<int>(body, "post"), Field<std::string>(body, "profile"),
+                               Field<bool>(body, "newOnly")},
+                              state.options.Recorder, state.options.Environment, Now());
+        });
     });
     server.Delete(R"(/api/rules/(\d+))", [&state](const httplib::Request& request, httplib::Response& response) {
         state.Answer(response, [&] {

@@ -14,11 +14,13 @@
 #include "scheduler/GuideStore.h"
 #include "scheduler/M3uReader.h"
 #include "scheduler/ProfileContainer.h"
+#include "scheduler/RecorderCommand.h"
 #include "scheduler/RecordingOutcome.h"
 #include "scheduler/RecordingStore.h"
 #include "scheduler/SeriesStore.h"
 #include "scheduler/Settings.h"
 #include "scheduler/SourceRefresh.h"
+#include "scheduler/SourceStore.h"
 #include "scheduler/TextFolding.h"
 
 namespace schedule::web {
@@ -278,24 +280,42 @@ void ChangeSettings(SQLite::Database& database, const json& values) {
     }
 }
 
-json ImportChannelList(SQLite::Database& database, const std::string& path) {
+json ImportReceived(SQLite::Database& database, const std::string& kind, const std::string& path,
+                    const std::string& shownAs) {
     std::ostringstream report;
     try {
-        ImportChannelsCommand(database, path, report, StoredFetchLimits(database));
+        ImportOfKindCommand(database, kind, path, report, StoredFetchLimits(database));
     } catch (const CommandError& error) {
-        throw RequestError(400, ReportOfUpload(error.what(), path, "the list sent"));
+        throw RequestError(400, ReportOfUpload(error.what(), path, shownAs));
     }
-    return {{"message", ReportOfUpload(report.str(), path, "the list sent")}};
+    return {{"message", ReportOfUpload(report.str(), path, shownAs)}};
 }
 
-json ImportGuideFile(SQLite::Database& database, const std::string& path) {
-    std::ostringstream report;
-    try {
-        ImportGuideCommand(database, path, report, StoredFetchLimits(database));
-    } catch (const CommandError& error) {
-        throw RequestError(400, ReportOfUpload(error.what(), path, "the guide sent"));
+int64_t KeepSource(SQLite::Database& database, const std::string& kind, const std::string& address,
+                   TimePoint importedAt) {
+    if (!IsAddress(address)) throw RequestError(400, "\"" + address + "\": only http:// and https:// addresses are kept");
+    const int64_t id = AddSource(database, kind, address);
+    NoteAttempt(database, id, importedAt, "");
+    return id;
+}
+
+json SourcesList(SQLite::Database& database) {
+    json sources = json::array();
+    const auto unixOrNull = [](const std::optional<TimePoint>& time) { return time ? json(ToUnix(*time)) : json(nullptr); };
+    for (const Source& source : ListSources(database)) {
+        const bool failed = !source.LastError.empty();
+        sources.push_back({{"id", source.Id},
+                           {"kind", source.Kind},
+                           {"location", source.Location},
+                           {"lastSuccess", unixOrNull(source.LastSuccess)},
+                           {"lastFailure", failed ? json{{"at", ToUnix(*source.LastAttempt)}, {"error", source.LastError}}
+                                                  : json(nullptr)}});
     }
-    return {{"message", ReportOfUpload(report.str(), path, "the guide sent")}};
+    return sources;
+}
+
+void RemoveSourceById(SQLite::Database& database, int64_t id) {
+    if (!RemoveSource(database, {}, id)) throw RequestError(404, "no source " + std::to_string(id));
 }
 
 json ChannelsAndLinks(SQLite::Database& database) {
@@ -342,15 +362,28 @@ json RulesList(SQLite::Database& database, TimePoint now) {
 }
 
 void RemoveRule(SQLite::Database& database, int64_t id) {
-    SQLite::Transaction transaction(database, SQLite::TransactionBehavior::IMMEDIATE);
-    SQLite::Statement recordings(database, "DELETE FROM recordings WHERE series_id = :id AND state = :scheduled");
-    recordings.bind(":id", id);
-    recordings.bind(":scheduled", std::string(StateName(RecordingState::Scheduled)));
-    recordings.exec();
-    SQLite::Statement rule(database, "DELETE FROM series WHERE id = :id");
-    rule.bind(":id", id);
-    if (rule.exec() == 0) throw RequestError(404, "no rule " + std::to_string(id));
-    transaction.commit();
+    if (!RemoveSeries(database, id)) throw RequestError(404, "no rule " + std::to_string(id));
+}
+
+json ChangeRule(SQLite::Database& database, int64_t id, const RuleChange& change, const std::string& recorder,
+                const EnvironmentLookup& environment, TimePoint now) {
+    if (change.PreMinutes.value_or(0) < 0 || change.PostMinutes.value_or(0) < 0)
+        throw RequestError(400, "the padding is a number of minutes, 0 or more");
+    const std::optional<SeriesRule> rule = FindSeries(database, id);
+    if (!rule) throw RequestError(404, "no rule " + std::to_string(id));
+    SeriesChange seriesChange;
+    if (change.PreMinutes) seriesChange.Pre = std::chrono::minutes(*change.PreMinutes);
+    if (change.PostMinutes) seriesChange.Post = std::chrono::minutes(*change.PostMinutes);
+    seriesChange.NewOnly = change.NewOnly;
+    bool profileKnown = true;
+    if (change.Profile && *change.Profile != rule->Profile) {
+        const ProfileChoice profile = ChooseProfile(
+            FindProfilesFile(rule->ProfilesFile, RecorderFolder(recorder, environment), environment), *change.Profile);
+        profileKnown = change.Profile->empty() || profile.Known;
+        seriesChange.Profile = RuleProfile{*change.Profile, profile.Extension};
+    }
+    if (!ChangeSeries(database, id, seriesChange, now)) throw RequestError(404, "no rule " + std::to_string(id));
+    return {{"profileKnown", profileKnown}};
 }
 
 json FreeSpace(SQLite::Database& database, const EnvironmentLookup& environment) {

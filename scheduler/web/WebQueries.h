@@ -70,9 +70,17 @@ std::optional<std::string> RecordingFile(SQLite::Database& database, int64_t id)
 nlohmann::json SettingsList(SQLite::Database& database);
 void ChangeSettings(SQLite::Database& database, const nlohmann::json& values);
 
-// Imports a channel list or a guide from a file the server received.
-nlohmann::json ImportChannelList(SQLite::Database& database, const std::string& path);
-nlohmann::json ImportGuideFile(SQLite::Database& database, const std::string& path);
+// Imports a channel list or a guide (`kind`: source_kind::Channels or source_kind::Guide)
+// from a file the server received or fetched; the report calls the file `shownAs`.
+nlohmann::json ImportReceived(SQLite::Database& database, const std::string& kind, const std::string& path,
+                              const std::string& shownAs);
+// Keeps the address as a source of that kind imported again each day, the first time at `importedAt`.
+int64_t KeepSource(SQLite::Database& database, const std::string& kind, const std::string& address,
+                   TimePoint importedAt);
+
+// The sources imported again each day, with their last success and last failure; a removal.
+nlohmann::json SourcesList(SQLite::Database& database);
+void RemoveSourceById(SQLite::Database& database, int64_t id);
 
 // The channels with their links to the guide, and the guide's channels linked to none.
 nlohmann::json ChannelsAndLinks(SQLite::Database& database);
@@ -81,6 +89,16 @@ nlohmann::json ChannelsAndLinks(SQLite::Database& database);
 // also takes off its recordings still to come.
 nlohmann::json RulesList(SQLite::Database& database, TimePoint now);
 void RemoveRule(SQLite::Database& database, int64_t id);
+
+// A rule's new padding, profile or "new episodes only", for it and its recordings to come.
+// `recorder` is the program the runner starts: its profiles name the files.
+struct RuleChange {
+    std::optional<int> PreMinutes, PostMinutes;
+    std::optional<std::string> Profile;
+    std::optional<bool> NewOnly;
+};
+nlohmann::json ChangeRule(SQLite::Database& database, int64_t id, const RuleChange& change, const std::string& recorder,
+                          const EnvironmentLookup& environment, TimePoint now);
 
 // The free space of the recordings' folder and the setting under which the page warns.
 nlohmann::json FreeSpace(SQLite::Database& database, const EnvironmentLookup& environment);

@@ -1,7 +1,8 @@
 #!/usr/bin/python3
 """The page of velmora-schedule in Debian's Chromium (headless, through chromedriver),
 against the real server, runner and recorder on a loopback broadcast: a channel list
-and a guide imported through the page, a title searched and recorded, the recording
+and a guide imported through the page, the guide also from a loopback HTTP address and
+kept as a daily source, a rule's padding changed, a title searched and recorded, the recording
 watched while it runs (its plot grows) until it is done, its file played through the
 server, a conflict shown, a hostile guide shown as text, a change from another site
 refused, and a start on an address others reach refused without a password.
@@ -10,6 +11,8 @@ Usage: page-test.py VELMORA_SCHEDULE VELMORA_RECORDER [--screenshots FOLDER]
 Prints "N passed, N failed" and fails when any case fails."""
 import argparse
 import datetime
+import functools
+import http.server
 import json
 import os
 import signal
@@ -17,6 +20,7 @@ import socket
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 import traceback
 import urllib.error
@@ -107,7 +111,8 @@ now = int(time.time())
 soon, later = now + 40, now + 7200
 programmes = [("loop-a.test", soon, soon + 16, "Journal télévisé", "Édition du soir"),
               ("loop-a.test", later, later + 1800, "Match de nuit", ""),
-              ("loop-b.test", later, later + 1800, "Film de nuit", "")]
+              ("loop-b.test", later, later + 1800, "Film de nuit", ""),
+              ("loop-a.test", later + 3600, later + 5400, "Magazine des régions", "")]
 programmes += [("loop-b.test", now + 600 + 600 * i, now + 1200 + 600 * i, title, "") for i, title in enumerate(HOSTILE)]
 
 
@@ -123,6 +128,16 @@ def escaped(text):
                                         f'<desc>{escaped(title)}</desc></programme>\n'
                                         for channel, begin, end, title, sub in programmes) + "</tv>\n",
                                 encoding="utf-8")
+
+class QuietFiles(http.server.SimpleHTTPRequestHandler):
+    def log_message(self, *arguments):
+        pass
+
+
+# The test's files over HTTP on a loopback port, as a guide published on the web.
+files = http.server.ThreadingHTTPServer(("127.0.0.1", 0), functools.partial(QuietFiles, directory=str(work)))
+threading.Thread(target=files.serve_forever, daemon=True).start()
+guide_address = f"http://127.0.0.1:{files.server_address[1]}/guide.xml"
 
 port = free_port()
 server = start([options.schedule, "--db", str(database), "serve", "--listen", f"127.0.0.1:{port}"],
@@ -215,6 +230,23 @@ def imports():
     find("#import-guide input[type=file]").send_keys(str(work / "guide.xml"))
     find("#import-guide button").click()
     message("2 linked")
+
+
+@case("a guide is imported from an address, kept as a source and listed with its last import")
+def import_address():
+    tab("channels")
+    form = find("#import-address")
+    form.find_element(By.NAME, "address").send_keys(guide_address)
+    form.find_element(By.CSS_SELECTOR, 'select[name=kind] option[value="guide"]').click()
+    form.find_element(By.NAME, "keep").send_keys(" ")  # the keyboard ticks it
+    driver.execute_script('document.querySelector("#message").textContent = ""')
+    form.find_element(By.CSS_SELECTOR, "button[type=submit]").click()
+    message("2 linked")
+    source = wait.until(lambda _: next((li for li in driver.find_elements(By.CSS_SELECTOR, "#source-list li[data-source]")
+                                        if guide_address in li.text), None))
+    assert "Guide" in source.text and "last imported" in source.text, source.text
+    sources = api("GET", "/api/sources")[1]
+    assert [(s["kind"], s["location"]) for s in sources] == [("guide", guide_address)], sources
 
 
 @case("a search ignores accents and case, and Record plans the programme")
@@ -338,6 +370,23 @@ def change():
                                      if str(r["id"]) == film["id"] and r["pre"] == 3), None), 10, "the change")
     expected = (later + 3600) // 60 * 60  # the minute typed
     assert changed["stop"] == expected, (changed["stop"], expected)
+
+
+@case("a rule's padding is changed from the page, and its recording to come follows")
+def rule_padding():
+    open_programme("Magazine des régions", later + 3600)
+    find("#record-every").click()
+    message("Magazine des régions")
+    tab("rules")
+    rule = wait.until(lambda _: find("#rule-list li[data-rule]"))
+    field = rule.find_element(By.CSS_SELECTOR, "form.rule-change input[name=pre]")
+    field.clear()
+    field.send_keys("7")
+    rule.find_element(By.CSS_SELECTOR, "form.rule-change button[type=submit]").click()
+    message("Saved")
+    wait.until(lambda _: "Minutes before 7" in find("#rule-list li[data-rule] .summary").text)
+    magazine = [r for r in api("GET", "/api/recordings")[1]["recordings"] if r["title"] == "Magazine des régions"]
+    assert [r["pre"] for r in magazine] == [7], magazine
 
 
 @case("a change from another site is refused, even with the page's token")

@@ -137,9 +137,63 @@ TEST_F(Stores, SeriesAddEachAiringOnceAndRemovedOnesStayAway) {
     ASSERT_EQ(recordings.size(), 1u);
     EXPECT_EQ(recordings[0].File, folder / "Doc 26.ts");
 
-    ASSERT_TRUE(RemoveSeriesOf(database, recordings[0].Id));
+    ASSERT_TRUE(RemoveSeries(database, *recordings[0].SeriesId, recordings[0].Id));
     EXPECT_TRUE(ListRecordings(database).empty());
     EXPECT_EQ(database.execAndGet("SELECT count(*) FROM series").getInt(), 0);
+}
+
+TEST_F(Stores, ARuleChangeReachesItsRecordingsToComeButNotThoseRecordedNorThoseChangedAlone) {
+    ImportList();
+    std::string guide;
+    for (int day : {24, 25, 26})
+        guide += "<programme start=\"202612" + std::to_string(day) + "200000 +0000\" stop=\"202612" + std::to_string(day) +
+                 "210000 +0000\" channel=\"arte.de\"><title>Doc</title><sub-title>Same</sub-title></programme>";
+    ImportGuideText(guide);
+    const TimePoint now = Utc(2026, 12, 24, 12, 0);
+    int64_t seriesId = 0;
+    {
+        SQLite::Transaction transaction(database, SQLite::TransactionBehavior::IMMEDIATE);
+        seriesId = InsertSeries(database, {"doc", std::nullopt, "Copie TS", "", minutes(2), minutes(5), folder.Path(), "%title% %d", "ts"});
+        ASSERT_EQ(ExpandSeries(database, now).size(), 3u);
+        transaction.commit();
+    }
+    std::vector<Recording> before = ListRecordings(database);
+    database.exec("UPDATE recordings SET state = 'done' WHERE id = " + std::to_string(before[0].Id));
+    database.exec("UPDATE recordings SET pre = 600 WHERE id = " + std::to_string(before[1].Id));
+
+    ASSERT_TRUE(ChangeSeries(database, seriesId, {minutes(1), minutes(9), RuleProfile{"MKV", "mkv"}, std::nullopt}, now));
+    const std::vector<Recording> after = ListRecordings(database);
+    ASSERT_EQ(after.size(), 3u);
+    struct Expected {
+        seconds pre, post;
+        std::string profile, file;
+    };
+    const Expected expected[] = {
+        {minutes(2), minutes(5), "Copie TS", folder / "Doc 24.ts"},  // recorded: as it was
+        {minutes(10), minutes(9), "MKV", folder / "Doc 25.mkv"},     // its own padding before stays
+        {minutes(1), minutes(9), "MKV", folder / "Doc 26.mkv"},
+    };
+    for (size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(after[i].Id, before[i].Id) << "changed in place";
+        EXPECT_EQ(after[i].Pre, expected[i].pre) << i;
+        EXPECT_EQ(after[i].Post, expected[i].post) << i;
+        EXPECT_EQ(after[i].Profile, expected[i].profile) << i;
+        EXPECT_EQ(after[i].File, expected[i].file) << i;
+    }
+    const std::optional<SeriesRule> rule = FindSeries(database, seriesId);
+    ASSERT_TRUE(rule);
+    EXPECT_EQ(rule->Pre, minutes(1));
+    EXPECT_EQ(rule->Extension, "mkv");
+
+    // The same episode was recorded already: new episodes only leaves nothing to come.
+    ASSERT_TRUE(ChangeSeries(database, seriesId, {{}, {}, {}, true}, now));
+    std::vector<std::string> states;
+    for (const Recording& recording : ListRecordings(database)) states.emplace_back(StateName(recording.State));
+    EXPECT_EQ(states, std::vector<std::string>{"done"});
+    EXPECT_EQ(SkippedAirings(database, now).size(), 2u);
+    ASSERT_TRUE(ChangeSeries(database, seriesId, {{}, {}, {}, false}, now));
+    EXPECT_EQ(ListRecordings(database).size(), 3u) << "every airing planned again";
+    EXPECT_FALSE(ChangeSeries(database, seriesId + 1, {}, now));
 }
 
 TEST_F(Stores, ChannelsDeclaredTwiceKeepEveryNameAndLinkByUnicodeCase) {

@@ -8,6 +8,7 @@
 #include "scheduler/ChannelStore.h"
 #include "scheduler/RecordingStore.h"
 #include "scheduler/ScheduleDatabase.h"
+#include "scheduler/SourceStore.h"
 #include "scheduler/web/PageServer.h"
 #include "scheduler/web/PasswordHash.h"
 #include "scheduler/web/WebQueries.h"
@@ -227,4 +228,83 @@ TEST_F(PageServerTest, AnUploadBeyondTheLimitIsRefusedAndNothingIsImported) {
     EXPECT_EQ(accepted->status, 200) << accepted->body;
     SQLite::Database database = OpenScheduleDatabase(databasePath);
     EXPECT_EQ(ListChannels(database).size(), 2u);
+}
+
+TEST_F(PageServerTest, AListIsImportedFromAnHttpAddressWithinTheUploadLimitAndKeptOnceAsASource) {
+    httplib::Server remote;
+    const std::string list = "#EXTM3U\n#EXTINF:-1,One\nhttp://127.0.0.1:9/1.ts\n";
+    std::string large = "#EXTM3U\n";
+    while (large.size() < 5000) large += "#EXTINF:-1,Channel " + std::to_string(large.size()) + "\nhttp://127.0.0.1:9/x.ts\n";
+    // While the page fetches the list, the page still answers: the fetch holds no lock on the database.
+    std::vector<int> answeredDuringFetch;
+    remote.Get("/list.m3u", [&](const httplib::Request&, httplib::Response& response) {
+        httplib::Client page = Client();
+        page.set_read_timeout(10);
+        const auto answer = page.Get("/api/sources");
+        answeredDuringFetch.push_back(answer ? answer->status : 0);
+        response.set_content(list, "audio/x-mpegurl");
+    });
+    remote.Get("/large.m3u", [&](const httplib::Request&, httplib::Response& response) { response.set_content(large, "audio/x-mpegurl"); });
+    const int remotePort = remote.bind_to_any_port("127.0.0.1");
+    std::thread serving([&] { remote.listen_after_bind(); });
+    const std::string remoteAddress = "http://127.0.0.1:" + std::to_string(remotePort);
+
+    Start(Options());
+    httplib::Client client = Client();
+    const httplib::Headers headers = {{"X-Velmora-Token", PageToken(client)}};
+    const auto import = [&](const std::string& address) {
+        return client.Post("/api/channels", headers, nlohmann::json{{"address", address}, {"keep", true}}.dump(),
+                           "application/json");
+    };
+    struct Refused {
+        std::string address;
+        int status;
+        const char* reason;
+    };
+    const Refused refused[] = {
+        {"file:///etc/hosts", 400, "only http:// and https://"},
+        {"/etc/hosts", 400, "only http:// and https://"},
+        {"ftp://127.0.0.1/list.m3u", 400, "only http:// and https://"},
+        {remoteAddress + "/large.m3u", 502, "larger than the limit of 4096 bytes"},
+        {remoteAddress + "/missing.m3u", 502, "404"},
+    };
+    for (const Refused& c : refused) {
+        const auto answer = import(c.address);
+        ASSERT_TRUE(answer) << c.address;
+        EXPECT_EQ(answer->status, c.status) << c.address << ": " << answer->body;
+        EXPECT_NE(answer->body.find(c.reason), std::string::npos) << answer->body;
+    }
+    EXPECT_EQ(nlohmann::json::parse(client.Get("/api/sources")->body), nlohmann::json::array()) << "nothing kept";
+    httplib::Headers otherSite = headers;
+    otherSite.emplace("Origin", "http://evil.example");
+    const auto crossSite = client.Post("/api/channels", otherSite,
+                                       nlohmann::json{{"address", remoteAddress + "/list.m3u"}}.dump(), "application/json");
+    EXPECT_EQ(crossSite->status, 403);
+    EXPECT_TRUE(answeredDuringFetch.empty()) << "another site's page made the server fetch";
+
+    for (int time = 0; time < 2; ++time) {
+        const auto answer = import(remoteAddress + "/list.m3u");
+        ASSERT_TRUE(answer);
+        ASSERT_EQ(answer->status, 200) << answer->body;
+        EXPECT_NE(answer->body.find("from " + remoteAddress + "/list.m3u"), std::string::npos) << answer->body;
+    }
+    EXPECT_EQ(answeredDuringFetch, (std::vector<int>{200, 200}));
+    const nlohmann::json sources = nlohmann::json::parse(client.Get("/api/sources")->body);
+    ASSERT_EQ(sources.size(), 1u) << sources;
+    EXPECT_EQ(sources[0]["kind"], "channels");
+    EXPECT_EQ(sources[0]["location"], remoteAddress + "/list.m3u");
+    EXPECT_TRUE(sources[0]["lastSuccess"].is_number()) << "imported just now";
+    EXPECT_EQ(sources[0]["lastFailure"], nullptr);
+    {
+        SQLite::Database database = OpenScheduleDatabase(databasePath);
+        EXPECT_EQ(ListChannels(database).size(), 1u);
+        EXPECT_EQ(ListSources(database).size(), 1u) << "the page and source list read the same store";
+    }
+
+    const std::string source = "/api/sources/" + sources[0]["id"].dump();
+    EXPECT_EQ(client.Delete(source, headers)->status, 200);
+    EXPECT_EQ(client.Delete(source, headers)->status, 404);
+    EXPECT_EQ(nlohmann::json::parse(client.Get("/api/sources")->body), nlohmann::json::array());
+    remote.stop();
+    serving.join();
 }

@@ -138,6 +138,38 @@ TEST_F(WebQueriesTest, RecordEveryAiringMakesARuleWithItsNextAirings) {
         << "the rule's recordings to come go with it";
 }
 
+TEST_F(WebQueriesTest, ARuleChangeReachesItsRecordingsToComeButNotAFinishedOne) {
+    RecordProgramme(database, {ProgrammeId("Météo des neiges"), RecordMode::Every, 2, 2, {}}, "", NoEnvironment, now);
+    const int64_t rule = RulesList(database, now)[0]["id"];
+    json recordings = RecordingsList(database, samples, now)["recordings"];
+    ASSERT_EQ(recordings.size(), 2u);
+    database.exec("UPDATE recordings SET state = 'failed' WHERE id = " + recordings[0]["id"].dump());
+
+    ChangeRule(database, rule, {7, 3, std::string("Copie TS"), std::nullopt}, "", NoEnvironment, now);
+    EXPECT_EQ(RulesList(database, now)[0]["pre"], 7);
+    recordings = RecordingsList(database, samples, now)["recordings"];
+    ASSERT_EQ(recordings.size(), 2u);
+    EXPECT_EQ(recordings[0]["pre"], 2) << "ended: as it was";
+    EXPECT_EQ(recordings[1]["pre"], 7);
+    EXPECT_EQ(recordings[1]["post"], 3);
+
+    struct Refused {
+        int64_t id;
+        RuleChange change;
+        int status;
+    };
+    const Refused refused[] = {{rule, {-1, {}, {}, {}}, 400}, {rule + 1, {1, {}, {}, {}}, 404}};
+    for (const Refused& c : refused) {
+        try {
+            ChangeRule(database, c.id, c.change, "", NoEnvironment, now);
+            ADD_FAILURE() << "accepted a change of rule " << c.id;
+        } catch (const RequestError& error) {
+            EXPECT_EQ(error.Status, c.status);
+        }
+    }
+    EXPECT_EQ(RecordingsList(database, samples, now)["recordings"][1]["pre"], 7);
+}
+
 TEST_F(WebQueriesTest, SettingsArePageAndCommandsAlike) {
     ChangeSettings(database, {{"max-parallel", "3"}, {"default-post", "5"}});
     EXPECT_EQ(ReadSetting(database, "max-parallel"), "3");
