@@ -70,10 +70,7 @@ void RefreshDueSources(SQLite::Database& database, TimePoint now, std::ostream& 
         std::ostringstream report;
         std::string error;
         try {
-            if (source.Kind == source_kind::Channels)
-                ImportChannelsCommand(database, source.Location, report, limits);
-            else
-                ImportGuideCommand(database, source.Location, report, limits);
+            ImportOfKindCommand(database, source.Kind, source.Location, report, limits);
         } catch (const std::exception& failure) {
             error = failure.what();
         }
