@@ -186,9 +186,11 @@ constexpr const char* kSteps[] = {
     CREATE INDEX recordings_by_state_and_window ON recordings(state, start - pre);
     )",
     // 7: the warning of a launch begun with less free space than the setting keeps;
-    // it stays with the outcome, which a full disk may explain.
+    // it stays with the outcome, which a full disk may explain. The page's password hash,
+    // which `passwd` made on first use before.
     R"(
     ALTER TABLE recordings ADD COLUMN space_warning TEXT NOT NULL DEFAULT '';
+    CREATE TABLE IF NOT EXISTS web_password(id INTEGER PRIMARY KEY CHECK(id = 1), hash TEXT NOT NULL);
     )",
 };
 

@@ -13,6 +13,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <stop_token>
 
 #include "scheduler/Commands.h"
 #include "scheduler/RemoteFetch.h"
@@ -163,6 +164,7 @@ struct PageServer::State {
 
     ServeOptions options;
     std::mutex databaseMutex;  // one connection, one request at a time
+    std::stop_source stopping;  // asked when the server stops: a download under way ends
     SQLite::Database database;
     std::string passwordHash;  // read at start: `passwd` takes effect at the next start
     std::string pageToken;     // the token of changing requests when no password is set
@@ -231,6 +233,7 @@ struct PageServer::State {
             }
             // The same limit as an upload's.
             limits.MaxBytes = std::min<int64_t>(limits.MaxBytes, static_cast<int64_t>(options.UploadLimit));
+            limits.Stop = stopping.get_token();
             DownloadTo(address, limits, file.Path());
             const std::lock_guard lock(databaseMutex);
             json answer = ImportReceived(database, kind, file.Path(), address);
@@ -514,6 +517,7 @@ void PageServer::ServeInBackground() {
 }
 
 void PageServer::Stop() {
+    state_->stopping.request_stop();
     server_->stop();
     if (thread_.joinable()) thread_.join();
 }

@@ -398,13 +398,11 @@ json FreeSpace(SQLite::Database& database, const EnvironmentLookup& environment)
 }
 
 std::string StoredPasswordHash(SQLite::Database& database) {
-    database.exec("CREATE TABLE IF NOT EXISTS web_password(id INTEGER PRIMARY KEY CHECK(id = 1), hash TEXT NOT NULL)");
     SQLite::Statement query(database, "SELECT hash FROM web_password WHERE id = 1");
     return query.executeStep() ? query.getColumn("hash").getString() : std::string();
 }
 
 void StorePasswordHash(SQLite::Database& database, const std::string& hash) {
-    database.exec("CREATE TABLE IF NOT EXISTS web_password(id INTEGER PRIMARY KEY CHECK(id = 1), hash TEXT NOT NULL)");
     SQLite::Statement store(database, "INSERT OR REPLACE INTO web_password(id, hash) VALUES(1, :hash)");
     store.bind(":hash", hash);
     store.exec();

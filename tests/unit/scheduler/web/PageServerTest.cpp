@@ -3,11 +3,15 @@
 
 #include <httplib.h>
 
+#include <atomic>
+#include <thread>
+
 #include <SQLiteCpp/Statement.h>
 
 #include "scheduler/ChannelStore.h"
 #include "scheduler/RecordingStore.h"
 #include "scheduler/ScheduleDatabase.h"
+#include "scheduler/Settings.h"
 #include "scheduler/SourceStore.h"
 #include "scheduler/web/PageServer.h"
 #include "scheduler/web/PasswordHash.h"
@@ -308,3 +312,41 @@ TEST_F(PageServerTest, AListIsImportedFromAnHttpAddressWithinTheUploadLimitAndKe
     remote.stop();
     serving.join();
 }
+
+TEST_F(PageServerTest, StoppingTheServerEndsAnImportsDownloadUnderWay) {
+    httplib::Server remote;
+    std::atomic<bool> fetching = false, release = false;
+    remote.Get("/guide.xml", [&](const httplib::Request&, httplib::Response& response) {
+        fetching = true;
+        while (!release) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        response.set_content("<tv/>", "text/xml");
+    });
+    const int remotePort = remote.bind_to_any_port("127.0.0.1");
+    std::thread serving([&] { remote.listen_after_bind(); });
+    {
+        SQLite::Database database = OpenScheduleDatabase(databasePath);
+        WriteSetting(database, "fetch-timeout", "20");
+    }
+    Start(Options());
+    httplib::Client client = Client();
+    client.set_read_timeout(60);
+    const httplib::Headers headers = {{"X-Velmora-Token", PageToken(client)}};
+    std::optional<httplib::Result> answer;
+    std::thread importing([&] {
+        answer.emplace(client.Post("/api/guide", headers,
+                             nlohmann::json{{"address", "http://127.0.0.1:" + std::to_string(remotePort) + "/guide.xml"}}.dump(),
+                             "application/json"));
+    });
+    for (int tenth = 0; tenth < 100 && !fetching; ++tenth) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    ASSERT_TRUE(fetching);
+    server->Stop();
+    importing.join();
+    release = true;
+    remote.stop();
+    serving.join();
+    ASSERT_TRUE(answer && *answer) << "no answer";
+    EXPECT_EQ((*answer)->status, 502);
+    EXPECT_NE((*answer)->body.find("stopped before its end"), std::string::npos)
+        << "the stop waited for the fetch's time-out: " << (*answer)->body;
+}
+
