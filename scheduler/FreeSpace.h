@@ -16,7 +16,10 @@ std::optional<uint64_t> FreeSpaceAt(const std::filesystem::path& folder);
 // "512 MiB", "1.5 GiB", "300 B": powers of 1024, one decimal under ten.
 std::string ByteSizeText(uint64_t bytes);
 
-// Empty when `free` is at least `minimum`, or unknown; else "only 512 MiB free in
+// True when `free` is known and under a `minimum` above 0.
+bool BelowMinimum(std::optional<uint64_t> free, int64_t minimum);
+
+// Empty unless BelowMinimum; else "only 512 MiB free in
 // FOLDER at the start, less than the 1 GiB kept (config min-free-space)".
 std::string LowSpaceWarning(std::optional<uint64_t> free, int64_t minimum, const std::string& folder);
 

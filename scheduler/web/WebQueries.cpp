@@ -394,7 +394,7 @@ json FreeSpace(SQLite::Database& database, const EnvironmentLookup& environment)
     return {{"folder", folder},
             {"free", free ? json(*free) : json(nullptr)},
             {"minimum", minimum},
-            {"low", !LowSpaceWarning(free, minimum, folder).empty()}};
+            {"low", BelowMinimum(free, minimum)}};
 }
 
 std::string StoredPasswordHash(SQLite::Database& database) {

@@ -15,6 +15,9 @@ TEST(FreeSpace, SizesInPowersOf1024WithOneDecimalUnderTen) {
 }
 
 TEST(FreeSpace, AWarningOnlyWhenTheSpaceIsKnownAndUnderTheMinimum) {
+    EXPECT_TRUE(BelowMinimum(1, 2));
+    EXPECT_FALSE(BelowMinimum(2, 2));
+    EXPECT_FALSE(BelowMinimum(std::nullopt, 2));
     const int64_t gib = int64_t{1} << 30;
     EXPECT_EQ(LowSpaceWarning(512ULL << 20, gib, "/v"),
               "only 512 MiB free in /v at the start, less than the 1 GiB kept (config min-free-space)");
