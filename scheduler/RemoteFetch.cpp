@@ -40,15 +40,13 @@ struct FileClose {
 
 }  // namespace
 
-std::FILE* FetchToTemporaryFile(const std::string& address, const FetchLimits& limits) {
+void FetchInto(std::FILE* file, const std::string& address, const FetchLimits& limits) {
     static const CURLcode initialised = curl_global_init(CURL_GLOBAL_DEFAULT);
     if (initialised != CURLE_OK) throw InputError("cannot fetch " + address + ": libcurl did not start");
-    std::unique_ptr<std::FILE, FileClose> file(std::tmpfile());
-    if (!file) throw InputError("cannot fetch " + address + ": no temporary file");
     const std::unique_ptr<CURL, CurlFree> curl(curl_easy_init());
     if (!curl) throw InputError("cannot fetch " + address + ": libcurl did not start");
 
-    Download download{file.get(), 0, limits.MaxBytes};
+    Download download{file, 0, limits.MaxBytes};
     char error[CURL_ERROR_SIZE] = "";
     curl_easy_setopt(curl.get(), CURLOPT_URL, address.c_str());
     curl_easy_setopt(curl.get(), CURLOPT_PROTOCOLS_STR, "http,https");
@@ -76,7 +74,13 @@ std::FILE* FetchToTemporaryFile(const std::string& address, const FetchLimits& l
     if (result == CURLE_OPERATION_TIMEDOUT)
         throw InputError(failed + "no complete answer within " + std::to_string(limits.Timeout.count()) + " s");
     if (result != CURLE_OK) throw InputError(failed + (error[0] ? error : curl_easy_strerror(result)));
-    if (std::fflush(file.get()) != 0) throw InputError(failed + "the temporary file could not be written");
+    if (std::fflush(file) != 0) throw InputError(failed + "the file could not be written");
+}
+
+std::FILE* FetchToTemporaryFile(const std::string& address, const FetchLimits& limits) {
+    std::unique_ptr<std::FILE, FileClose> file(std::tmpfile());
+    if (!file) throw InputError("cannot fetch " + address + ": no temporary file");
+    FetchInto(file.get(), address, limits);
     std::rewind(file.get());
     return file.release();
 }

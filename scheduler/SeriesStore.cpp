@@ -258,12 +258,12 @@ bool ChangeSeries(SQLite::Database& database, int64_t seriesId, const SeriesChan
         drop.bind(":series_id", seriesId);
         drop.bind(":scheduled", std::string(StateName(RecordingState::Scheduled)));
         drop.exec();
+        ExpandSeries(database, now);
     } else {
         FollowPadding(database, seriesId, "pre", old->Pre, rule.Pre);
         FollowPadding(database, seriesId, "post", old->Post, rule.Post);
         if (rule.Profile != old->Profile) FollowProfile(database, seriesId, *old, rule);
     }
-    ExpandSeries(database, now);
     transaction.commit();
     return true;
 }

@@ -136,17 +136,13 @@ private:
 
 // The body of an http(s) address, fetched within `limits`, in the file at `path`.
 void DownloadTo(const std::string& address, const FetchLimits& limits, const std::string& path) {
-    std::unique_ptr<std::FILE, int (*)(std::FILE*)> fetched(nullptr, &std::fclose);
+    const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "wb"), &std::fclose);
+    if (!file) throw RequestError(500, "cannot make a temporary file for the download");
     try {
-        fetched.reset(FetchToTemporaryFile(address, limits));
+        FetchInto(file.get(), address, limits);
     } catch (const InputError& error) {
         throw RequestError(502, error.what());
     }
-    std::ofstream file(path, std::ios::binary);
-    char buffer[64 * 1024];
-    while (const size_t got = std::fread(buffer, 1, sizeof buffer, fetched.get()))
-        file.write(buffer, static_cast<std::streamsize>(got));
-    if (std::ferror(fetched.get()) || !file.flush()) throw RequestError(500, "the download could not be kept");
 }
 
 }  // namespace

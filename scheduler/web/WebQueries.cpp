@@ -47,6 +47,12 @@ constexpr const char* kProgrammeColumns =
     "g.xmltv_id AS guide_channel "
     "FROM programmes p JOIN guide_channels g ON g.id = p.guide_channel_id JOIN channels c ON c.id = g.channel_id ";
 
+// A padding asked of the page: minutes, none below 0.
+void RequirePadding(std::optional<int> preMinutes, std::optional<int> postMinutes) {
+    if (preMinutes.value_or(0) < 0 || postMinutes.value_or(0) < 0)
+        throw RequestError(400, "the padding is a number of minutes, 0 or more");
+}
+
 int64_t FileSize(const std::string& path) {
     std::error_code error;
     const auto size = std::filesystem::file_size(path, error);
@@ -132,8 +138,7 @@ json ProgrammeDetails(SQLite::Database& database, int64_t programmeId) {
 
 json RecordProgramme(SQLite::Database& database, const RecordOrder& order, const std::string& recorder,
                      const EnvironmentLookup& environment, TimePoint now) {
-    if (order.PreMinutes.value_or(0) < 0 || order.PostMinutes.value_or(0) < 0)
-        throw RequestError(400, "the padding is a number of minutes, 0 or more");
+    RequirePadding(order.PreMinutes, order.PostMinutes);
     AddRequest request;
     request.Profile = order.Profile;
     request.PreMinutes = order.PreMinutes;
@@ -233,10 +238,10 @@ void ChangeRecording(SQLite::Database& database, int64_t id, const RecordingChan
     // A running recording has begun: its end moves, its start cannot.
     if (running && change.PreMinutes && *change.PreMinutes * 60 != recording->Pre.count())
         throw RequestError(409, "#" + std::to_string(id) + " is running: its start has passed, only its end changes");
+    RequirePadding(change.PreMinutes, change.PostMinutes);
     const int64_t pre = change.PreMinutes ? *change.PreMinutes * 60 : recording->Pre.count();
     const int64_t post = change.PostMinutes ? *change.PostMinutes * 60 : recording->Post.count();
     const int64_t stop = change.Stop.value_or(ToUnix(recording->Stop));
-    if (pre < 0 || post < 0) throw RequestError(400, "the padding is a number of minutes, 0 or more");
     if (stop <= ToUnix(recording->Start)) throw RequestError(400, "the recording would stop before it starts");
     SQLite::Statement update(database, "UPDATE recordings SET pre = :pre, post = :post, stop = :stop WHERE id = :id");
     update.bind(":pre", pre);
@@ -367,8 +372,7 @@ void RemoveRule(SQLite::Database& database, int64_t id) {
 
 json ChangeRule(SQLite::Database& database, int64_t id, const RuleChange& change, const std::string& recorder,
                 const EnvironmentLookup& environment, TimePoint now) {
-    if (change.PreMinutes.value_or(0) < 0 || change.PostMinutes.value_or(0) < 0)
-        throw RequestError(400, "the padding is a number of minutes, 0 or more");
+    RequirePadding(change.PreMinutes, change.PostMinutes);
     const std::optional<SeriesRule> rule = FindSeries(database, id);
     if (!rule) throw RequestError(404, "no rule " + std::to_string(id));
     SeriesChange seriesChange;

@@ -2,6 +2,8 @@
 // and what a click on Record plans.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "scheduler/ChannelStore.h"
 #include "recorder/console/ConsoleSummary.h"
 #include "scheduler/GuideStore.h"
@@ -19,6 +21,16 @@ using nlohmann::json;
 namespace {
 
 const char* NoEnvironment(const char*) { return nullptr; }
+
+// The status a request is refused with; 0 when it is not refused.
+int RefusalStatus(const std::function<void()>& request) {
+    try {
+        request();
+    } catch (const RequestError& error) {
+        return error.Status;
+    }
+    return 0;
+}
 
 std::string XmltvTime(TimePoint time) { return FormatLocalPattern(time, "%Y%m%d%H%M%S %z"); }
 
@@ -83,12 +95,9 @@ TEST_F(WebQueriesTest, RecordPlansOnceAndRefusesTheSameAiringTwice) {
     const json added = RecordProgramme(database, {programme, RecordMode::Once, 2, std::nullopt, std::nullopt},
                                        "", NoEnvironment, now);
     ASSERT_EQ(added["added"].size(), 1u);
-    try {
-        RecordProgramme(database, {programme, RecordMode::Once, {}, {}, {}}, "", NoEnvironment, now);
-        FAIL() << "the same airing was planned twice";
-    } catch (const RequestError& error) {
-        EXPECT_EQ(error.Status, 409);
-    }
+    EXPECT_EQ(RefusalStatus([&] { RecordProgramme(database, {programme, RecordMode::Once, {}, {}, {}}, "", NoEnvironment, now); }),
+              409)
+        << "the same airing was planned twice";
     const json recordings = RecordingsList(database, samples, now)["recordings"];
     ASSERT_EQ(recordings.size(), 1u);
     EXPECT_EQ(recordings[0]["pre"], 2);
@@ -159,14 +168,9 @@ TEST_F(WebQueriesTest, ARuleChangeReachesItsRecordingsToComeButNotAFinishedOne) 
         int status;
     };
     const Refused refused[] = {{rule, {-1, {}, {}, {}}, 400}, {rule + 1, {1, {}, {}, {}}, 404}};
-    for (const Refused& c : refused) {
-        try {
-            ChangeRule(database, c.id, c.change, "", NoEnvironment, now);
-            ADD_FAILURE() << "accepted a change of rule " << c.id;
-        } catch (const RequestError& error) {
-            EXPECT_EQ(error.Status, c.status);
-        }
-    }
+    for (const Refused& c : refused)
+        EXPECT_EQ(RefusalStatus([&] { ChangeRule(database, c.id, c.change, "", NoEnvironment, now); }), c.status)
+            << "rule " << c.id;
     EXPECT_EQ(RecordingsList(database, samples, now)["recordings"][1]["pre"], 7);
 }
 
@@ -192,12 +196,7 @@ TEST_F(WebQueriesTest, ARunningRecordingsEndMovesButNotItsStartAndAFinishedOneSt
     ChangeRecording(database, recording.Id, {std::nullopt, 0, earlier});
     EXPECT_EQ(ToUnix(FindRecording(database, recording.Id)->Stop), earlier);
     const auto refusal = [&](const RecordingChange& change) {
-        try {
-            ChangeRecording(database, recording.Id, change);
-        } catch (const RequestError& error) {
-            return error.Status;
-        }
-        return 0;
+        return RefusalStatus([&] { ChangeRecording(database, recording.Id, change); });
     };
     EXPECT_EQ(refusal({5, std::nullopt, std::nullopt}), 409) << "its start has passed";
     EXPECT_EQ(refusal({0, 2, std::nullopt}), 0) << "the same start given back changes nothing of it";
