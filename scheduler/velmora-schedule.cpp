@@ -17,6 +17,7 @@
 #include "scheduler/web/PageServer.h"
 #include "scheduler/web/PasswordCommand.h"
 #include "scheduler/SourceRefresh.h"
+#include "scheduler/ValueChecks.h"
 
 namespace {
 
@@ -47,10 +48,7 @@ int Run(const std::string& databasePath, const RunRequest& request) {
     const std::filesystem::path databaseFile(databasePath);
     settings.LogFolder = (databaseFile.parent_path() / (databaseFile.stem().string() + "-logs")).string();
     settings.Once = request.Once;
-    if (!request.Until.empty()) {
-        settings.Until = schedule::ParseWhen(request.Until, schedule::Now());
-        if (!settings.Until) throw schedule::CommandError("--until \"" + request.Until + "\": not a time");
-    }
+    if (!request.Until.empty()) settings.Until = schedule::RequireWhen("--until", request.Until, schedule::Now()).When;
     // A stop request ends the runner's wait; the recorders go on.
     std::signal(SIGINT, RequestStop);
     std::signal(SIGTERM, RequestStop);
@@ -218,6 +216,7 @@ int main(int argc, char** argv) {
         }
         if (*removeCommand) schedule::RemoveCommand(database, removeId, removeSeries, std::cout);
         if (*configCommand) schedule::ConfigCommand(database, configWords, std::cout);
+        if (*runCommand || *serveCommand) schedule::RequireUndamaged(database, databasePath);
         if (*runCommand) return Run(databasePath, run);
         if (*serveCommand) return Serve(databasePath, serve, listen);
         if (*passwdCommand) schedule::web::PasswordCommand(database, std::cin, std::cout);

@@ -1,6 +1,7 @@
 #include "scheduler/web/PageServer.h"
 
 #include <httplib.h>
+#include <sqlite3.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -14,6 +15,7 @@
 #include <memory>
 #include <mutex>
 #include <stop_token>
+#include <type_traits>
 
 #include "scheduler/Commands.h"
 #include "scheduler/RemoteFetch.h"
@@ -21,6 +23,7 @@
 #include "scheduler/Settings.h"
 #include "scheduler/SourceRefresh.h"
 #include "scheduler/SourceStore.h"
+#include "scheduler/ValueChecks.h"
 #include "scheduler/web/ByteRanges.h"
 #include "scheduler/web/LoginThrottle.h"
 #include "scheduler/web/PasswordHash.h"
@@ -62,6 +65,19 @@ void SendError(httplib::Response& response, int status, const std::string& messa
     SendJson(response, {{"error", message}}, status);
 }
 
+// A database error said for what it is: busy (tried again shortly), or damaged (the
+// message the commands give); never a bare failure.
+void SendDatabaseError(httplib::Response& response, const std::string& databasePath, const SQLite::Exception& error) {
+    const int primary = error.getErrorCode() & 0xFF;
+    if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED) {
+        response.set_header("Retry-After", "5");
+        return SendError(response, 503, std::string("the schedule database is busy (") + error.what() +
+                                            "): another program holds it; try again in a few seconds");
+    }
+    SendError(response, 500, IsDamage(error) ? DamageMessage(databasePath, error)
+                                             : std::string("the schedule database failed: ") + error.what());
+}
+
 // The length a request announces for its body; 0 when it announces none.
 uint64_t ContentLength(const httplib::Request& request) {
     const std::string text = request.get_header_value("Content-Length");
@@ -85,6 +101,10 @@ template <typename T>
 std::optional<T> Field(const json& body, const char* name) {
     const auto found = body.find(name);
     if (found == body.end() || found->is_null()) return std::nullopt;
+    // A number of another kind would be cut to fit, silently: 1.5 or 2^64 is no count.
+    if constexpr (std::is_integral_v<T> && !std::is_same_v<T, bool>)
+        if (!found->is_number_integer())
+            throw RequestError(400, std::string("\"") + name + "\" is a whole number");
     try {
         return found->get<T>();
     } catch (const json::exception&) {
@@ -194,6 +214,10 @@ struct PageServer::State {
             SendError(response, 400, error.what());
         } catch (const SettingError& error) {
             SendError(response, 400, error.what());
+        } catch (const ValueError& error) {
+            SendError(response, 400, error.what());
+        } catch (const SQLite::Exception& error) {
+            SendDatabaseError(response, options.DatabasePath, error);
         } catch (const std::exception& error) {
             SendError(response, 500, error.what());
         }
@@ -375,8 +399,8 @@ PageServer::PageServer(ServeOptions options)
             const auto chosen = kModes.find(mode);
             if (chosen == kModes.end()) throw RequestError(400, "mode is \"once\", \"every\" or \"new\"");
             order.Mode = chosen->second;
-            order.PreMinutes = Field<int>(body, "pre");
-            order.PostMinutes = Field<int>(body, "post");
+            order.PreMinutes = Field<int64_t>(body, "pre");
+            order.PostMinutes = Field<int64_t>(body, "post");
             order.Profile = Field<std::string>(body, "profile");
             return RecordProgramme(state.database, order, state.options.Recorder, state.options.Environment, Now());
         });
@@ -384,8 +408,13 @@ PageServer::PageServer(ServeOptions options)
     server.Patch(R"(/api/recordings/(\d+))", [&state](const httplib::Request& request, httplib::Response& response) {
         state.Answer(response, [&] {
             const json body = BodyOf(request);
+            // The stop: unix seconds, or a time as the page's field gives it.
+            const auto stop = body.find("stop");
+            const bool stopText = stop != body.end() && stop->is_string();
             ChangeRecording(state.database, IdOf(request),
-                            {Field<int>(body, "pre"), Field<int>(body, "post"), Field<int64_t>(body, "stop")});
+                            {Field<int64_t>(body, "pre"), Field<int64_t>(body, "post"),
+                             stopText ? std::nullopt : Field<int64_t>(body, "stop"),
+                             stopText ? Field<std::string>(body, "stop") : std::nullopt});
             return json::object();
         });
     });
@@ -480,7 +509,7 @@ PageServer::PageServer(ServeOptions options)
         state.Answer(response, [&] {
             const json body = BodyOf(request);
             return ChangeRule(state.database, IdOf(request),
-                              {Field<int>(body, "pre"), Field<int>(body, "post"), Field<std::string>(body, "profile"),
+                              {Field<int64_t>(body, "pre"), Field<int64_t>(body, "post"), Field<std::string>(body, "profile"),
                                Field<bool>(body, "newOnly")},
                               state.options.Recorder, state.options.Environment, Now());
         });
