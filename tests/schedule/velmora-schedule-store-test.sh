@@ -198,5 +198,23 @@ name=$(query "$db" "SELECT file FROM recordings WHERE title LIKE 'Été à Nîme
 check "a long name is shortened to what the file system takes" [ "$(basename "$name" | wc -c)" -le 256 ]
 check "the title part is cut, the rest kept" [ "${name: -8}" = " $(date -d '+4 hours' +%Y).ts" ]
 
+# A database whose recordings table is damaged past its header: run and serve refuse it at
+# their start, with the message list gives, rather than start and fail later.
+damaged=$work/damaged.db
+"$schedule" --db "$damaged" channels import "$work/channels.m3u" >/dev/null
+"$schedule" --db "$damaged" add --channel "Loop A" --start +1h --duration 1m >/dev/null 2>&1
+root=$(query "$damaged" "SELECT rootpage FROM sqlite_master WHERE name = 'recordings'")
+page_size=$(query "$damaged" "PRAGMA page_size")
+printf '\0' | dd of="$damaged" bs=1 seek=$(( (root - 1) * page_size )) conv=notrunc status=none
+"$schedule" --db "$damaged" list >"$work/damaged.list" 2>&1
+timeout 20 "$schedule" --db "$damaged" run --once >"$work/damaged.run" 2>&1
+check "run refuses a damaged database" [ $? = 1 ]
+timeout 20 "$schedule" --db "$damaged" serve --listen 127.0.0.1:0 >"$work/damaged.serve" 2>&1
+check "serve refuses it, and serves nothing" [ $? = 1 ]
+check "list names the damage" contains "$work/damaged.list" "damaged.db is damaged or is not a schedule database"
+says_what_list_says() { [ "$(cat "$1")" = "$(cat "$work/damaged.list")" ]; }
+check "run says what list says" says_what_list_says "$work/damaged.run"
+check "serve says what list says" says_what_list_says "$work/damaged.serve"
+
 check "no sanitizer finding" sanitizer_free "$work"/*.out "$work"/*.list
 report
