@@ -28,6 +28,7 @@ import urllib.request
 from pathlib import Path
 
 from selenium import webdriver
+from selenium.common.exceptions import StaleElementReferenceException
 from selenium.webdriver.chrome.service import Service
 from selenium.webdriver.common.by import By
 from selenium.webdriver.support.ui import WebDriverWait
@@ -157,7 +158,8 @@ def browser(language):
 
 
 driver = browser("en-US")
-wait = WebDriverWait(driver, 20)
+# The lists are drawn again every few seconds: an element found may be replaced before it is read.
+wait = WebDriverWait(driver, 20, ignored_exceptions=[StaleElementReferenceException])
 
 
 def find(selector):
