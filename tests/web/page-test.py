@@ -372,6 +372,19 @@ def outcome():
     assert "recorded of" in done_line and done_line in done["text"], (done_line, done["text"])
 
 
+@case("the runner's last database error is shown above the recordings until it gets past it")
+def database_trouble():
+    trouble = Path(str(database) + ".trouble")  # kept by the runner beside the database
+    trouble.write_text(f"{int(time.time())}\ndatabase is locked\n")
+    try:
+        tab("recordings")
+        shown = wait.until(lambda _: find("#database-trouble").text if find("#database-trouble").is_displayed() else None)
+        assert "could not use the database" in shown and "database is locked" in shown, shown
+    finally:
+        trouble.unlink()
+    wait.until(lambda _: not find("#database-trouble").is_displayed())
+
+
 @case("two recordings beyond the tuners' number: the one that gives way is shown")
 def conflict():
     tab("channels")
