@@ -4,6 +4,7 @@
 #include <httplib.h>
 
 #include <atomic>
+#include <fstream>
 #include <thread>
 
 #include <SQLiteCpp/Statement.h>
@@ -394,3 +395,27 @@ TEST_F(PageServerTest, ValuesThatWouldLoseARecordingAreRefusedAndNothingIsStored
     EXPECT_EQ(database.execAndGet("SELECT count(*) FROM settings").getInt(), 0);
     EXPECT_EQ(database.execAndGet("SELECT count(*) FROM recordings").getInt(), 1);
 }
+
+// A database found damaged while the page is served is said for what it is, with the
+// message the commands give, rather than as a bare failure.
+TEST_F(PageServerTest, ADatabaseDamagedWhileServedIsNamedAsSuch) {
+    AddRecording("done", "x");
+    int64_t page = 0, pageSize = 0;
+    {
+        SQLite::Database database = OpenScheduleDatabase(databasePath);
+        page = database.execAndGet("SELECT rootpage FROM sqlite_master WHERE name = 'recordings'").getInt64();
+        pageSize = database.execAndGet("PRAGMA page_size").getInt64();
+    }
+    Start(Options());
+    {
+        std::fstream file(databasePath, std::ios::in | std::ios::out | std::ios::binary);
+        file.seekp((page - 1) * pageSize);
+        file.put('\0');  // no kind of page
+    }
+    httplib::Client client = Client();
+    const auto answer = client.Get("/api/recordings");
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->status, 500);
+    EXPECT_NE(answer->body.find("is damaged or is not a schedule database"), std::string::npos) << answer->body;
+}
+
