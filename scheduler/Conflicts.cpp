@@ -13,9 +13,9 @@ namespace schedule {
 namespace {
 
 // Smaller ranks first.
-using Rank = std::tuple<bool, int64_t, int64_t>;
+using Rank = std::tuple<int64_t, bool, int64_t>;
 
-Rank RankOf(const Window& window) { return {!window.Running, -window.Priority, window.Id}; }
+Rank RankOf(const Window& window) { return {-window.Priority, !window.Running, window.Id}; }
 
 }  // namespace
 

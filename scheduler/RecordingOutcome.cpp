@@ -51,15 +51,33 @@ bool DiskFullAt(const std::string& file) {
 
 std::chrono::seconds Window(const Recording& recording) { return recording.WindowStop() - recording.WindowStart(); }
 
+// A launch without a summary: from its start to the file's last write, when the file grew.
+void MeasureFromFile(const std::string& file, const LaunchStart& start, RecorderSummary& summary) {
+    std::error_code error;
+    const auto size = std::filesystem::file_size(file, error);
+    if (error || !start.At || static_cast<int64_t>(size) - start.FileSize < static_cast<int64_t>(kSmallestRecording))
+        return;
+    const auto written = std::filesystem::last_write_time(file, error);
+    if (error) return;
+    const auto lastWrite = std::chrono::file_clock::to_sys(written);
+    summary.Size = size;
+    summary.RecordedMs =
+        std::max<int64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(lastWrite - *start.At).count(), 0);
+}
+
 }  // namespace
 
 LaunchEnd ReadLaunchEnd(const std::string& log, const std::string& errors, const std::string& file,
-                        const std::optional<ChildEnd>& exit) {
+                        const std::optional<ChildEnd>& exit, const LaunchStart& start) {
     LaunchEnd end;
     end.Exit = exit;
     // The summary and the last error are among the last lines.
     constexpr std::streamoff kTail = 64 * 1024;
     end.Summary = ReadRecorderSummary(LastLaunchText(log, kTail));
+    if (!end.Summary.Found) {
+        MeasureFromFile(file, start, end.Summary);
+        end.MeasuredFromFile = end.Summary.RecordedMs.has_value();
+    }
     end.LastErrorLine = LastLine(LastLaunchText(errors, kTail));
     if (!end.Summary.WriteFailure.empty()) end.LastErrorLine = end.Summary.WriteFailure;
     const bool endedWell = exit && exit->ExitCode && (*exit->ExitCode == kRecorderRecorded ||
@@ -79,9 +97,9 @@ Recording CountLaunch(Recording recording, const LaunchEnd& end) {
     return recording;
 }
 
-bool ToStartAgain(const Recording& recording, const LaunchEnd& end, TimePoint now) {
+bool ToStartAgain(const LaunchEnd& end, std::chrono::milliseconds remaining) {
     if (end.DiskFull || (end.Exit && end.Exit->ExitCode == kRecorderRefused)) return false;
-    return recording.WindowStop() - now >= kWorthStartingAgain;
+    return remaining >= kWorthStartingAgain;
 }
 
 int RestartsSoFar(const Recording& running) {
@@ -99,13 +117,13 @@ std::string CoverageText(const Recording& counted) {
     return text;
 }
 
-Outcome FinalOutcome(const Recording& counted, const LaunchEnd& end) {
+Outcome FinalOutcome(const Recording& counted, const LaunchEnd& end, const std::string& endedBy) {
     Outcome outcome;
     outcome.ExitStatus = end.Exit ? end.Exit->ExitCode : std::nullopt;
     outcome.Restarts = counted.Restarts;
     outcome.Size = counted.Size;
     outcome.RecordedMs = counted.RecordedMs;
-    outcome.Reason = ReasonInWords(end.Exit, end.LastErrorLine, end.DiskFull);
+    outcome.Reason = endedBy.empty() ? ReasonInWords(end.Exit, end.LastErrorLine, end.DiskFull) : endedBy;
     const double share = static_cast<double>(counted.RecordedMs) /
                          (1000.0 * static_cast<double>(std::max<int64_t>(Window(counted).count(), 1)));
     const bool stalled = counted.Restarts.value_or(0) > 0;
@@ -119,6 +137,9 @@ Outcome FinalOutcome(const Recording& counted, const LaunchEnd& end) {
         outcome.Note = CoverageText(counted);
         // The recorder restarts an input that gave nothing for 25 s: that much at least is missing.
         if (stalled) outcome.Note += ", the input stalled " + std::to_string(*counted.Restarts) + " time(s) for 25s or more";
+        // Launches are told apart from the recorder's own restarts of its input.
+        if (counted.Launches > 1)
+            outcome.Note += ", the recorder was started again " + std::to_string(counted.Launches - 1) + " time(s)";
     }
     return outcome;
 }

@@ -26,7 +26,9 @@ TEST(Conflicts, TheLowestRankedOpenWindowGivesWay) {
         {"later-added ones give way while earlier ones hold the tuners", {{1, 0, 100}, {2, 0, 100}, {3, 0, 300}, {4, 50, 200}}, 2, {3, 4}},
         {"long one under two later pairs", {{1, 0, 1000}, {2, 10, 20}, {3, 15, 30}, {4, 500, 600}}, 2, {3}},
         {"a higher priority goes first", {{1, 0, 100}, {2, 50, 150, 5}}, 1, {1}},
-        {"a running one never gives way", {{1, 0, 100, 9}, {2, 0, 150, 0, true}}, 1, {1}},
+        {"a higher priority stops a running one", {{1, 0, 100, 9}, {2, 0, 150, 0, true}}, 1, {2}},
+        {"among equals a running one holds its tuner", {{1, 50, 100}, {2, 0, 150, 0, true}}, 1, {1}},
+        {"three due at once, the last added most important", {{1, 0, 100}, {2, 0, 100}, {3, 0, 100, 5}}, 2, {2}},
     };
     for (const Case& c : cases) EXPECT_EQ(WindowsThatGiveWay(c.windows, c.maxParallel), c.givingWay) << c.what;
 }
@@ -56,7 +58,7 @@ TEST(Conflicts, OnlyRecordingsStillToComeOrRunningTakeATuner) {
         int64_t start, stop, pre, post, priority;
     } rows[] = {
         {RecordingState::Scheduled, 2000, 3000, 60, 120, 0},  // 1: [1940, 3120)
-        {RecordingState::Running, 500, 1500, 0, 0, 0},        // 2: running, never gives way
+        {RecordingState::Running, 500, 1500, 0, 0, 0},        // 2: running, at the lowest priority
         {RecordingState::Done, 500, 3000, 0, 0, 9},           // 3: ended, takes no tuner
         {RecordingState::Scheduled, 100, 900, 0, 120, 9},     // 4: its window ended at 1020
         {RecordingState::Failed, 2000, 3000, 0, 0, 9},        // 5: ended
@@ -82,8 +84,8 @@ TEST(Conflicts, OnlyRecordingsStillToComeOrRunningTakeATuner) {
     }
     WriteSetting(database, "max-parallel", "1");
     EXPECT_EQ(RecordingsThatGiveWay(database, FromUnix(1030)), (std::set<int64_t>{1, 6}));
-    EXPECT_EQ(RecordingsThatGiveWay(database, FromUnix(1010)), (std::set<int64_t>{1, 4, 6}))
-        << "4's window is open until 1020, and the running 2 goes before it";
+    EXPECT_EQ(RecordingsThatGiveWay(database, FromUnix(1010)), (std::set<int64_t>{1, 2, 6}))
+        << "4's window is open until 1020, and the running 2 gives way to its higher priority";
     WriteSetting(database, "max-parallel", "2");
     EXPECT_EQ(RecordingsThatGiveWay(database, FromUnix(1030)), (std::set<int64_t>{}));
 }

@@ -1,0 +1,318 @@
+#!/usr/bin/env bash
+# End-to-end tests that the runner records what was asked, with the real recorder on a
+# loopback broadcast: priority decides which recordings start and stops a lower one,
+# a newer guide lengthens and shortens recordings under way, one runner per database
+# whatever its path, a database held busy for 70 s while a recorder dies loses no
+# restart, a killed launch counts what its file holds, a wall clock set back without
+# a clock-set event stretches nothing, a recording removed while launched leaves no
+# recorder, and a stop (command and page) keeps the recording.
+# Prints "N passed, N failed" and fails when any case fails.
+set -u
+source "$(dirname "${BASH_SOURCE[0]}")/../lib/check.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/../lib/broadcast.sh"
+schedule=$1
+recorder=$2
+source_dir=${VELMORA_SOURCE:?}
+work=$(mktemp -d /tmp/velmora-runner-XXXXXX)
+export TZ=UTC
+export XDG_DATA_HOME=$work/data XDG_CONFIG_HOME=$work/config XDG_VIDEOS_DIR=$work/videos
+export VELMORA_RECORDER=$recorder
+
+cleanup() {
+  stop_servers
+  [ -f "$work/runners" ] && while read -r pid; do kill "$pid" 2>/dev/null; done <"$work/runners"
+  pkill -f -- "--file=$work/" 2>/dev/null
+  [ -n "${KEEP_WORK:-}" ] || rm -rf "$work"
+}
+trap cleanup EXIT
+contains() { grep -qF -- "$2" "$1"; }
+query() { sqlite3 "$1" "$2"; }
+wait_for() {  # wait_for DB QUERY EXPECTED TENTHS
+  local i
+  for ((i = 0; i < $4; i++)); do [ "$(query "$1" "$2")" = "$3" ] && return 0; sleep 0.1; done
+  return 1
+}
+# Waits until recording $2 of database $1 has written its first progress line.
+wait_recording() {
+  local i log
+  for ((i = 0; i < 300; i++)); do
+    log=$(query "$1" "SELECT log FROM recordings WHERE id = $2")
+    [ -n "$log" ] && grep -qs ' Ko$' "$log" && return 0
+    sleep 0.1
+  done
+  return 1
+}
+# The recorders still writing under a folder.
+recorders_in() { pgrep -f -- "--file=$1" | wc -l; }
+new_db() {  # new_db NAME: a database with the loopback channels
+  "$schedule" --db "$work/$1.db" channels import "$work/channels.m3u" >/dev/null 2>&1
+  echo "$work/$1.db"
+}
+xmltv_time() { date -u -d "@$1" +%Y%m%d%H%M%S; }
+
+make_broadcast
+serve
+mkdir -p "$work/config/velmora"
+cp "$source_dir/samples/Programmations/profils.xml" "$work/config/velmora/"
+cat >"$work/channels.m3u" <<M3U
+#EXTM3U
+#EXTINF:-1 tvg-id="loop-a.test",Loop A
+http://127.0.0.1:$port/live.ts
+#EXTINF:-1 tvg-id="loop-b.test",Loop B
+http://127.0.0.1:$port/live.ts
+#EXTINF:-1 tvg-id="loop-c.test",Loop C
+http://127.0.0.1:$port/live.ts
+M3U
+
+# 1. Three due in the same second, two tuners, the last added most important: it is
+#    recorded and the lowest gives way. Then one tuner recording a low priority when a
+#    higher one becomes due: the low one stops, kept as partial, saying why.
+priority() {
+  local db add
+  db=$(new_db priority)
+  add=("$schedule" --db "$db" add --profile "Copie TS" --dir "$work/priority")
+  "${add[@]}" --channel "Loop A" --start +6s --duration 8s --title first >/dev/null 2>&1
+  "${add[@]}" --channel "Loop B" --start +6s --duration 8s --title second >/dev/null 2>&1
+  "${add[@]}" --channel "Loop C" --start +6s --duration 8s --title important --priority 5 >"$work/priority.add" 2>&1
+  "$schedule" --db "$db" run --once >"$work/priority.run" 2>&1
+  query "$db" "SELECT group_concat(title || '=' || state, ' ') FROM (SELECT * FROM recordings ORDER BY id)" >"$work/priority.states"
+
+  db=$(new_db preempt)
+  "$schedule" --db "$db" config max-parallel 1 >/dev/null
+  add=("$schedule" --db "$db" add --profile "Copie TS" --dir "$work/preempt")
+  "${add[@]}" --channel "Loop A" --start now --duration 45s --title low >/dev/null 2>&1
+  "${add[@]}" --channel "Loop B" --start +12s --duration 8s --title high --priority 5 >/dev/null 2>&1
+  "$schedule" --db "$db" run --once >"$work/preempt.run" 2>&1
+  "$schedule" --db "$db" list >"$work/preempt.list" 2>&1
+}
+
+# 2. A newer guide imported while programmes are recorded: the one that now ends later
+#    is extended, the one that ends earlier is shortened; each recorder is told.
+overrun() {
+  local db now runner
+  db=$(new_db overrun)
+  now=$(date +%s)
+  echo "$now" >"$work/overrun.now"
+  guide() {  # guide STOP_A STOP_B
+    cat <<XML
+<?xml version="1.0" encoding="UTF-8"?>
+<tv><channel id="loop-a.test"><display-name>Loop A</display-name></channel>
+<channel id="loop-b.test"><display-name>Loop B</display-name></channel>
+<programme start="$(xmltv_time $((now + 3))) +0000" stop="$(xmltv_time "$1") +0000" channel="loop-a.test"><title>Longer</title></programme>
+<programme start="$(xmltv_time $((now + 3))) +0000" stop="$(xmltv_time "$2") +0000" channel="loop-b.test"><title>Shorter</title></programme>
+</tv>
+XML
+  }
+  guide $((now + 15)) $((now + 60)) >"$work/overrun-1.xml"
+  guide $((now + 35)) $((now + 15)) >"$work/overrun-2.xml"
+  "$schedule" --db "$db" guide import "$work/overrun-1.xml" >/dev/null 2>&1
+  "$schedule" --db "$db" add --guide Longer --profile "Copie TS" --dir "$work/overrun" >/dev/null 2>&1
+  "$schedule" --db "$db" add --guide Shorter --profile "Copie TS" --dir "$work/overrun" >/dev/null 2>&1
+  "$schedule" --db "$db" run --once >"$work/overrun.run" 2>&1 &
+  runner=$!
+  wait_for "$db" "SELECT count(*) FROM recordings WHERE state = 'running'" 2 150
+  "$schedule" --db "$db" guide import "$work/overrun-2.xml" >"$work/overrun.import" 2>&1
+  wait $runner
+  query "$db" "SELECT title || '=' || state || ',' || (ended_at - start) FROM recordings ORDER BY id" >"$work/overrun.ends"
+}
+
+# 3. One runner per database, whatever path reaches it: a second run (by a symlink, by a
+#    hard link) or a second serve ends at once with non-zero and a message.
+second_runner() {
+  local db runner
+  db=$(new_db locked)
+  ln -s "$db" "$work/symlink.db"
+  ln "$db" "$work/hardlink.db"
+  "$schedule" --db "$db" run >"$work/locked.run" 2>&1 &
+  runner=$!
+  echo $runner >>"$work/runners"
+  sleep 1
+  for other in symlink hardlink; do
+    timeout 10 "$schedule" --db "$work/$other.db" run >"$work/locked.$other" 2>&1
+    echo $? >"$work/locked.$other.status"
+  done
+  timeout 10 "$schedule" --db "$db" serve --listen 127.0.0.1:0 >"$work/locked.serve" 2>&1
+  echo $? >"$work/locked.serve.status"
+  kill -TERM $runner
+  wait $runner
+}
+
+# 4. A recorder killed while another process holds the database for 70 s: its restart
+#    waits for the database, and the recording ends with its true state.
+busy() {
+  local db runner pid holder
+  db=$(new_db busy)
+  "$schedule" --db "$db" add --channel "Loop A" --start now --duration 95s --title busy --profile "Copie TS" \
+    --dir "$work/busy" >/dev/null 2>&1
+  "$schedule" --db "$db" run --once >"$work/busy.run" 2>&1 &
+  runner=$!
+  wait_for "$db" "SELECT pid IS NOT NULL FROM recordings" 1 150
+  wait_recording "$db" 1
+  pid=$(query "$db" "SELECT pid FROM recordings")
+  (echo "BEGIN IMMEDIATE;"; sleep 70; echo "COMMIT;") | sqlite3 "$db" &
+  holder=$!
+  sleep 1
+  kill -KILL "$pid"
+  wait $holder
+  wait_for "$db" "SELECT state NOT IN ('scheduled', 'running') FROM recordings" 1 600
+  kill -TERM $runner 2>/dev/null
+  wait $runner
+  query "$db" "SELECT state || ',' || launches || ',' || (recorded_ms > 15000) FROM recordings" >"$work/busy.end"
+}
+
+# 5. A 30 s window whose recorder is killed at 27 s, too late to start again: what its
+#    file holds is counted.
+killed() {
+  local db runner pid
+  db=$(new_db killed)
+  "$schedule" --db "$db" add --channel "Loop B" --start now --duration 30s --title killed --profile "Copie TS" \
+    --dir "$work/killed" >/dev/null 2>&1
+  "$schedule" --db "$db" run --once >"$work/killed.run" 2>&1 &
+  runner=$!
+  wait_for "$db" "SELECT pid IS NOT NULL FROM recordings" 1 150
+  pid=$(query "$db" "SELECT pid FROM recordings")
+  while [ $(($(date +%s) - $(query "$db" "SELECT launched_at FROM recordings"))) -lt 27 ]; do sleep 0.2; done
+  kill -KILL "$pid"
+  wait $runner
+  query "$db" "SELECT state || ',' || (recorded_ms >= 20000) FROM recordings" >"$work/killed.end"
+  "$schedule" --db "$db" list >"$work/killed.list" 2>&1
+}
+
+# 6. The wall clock set back an hour while a recorder runs, with no clock-set event (as
+#    libfaketime makes it, the monotonic clock left real), then the recorder dies: it is
+#    started again only for what remains of its window, never for an hour more.
+clock_back() {
+  local db runner pid
+  db=$(new_db clock)
+  "$schedule" --db "$db" add --channel "Loop C" --start now --duration 25s --title clock --profile "Copie TS" \
+    --dir "$work/clock" >/dev/null 2>&1
+  echo "+0" >"$work/faketime"
+  FAKETIME_TIMESTAMP_FILE=$work/faketime FAKETIME_NO_CACHE=1 FAKETIME_DONT_FAKE_MONOTONIC=1 \
+    LD_PRELOAD=/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1 ASAN_OPTIONS=verify_asan_link_order=0 \
+    "$schedule" --db "$db" run --once >"$work/clock.run" 2>&1 &
+  runner=$!
+  echo $runner >>"$work/runners"
+  wait_for "$db" "SELECT pid IS NOT NULL FROM recordings" 1 150
+  wait_recording "$db" 1
+  pid=$(query "$db" "SELECT pid FROM recordings")
+  echo "-3600" >"$work/faketime"
+  sleep 1
+  kill -KILL "$pid"
+  # The second launch's order, read while it runs.
+  if wait_for "$db" "SELECT launches = 2 AND pid IS NOT NULL FROM recordings" 1 200; then
+    tr '\0' '\n' <"/proc/$(query "$db" "SELECT pid FROM recordings")/cmdline" | grep -- '^--duration=' >"$work/clock.duration"
+  fi
+  if wait_for "$db" "SELECT state NOT IN ('scheduled', 'running') FROM recordings" 1 500; then
+    echo ended >"$work/clock.ended"
+  fi
+  kill -TERM $runner 2>/dev/null
+  wait $runner
+}
+
+# 7. A recording taken off the database just as its recorder starts (before its pid is
+#    written, where remove cannot find it): the runner ends that recorder.
+removed() {
+  local db runner i
+  db=$(new_db removed)
+  "$schedule" --db "$db" add --channel "Loop A" --start now --duration 1m --title removed --profile "Copie TS" \
+    --dir "$work/removed" >/dev/null 2>&1
+  "$schedule" --db "$db" run >"$work/removed.run" 2>&1 &
+  runner=$!
+  echo $runner >>"$work/runners"
+  wait_for "$db" "SELECT state FROM recordings" running 150
+  query "$db" "DELETE FROM recordings"
+  for ((i = 0; i < 100; i++)); do [ "$(recorders_in "$work/removed/")" = 0 ] && break; sleep 0.1; done
+  recorders_in "$work/removed/" >"$work/removed.left"
+  kill -TERM $runner
+  wait $runner
+}
+
+# 8. A stop keeps the recording: by the command, and by the page's "Stop now"; a
+#    recording to come cannot be stopped; remove says its file stays.
+stopped() {
+  local db runner page token i
+  db=$(new_db stopped)
+  "$schedule" --db "$db" add --channel "Loop A" --start now --duration 2m --title "by command" --profile "Copie TS" \
+    --dir "$work/stopped" >/dev/null 2>&1
+  "$schedule" --db "$db" add --channel "Loop B" --start now --duration 2m --title "by page" --profile "Copie TS" \
+    --dir "$work/stopped" >/dev/null 2>&1
+  "$schedule" --db "$db" add --channel "Loop C" --start +1h --duration 1m --title later --dir "$work/stopped" >/dev/null 2>&1
+  "$schedule" --db "$db" serve --listen 127.0.0.1:0 >"$work/stopped.run" 2>&1 &
+  runner=$!
+  echo $runner >>"$work/runners"
+  wait_recording "$db" 1
+  wait_recording "$db" 2
+  "$schedule" --db "$db" stop 1 >"$work/stopped.stop" 2>&1
+  "$schedule" --db "$db" stop 3 >"$work/stopped.later" 2>&1
+  echo $? >"$work/stopped.later.status"
+  for ((i = 0; i < 50; i++)); do grep -q 'the page is at' "$work/stopped.run" && break; sleep 0.1; done
+  page=$(grep -o 'http://[0-9.:]*' "$work/stopped.run" | head -1)
+  token=$(curl -s "$page/api/session" | python3 -c 'import json, sys; print(json.load(sys.stdin)["token"])')
+  curl -s -o "$work/stopped.page" -w '%{http_code}' -X POST -H "X-Velmora-Token: $token" -H "Origin: $page" \
+    "$page/api/recordings/2/stop" >"$work/stopped.page.status"
+  wait_for "$db" "SELECT count(*) FROM recordings WHERE state IN ('done', 'partial')" 2 150
+  query "$db" "SELECT id || ',' || state || ',' || reason FROM recordings ORDER BY id" >"$work/stopped.states"
+  "$schedule" --db "$db" remove 1 >"$work/stopped.remove" 2>&1
+  kill -TERM $runner
+  wait $runner
+}
+
+priority & p1=$!
+overrun & p2=$!
+second_runner & p3=$!
+busy & p4=$!
+killed & p5=$!
+clock_back & p6=$!
+removed & p7=$!
+stopped & p8=$!
+wait $p1 $p2 $p3 $p4 $p5 $p6 $p7 $p8
+
+check "of three due at once, the most important starts and the last added of equals gives way" \
+  [ "$(cat "$work/priority.states")" = "first=done second=conflict important=done" ]
+check "add said so first" contains "$work/priority.add" "conflict: #2 gives way"
+check "a higher priority due stops the lower one running on the only tuner" \
+  contains "$work/preempt.run" "stopping #1: it gave way to #2 Loop B - high (priority 5)"
+check "the lower one is kept as partial, saying it gave way" \
+  grep -qE '^1 +partial ' "$work/preempt.list"
+check "its reason says to which" contains "$work/preempt.list" "reason: gave way to #2 Loop B - high (priority 5)"
+check "the higher one is recorded whole" grep -qE '^2 +done ' "$work/preempt.list"
+
+check "the newer guide moved both running recordings" contains "$work/overrun.import" "2 recording(s) moved with the guide"
+check "the recording whose programme now ends later is extended, and whole" \
+  grep -qE '^Longer=done,(3[1-9]|4[0-9])$' "$work/overrun.ends"
+check "the recording whose programme now ends earlier is shortened" \
+  grep -qE '^Shorter=(done|partial),(1[0-9]|2[0-5])$' "$work/overrun.ends"
+check "the runner told both recorders" [ "$(grep -c 'moved the end of' "$work/overrun.run")" = 2 ]
+
+for other in symlink hardlink; do
+  check "a second run by a $other ends with non-zero" [ "$(cat "$work/locked.$other.status")" = 1 ]
+  check "a second run by a $other says why" contains "$work/locked.$other" "already runs the recordings of"
+done
+check "a second serve ends with non-zero, not by the time-out" [ "$(cat "$work/locked.serve.status")" = 1 ]
+check "a second serve says why and serves no page" \
+  eval 'contains "$work/locked.serve" "already runs the recordings of" && ! contains "$work/locked.serve" "the page is at"'
+
+check "the database was busy while the recorder died" contains "$work/busy.run" "database error, tried again"
+check "the restart waited for the database and the recording ended true" \
+  grep -qE '^partial,2,1$' "$work/busy.end"
+
+check "a launch killed at 27 s of 30 counts what its file holds" [ "$(cat "$work/killed.end")" = "partial,1" ]
+check "list says how much was recorded" grep -qE '^    .*2[0-9]s recorded of 30s' "$work/killed.list"
+
+check "a clock set back stretches no recording: it ends with its window" [ -f "$work/clock.ended" ]
+check "the restart was ordered for what remained only" grep -qE '^--duration=([0-9]|1[0-9]|2[0-5])s$' "$work/clock.duration"
+
+check "a recording removed while its recorder starts leaves no recorder" [ "$(cat "$work/removed.left")" = 0 ]
+check "the runner says it stopped it" contains "$work/removed.run" "was removed; its recorder is stopped"
+
+check "stop by the command and the page keeps both, stopped by you" \
+  [ "$(head -2 "$work/stopped.states" | sed 's/,\(done\|partial\),/,kept,/' | tr '\n' ' ')" = "1,kept,stopped by you 2,kept,stopped by you " ]
+check "the page's stop is accepted" [ "$(cat "$work/stopped.page.status")" = 200 ]
+check "a recording to come cannot be stopped" \
+  eval '[ "$(cat "$work/stopped.later.status")" = 1 ] && contains "$work/stopped.later" "only a running recording stops"'
+check "the recording to come is left as it was" grep -qx '3,scheduled,' "$work/stopped.states"
+check "remove says the file stays" contains "$work/stopped.remove" "its file stays: $work/stopped/"
+
+check "no sanitizer finding" sanitizer_free "$work"/*.run "$work"/*.out "$work"/*-logs/*.errors
+
+report
