@@ -7,6 +7,7 @@
 #include <iterator>
 #include <limits>
 
+#include "recorder/RecordingMonitor.h"
 #include "recorder/console/ConsoleSummary.h"
 #include "scheduler/RecorderCommand.h"
 #include "scheduler/RecorderReasons.h"
@@ -51,18 +52,32 @@ bool DiskFullAt(const std::string& file) {
 
 std::chrono::seconds Window(const Recording& recording) { return recording.WindowStop() - recording.WindowStart(); }
 
+// The time from the launch's start to the file's last write; none when either is unknown.
+std::optional<int64_t> MsToLastWrite(const std::string& file, const LaunchStart& start) {
+    std::error_code error;
+    const auto written = std::filesystem::last_write_time(file, error);
+    if (error || !start.At) return std::nullopt;
+    const auto lastWrite = std::chrono::file_clock::to_sys(written);
+    return std::max<int64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(lastWrite - *start.At).count(), 0);
+}
+
 // A launch without a summary: from its start to the file's last write, when the file grew.
 void MeasureFromFile(const std::string& file, const LaunchStart& start, RecorderSummary& summary) {
     std::error_code error;
     const auto size = std::filesystem::file_size(file, error);
-    if (error || !start.At || static_cast<int64_t>(size) - start.FileSize < static_cast<int64_t>(kSmallestRecording))
-        return;
-    const auto written = std::filesystem::last_write_time(file, error);
-    if (error) return;
-    const auto lastWrite = std::chrono::file_clock::to_sys(written);
+    if (error || static_cast<int64_t>(size) - start.FileSize < static_cast<int64_t>(kSmallestRecording)) return;
+    const std::optional<int64_t> recorded = MsToLastWrite(file, start);
+    if (!recorded) return;
     summary.Size = size;
-    summary.RecordedMs =
-        std::max<int64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(lastWrite - *start.At).count(), 0);
+    summary.RecordedMs = recorded;
+}
+
+// The recorder counts its whole run; what the file holds is less: nothing came for
+// kStallMs before each restart of the input, nor after the file's last write.
+int64_t TimeTheFileHolds(const std::string& file, const LaunchStart& start, const RecorderSummary& summary) {
+    int64_t recorded = *summary.RecordedMs - static_cast<int64_t>(kStallMs) * summary.Restarts.value_or(0);
+    if (const std::optional<int64_t> toLastWrite = MsToLastWrite(file, start)) recorded = std::min(recorded, *toLastWrite);
+    return std::max<int64_t>(recorded, 0);
 }
 
 }  // namespace
@@ -77,6 +92,8 @@ LaunchEnd ReadLaunchEnd(const std::string& log, const std::string& errors, const
     if (!end.Summary.Found) {
         MeasureFromFile(file, start, end.Summary);
         end.MeasuredFromFile = end.Summary.RecordedMs.has_value();
+    } else if (end.Summary.RecordedMs) {
+        end.Summary.RecordedMs = TimeTheFileHolds(file, start, end.Summary);
     }
     end.LastErrorLine = LastLine(LastLaunchText(errors, kTail));
     if (!end.Summary.WriteFailure.empty()) end.LastErrorLine = end.Summary.WriteFailure;

@@ -32,8 +32,10 @@ struct LaunchStart {
 };
 
 // What the last launch left in its log and errors files, and whether `file`'s disk is
-// full. A launch killed before its summary recorded from its start to the file's last
-// write, when the file grew by the recorder's own measure of a recording.
+// full. The time recorded is what the file holds: the recorder's own time less the
+// stalls before its input's restarts, and never past the file's last write; a launch
+// killed before its summary recorded from its start to the file's last write, when the
+// file grew by the recorder's own measure of a recording.
 LaunchEnd ReadLaunchEnd(const std::string& log, const std::string& errors, const std::string& file,
                         const std::optional<ChildEnd>& exit, const LaunchStart& start);
 

@@ -486,19 +486,23 @@ private:
         return used;
     }
 
-    // Frees a tuner for `recording` from a running one of lower rank that the conflict rule
-    // makes give way; false when there is none.
-    bool MakeRoomFor(const Recording& recording, const std::set<int64_t>& givingWay) {
+    // Frees a tuner for `recording` from a running one that the conflict rule makes give
+    // way by `now`; false when there is none.
+    bool MakeRoomFor(const Recording& recording, const std::map<int64_t, TimePoint>& givingWay, TimePoint now) {
+        const auto GivesWayNow = [&](int64_t id) {
+            const auto found = givingWay.find(id);
+            return found != givingWay.end() && found->second <= now;
+        };
         const std::string why = "gave way to " + Describe(recording) + " (priority " +
                                 std::to_string(recording.Priority) + ")";
         for (auto& [token, watched] : watched_) {
-            if (!watched.EndedBy.empty() || !givingWay.count(watched.Id)) continue;
+            if (!watched.EndedBy.empty() || !GivesWayNow(watched.Id)) continue;
             out_ << "stopping #" << watched.Id << ": it " << why << std::endl;
             EndOnPurpose(watched, why);
             return true;
         }
         for (auto entry = startAgain_.begin(); entry != startAgain_.end(); ++entry) {
-            if (!givingWay.count(entry->first)) continue;
+            if (!GivesWayNow(entry->first)) continue;
             CloseAfterLastLaunch(entry->second.Counted, entry->second.Last, why);
             startAgain_.erase(entry);
             return true;
@@ -512,15 +516,17 @@ private:
         const std::vector<Recording> due = DueRecordings(*database_, now);
         if (due.empty()) return;
         const int64_t maxParallel = ReadNumberSetting(*database_, "max-parallel");
-        const std::set<int64_t> givingWay = RecordingsThatGiveWay(*database_, now);
+        const std::map<int64_t, TimePoint> givingWay = RecordingsGivingWay(*database_, now);
         for (const Recording& recording : due) {
             if (WritePendingFor(recording.Id)) continue;
             if (recording.WindowStop() <= now) {
                 Miss(recording);
                 continue;
             }
-            const bool givesWay = givingWay.count(recording.Id) > 0;
-            while (!givesWay && TunersInUse() >= maxParallel && MakeRoomFor(recording, givingWay)) {
+            // One the rule stops later, for a recording of higher priority, records until then.
+            const auto until = givingWay.find(recording.Id);
+            const bool givesWay = until != givingWay.end() && until->second <= now;
+            while (!givesWay && TunersInUse() >= maxParallel && MakeRoomFor(recording, givingWay, now)) {
             }
             if (givesWay || TunersInUse() >= maxParallel) {
                 const Outcome outcome = Plain(

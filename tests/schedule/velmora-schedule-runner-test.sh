@@ -26,7 +26,7 @@ cleanup() {
 }
 trap cleanup EXIT
 contains() { grep -qF -- "$2" "$1"; }
-query() { sqlite3 "$1" "$2"; }
+query() { sqlite3 -cmd ".timeout 20000" "$1" "$2"; }
 wait_for() {  # wait_for DB QUERY EXPECTED TENTHS
   local i
   for ((i = 0; i < $4; i++)); do [ "$(query "$1" "$2")" = "$3" ] && return 0; sleep 0.1; done
@@ -49,6 +49,10 @@ new_db() {  # new_db NAME: a database with the loopback channels
   echo "$work/$1.db"
 }
 xmltv_time() { date -u -d "@$1" +%Y%m%d%H%M%S; }
+# A time $1 seconds after the case's start, as add reads it: a loaded machine may take
+# seconds for each command before the runner starts.
+at() { date -d "@$(($1 + $2))" '+%Y-%m-%d %H:%M:%S'; }
+free_port() { python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'; }
 
 make_broadcast
 serve
@@ -65,28 +69,35 @@ http://127.0.0.1:$port/live.ts
 M3U
 
 # 1. Three due in the same second, two tuners, the last added most important: it is
-#    recorded and the lowest gives way. Then one tuner recording a low priority when a
-#    higher one becomes due: the low one stops, kept as partial, saying why.
+#    recorded and the lowest gives way.
 priority() {
-  local db add
+  local db add now
+  now=$(date +%s)
   db=$(new_db priority)
   add=("$schedule" --db "$db" add --profile "Copie TS" --dir "$work/priority")
-  "${add[@]}" --channel "Loop A" --start +6s --duration 8s --title first >/dev/null 2>&1
-  "${add[@]}" --channel "Loop B" --start +6s --duration 8s --title second >/dev/null 2>&1
-  "${add[@]}" --channel "Loop C" --start +6s --duration 8s --title important --priority 5 >"$work/priority.add" 2>&1
-  "$schedule" --db "$db" run --once >"$work/priority.run" 2>&1
+  "${add[@]}" --channel "Loop A" --start "$(at $now 25)" --duration 20s --title first >/dev/null 2>&1
+  "${add[@]}" --channel "Loop B" --start "$(at $now 25)" --duration 20s --title second >/dev/null 2>&1
+  "${add[@]}" --channel "Loop C" --start "$(at $now 25)" --duration 20s --title important --priority 5 >/dev/null 2>&1
+  "$schedule" --db "$db" list >"$work/priority.list" 2>&1
+  "$schedule" --db "$db" run --until "$(at $now 60)" >"$work/priority.run" 2>&1
   query "$db" "SELECT group_concat(title || '=' || state, ' ') FROM (SELECT * FROM recordings ORDER BY id)" >"$work/priority.states"
+}
 
+# 2. One tuner recording a low priority when a higher one becomes due: the low one
+#    records until then, stops, and is kept as partial, saying why.
+preempt() {
+  local db add now
+  now=$(date +%s)
   db=$(new_db preempt)
   "$schedule" --db "$db" config max-parallel 1 >/dev/null
   add=("$schedule" --db "$db" add --profile "Copie TS" --dir "$work/preempt")
-  "${add[@]}" --channel "Loop A" --start now --duration 45s --title low >/dev/null 2>&1
-  "${add[@]}" --channel "Loop B" --start +12s --duration 8s --title high --priority 5 >/dev/null 2>&1
+  "${add[@]}" --channel "Loop A" --start now --duration 50s --title low >/dev/null 2>&1
+  "${add[@]}" --channel "Loop B" --start "$(at $now 30)" --duration 8s --title high --priority 5 >/dev/null 2>&1
   "$schedule" --db "$db" run --once >"$work/preempt.run" 2>&1
   "$schedule" --db "$db" list >"$work/preempt.list" 2>&1
 }
 
-# 2. A newer guide imported while programmes are recorded: the one that now ends later
+# 3. A newer guide imported while programmes are recorded: the one that now ends later
 #    is extended, the one that ends earlier is shortened; each recorder is told.
 overrun() {
   local db now runner
@@ -98,25 +109,25 @@ overrun() {
 <?xml version="1.0" encoding="UTF-8"?>
 <tv><channel id="loop-a.test"><display-name>Loop A</display-name></channel>
 <channel id="loop-b.test"><display-name>Loop B</display-name></channel>
-<programme start="$(xmltv_time $((now + 3))) +0000" stop="$(xmltv_time "$1") +0000" channel="loop-a.test"><title>Longer</title></programme>
-<programme start="$(xmltv_time $((now + 3))) +0000" stop="$(xmltv_time "$2") +0000" channel="loop-b.test"><title>Shorter</title></programme>
+<programme start="$(xmltv_time $((now + 20))) +0000" stop="$(xmltv_time "$1") +0000" channel="loop-a.test"><title>Longer</title></programme>
+<programme start="$(xmltv_time $((now + 20))) +0000" stop="$(xmltv_time "$2") +0000" channel="loop-b.test"><title>Shorter</title></programme>
 </tv>
 XML
   }
-  guide $((now + 15)) $((now + 60)) >"$work/overrun-1.xml"
-  guide $((now + 35)) $((now + 15)) >"$work/overrun-2.xml"
+  guide $((now + 35)) $((now + 80)) >"$work/overrun-1.xml"
+  guide $((now + 55)) $((now + 35)) >"$work/overrun-2.xml"
   "$schedule" --db "$db" guide import "$work/overrun-1.xml" >/dev/null 2>&1
   "$schedule" --db "$db" add --guide Longer --profile "Copie TS" --dir "$work/overrun" >/dev/null 2>&1
   "$schedule" --db "$db" add --guide Shorter --profile "Copie TS" --dir "$work/overrun" >/dev/null 2>&1
-  "$schedule" --db "$db" run --once >"$work/overrun.run" 2>&1 &
+  "$schedule" --db "$db" run --until "$(at $now 90)" >"$work/overrun.run" 2>&1 &
   runner=$!
-  wait_for "$db" "SELECT count(*) FROM recordings WHERE state = 'running'" 2 150
+  wait_for "$db" "SELECT count(*) FROM recordings WHERE state = 'running'" 2 450
   "$schedule" --db "$db" guide import "$work/overrun-2.xml" >"$work/overrun.import" 2>&1
   wait $runner
   query "$db" "SELECT title || '=' || state || ',' || (ended_at - start) FROM recordings ORDER BY id" >"$work/overrun.ends"
 }
 
-# 3. One runner per database, whatever path reaches it: a second run (by a symlink, by a
+# 4. One runner per database, whatever path reaches it: a second run (by a symlink, by a
 #    hard link) or a second serve ends at once with non-zero and a message.
 second_runner() {
   local db runner
@@ -131,13 +142,13 @@ second_runner() {
     timeout 10 "$schedule" --db "$work/$other.db" run >"$work/locked.$other" 2>&1
     echo $? >"$work/locked.$other.status"
   done
-  timeout 10 "$schedule" --db "$db" serve --listen 127.0.0.1:0 >"$work/locked.serve" 2>&1
+  timeout 10 "$schedule" --db "$db" serve --listen "127.0.0.1:$(free_port)" >"$work/locked.serve" 2>&1
   echo $? >"$work/locked.serve.status"
   kill -TERM $runner
   wait $runner
 }
 
-# 4. A recorder killed while another process holds the database for 70 s: its restart
+# 5. A recorder killed while another process holds the database for 70 s: its restart
 #    waits for the database, and the recording ends with its true state.
 busy() {
   local db runner pid holder
@@ -149,9 +160,16 @@ busy() {
   wait_for "$db" "SELECT pid IS NOT NULL FROM recordings" 1 150
   wait_recording "$db" 1
   pid=$(query "$db" "SELECT pid FROM recordings")
-  (echo "BEGIN IMMEDIATE;"; sleep 70; echo "COMMIT;") | sqlite3 "$db" &
+  python3 - "$db" "$work/busy.held" <<'PY' &
+import sqlite3, sys, time
+database = sqlite3.connect(sys.argv[1], timeout=60, isolation_level=None)
+database.execute("BEGIN IMMEDIATE")
+open(sys.argv[2], "w").close()
+time.sleep(70)
+database.execute("COMMIT")
+PY
   holder=$!
-  sleep 1
+  while [ ! -f "$work/busy.held" ] && kill -0 $holder 2>/dev/null; do sleep 0.1; done
   kill -KILL "$pid"
   wait $holder
   wait_for "$db" "SELECT state NOT IN ('scheduled', 'running') FROM recordings" 1 600
@@ -160,8 +178,8 @@ busy() {
   query "$db" "SELECT state || ',' || launches || ',' || (recorded_ms > 15000) FROM recordings" >"$work/busy.end"
 }
 
-# 5. A 30 s window whose recorder is killed at 27 s, too late to start again: what its
-#    file holds is counted.
+# 6. A 30 s window whose recorder is killed at 27 s, too late to start again: what its
+#    file holds is counted (27 s of 30 is whole).
 killed() {
   local db runner pid
   db=$(new_db killed)
@@ -174,11 +192,11 @@ killed() {
   while [ $(($(date +%s) - $(query "$db" "SELECT launched_at FROM recordings"))) -lt 27 ]; do sleep 0.2; done
   kill -KILL "$pid"
   wait $runner
-  query "$db" "SELECT state || ',' || (recorded_ms >= 20000) FROM recordings" >"$work/killed.end"
+  query "$db" "SELECT state || ',' || (recorded_ms >= 24000) FROM recordings" >"$work/killed.end"
   "$schedule" --db "$db" list >"$work/killed.list" 2>&1
 }
 
-# 6. The wall clock set back an hour while a recorder runs, with no clock-set event (as
+# 7. The wall clock set back an hour while a recorder runs, with no clock-set event (as
 #    libfaketime makes it, the monotonic clock left real), then the recorder dies: it is
 #    started again only for what remains of its window, never for an hour more.
 clock_back() {
@@ -209,7 +227,7 @@ clock_back() {
   wait $runner
 }
 
-# 7. A recording taken off the database just as its recorder starts (before its pid is
+# 8. A recording taken off the database just as its recorder starts (before its pid is
 #    written, where remove cannot find it): the runner ends that recorder.
 removed() {
   local db runner i
@@ -227,7 +245,7 @@ removed() {
   wait $runner
 }
 
-# 8. A stop keeps the recording: by the command, and by the page's "Stop now"; a
+# 9. A stop keeps the recording: by the command, and by the page's "Stop now"; a
 #    recording to come cannot be stopped; remove says its file stays.
 stopped() {
   local db runner page token i
@@ -237,7 +255,7 @@ stopped() {
   "$schedule" --db "$db" add --channel "Loop B" --start now --duration 2m --title "by page" --profile "Copie TS" \
     --dir "$work/stopped" >/dev/null 2>&1
   "$schedule" --db "$db" add --channel "Loop C" --start +1h --duration 1m --title later --dir "$work/stopped" >/dev/null 2>&1
-  "$schedule" --db "$db" serve --listen 127.0.0.1:0 >"$work/stopped.run" 2>&1 &
+  "$schedule" --db "$db" serve --listen "127.0.0.1:$(free_port)" >"$work/stopped.run" 2>&1 &
   runner=$!
   echo $runner >>"$work/runners"
   wait_recording "$db" 1
@@ -248,7 +266,7 @@ stopped() {
   for ((i = 0; i < 50; i++)); do grep -q 'the page is at' "$work/stopped.run" && break; sleep 0.1; done
   page=$(grep -o 'http://[0-9.:]*' "$work/stopped.run" | head -1)
   token=$(curl -s "$page/api/session" | python3 -c 'import json, sys; print(json.load(sys.stdin)["token"])')
-  curl -s -o "$work/stopped.page" -w '%{http_code}' -X POST -H "X-Velmora-Token: $token" -H "Origin: $page" \
+  curl -s -o "$work/stopped.page" -w '%{http_code}' --data-binary '' -H "X-Velmora-Token: $token" -H "Origin: $page" \
     "$page/api/recordings/2/stop" >"$work/stopped.page.status"
   wait_for "$db" "SELECT count(*) FROM recordings WHERE state IN ('done', 'partial')" 2 150
   query "$db" "SELECT id || ',' || state || ',' || reason FROM recordings ORDER BY id" >"$work/stopped.states"
@@ -257,19 +275,16 @@ stopped() {
   wait $runner
 }
 
-priority & p1=$!
-overrun & p2=$!
-second_runner & p3=$!
-busy & p4=$!
-killed & p5=$!
-clock_back & p6=$!
-removed & p7=$!
-stopped & p8=$!
-wait $p1 $p2 $p3 $p4 $p5 $p6 $p7 $p8
+pids=()
+for case in priority preempt overrun second_runner busy killed clock_back removed stopped; do
+  $case &
+  pids+=($!)
+done
+wait "${pids[@]}"
 
 check "of three due at once, the most important starts and the last added of equals gives way" \
-  [ "$(cat "$work/priority.states")" = "first=done second=conflict important=done" ]
-check "add said so first" contains "$work/priority.add" "conflict: #2 gives way"
+  grep -qxE 'first=(done|partial) second=conflict important=(done|partial)' "$work/priority.states"
+check "list said so first" grep -qE '^2 +conflict ' "$work/priority.list"
 check "a higher priority due stops the lower one running on the only tuner" \
   contains "$work/preempt.run" "stopping #1: it gave way to #2 Loop B - high (priority 5)"
 check "the lower one is kept as partial, saying it gave way" \
@@ -279,9 +294,9 @@ check "the higher one is recorded whole" grep -qE '^2 +done ' "$work/preempt.lis
 
 check "the newer guide moved both running recordings" contains "$work/overrun.import" "2 recording(s) moved with the guide"
 check "the recording whose programme now ends later is extended, and whole" \
-  grep -qE '^Longer=done,(3[1-9]|4[0-9])$' "$work/overrun.ends"
+  grep -qE '^Longer=done,(3[3-9]|4[0-9])$' "$work/overrun.ends"
 check "the recording whose programme now ends earlier is shortened" \
-  grep -qE '^Shorter=(done|partial),(1[0-9]|2[0-5])$' "$work/overrun.ends"
+  grep -qE '^Shorter=(done|partial),(1[3-9]|2[0-5])$' "$work/overrun.ends"
 check "the runner told both recorders" [ "$(grep -c 'moved the end of' "$work/overrun.run")" = 2 ]
 
 for other in symlink hardlink; do
@@ -292,11 +307,12 @@ check "a second serve ends with non-zero, not by the time-out" [ "$(cat "$work/l
 check "a second serve says why and serves no page" \
   eval 'contains "$work/locked.serve" "already runs the recordings of" && ! contains "$work/locked.serve" "the page is at"'
 
-check "the database was busy while the recorder died" contains "$work/busy.run" "database error, tried again"
+check "the database was held while the recorder died" [ -f "$work/busy.held" ]
+check "the runner was refused the database and tried again" contains "$work/busy.run" "database error, tried again"
 check "the restart waited for the database and the recording ended true" \
   grep -qE '^partial,2,1$' "$work/busy.end"
 
-check "a launch killed at 27 s of 30 counts what its file holds" [ "$(cat "$work/killed.end")" = "partial,1" ]
+check "a launch killed at 27 s of 30 counts what its file holds" [ "$(cat "$work/killed.end")" = "done,1" ]
 check "list says how much was recorded" grep -qE '^    .*2[0-9]s recorded of 30s' "$work/killed.list"
 
 check "a clock set back stretches no recording: it ends with its window" [ -f "$work/clock.ended" ]

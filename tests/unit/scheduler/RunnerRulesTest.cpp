@@ -110,6 +110,30 @@ TEST(RecordingOutcome, ALaunchWithoutSummaryCountsItsFilesGrowth) {
     }
 }
 
+// A source that died at 50 s of 2 minutes: the recorder ran 2 minutes and restarted its
+// input twice, but its file holds 50 s.
+TEST(RecordingOutcome, TheTimeRecordedIsWhatTheFileHolds) {
+    TemporaryFolder folder;
+    const std::string log = folder.Write(
+        "d.log", std::string(kLaunchMark) + "1\nBilan : \xC2\xAB /v/d.ts \xC2\xBB, 600 Ko (614400 octets), 00:02:00 "
+                                            "d'enregistrement, 2 red\xC3\xA9marrages de l'entr\xC3\xA9" "e\n");
+    const std::string file = folder.Write("d.ts", std::string(600 * 1024, 'G'));
+    const auto written = std::chrono::file_clock::to_sys(std::filesystem::last_write_time(file));
+    const TimePoint launched = std::chrono::floor<std::chrono::seconds>(written) - 50s;
+    struct Case {
+        const char* what;
+        LaunchStart start;
+        int64_t recordedMs;
+    } cases[] = {
+        {"up to the file's last write", {launched, 0}, 50000},
+        {"its launch unknown: the stalls before each restart taken off", {std::nullopt, 0}, 70000},
+    };
+    for (const Case& c : cases)
+        EXPECT_NEAR(static_cast<double>(ReadLaunchEnd(log, log, file, ChildEnd{0, std::nullopt}, c.start).Summary.RecordedMs.value_or(-1)),
+                    static_cast<double>(c.recordedMs), 1000)
+            << c.what;
+}
+
 // The input's restarts inside one launch and the recorder's launches are told apart,
 // and a recording the runner ended on purpose keeps why.
 TEST(RecordingOutcome, TheNoteTellsStallsFromLaunchesAndAStopKeepsItsReason) {
