@@ -73,10 +73,14 @@ void MeasureFromFile(const std::string& file, const LaunchStart& start, Recorder
 }
 
 // The recorder counts its whole run; what the file holds is less: nothing came for
-// kStallMs before each restart of the input, nor after the file's last write.
+// kStallMs before each restart of the input, nor after the file's last write when that
+// came a stall's length or more before the end (a shorter gap is the muxer's buffering).
 int64_t TimeTheFileHolds(const std::string& file, const LaunchStart& start, const RecorderSummary& summary) {
-    int64_t recorded = *summary.RecordedMs - static_cast<int64_t>(kStallMs) * summary.Restarts.value_or(0);
-    if (const std::optional<int64_t> toLastWrite = MsToLastWrite(file, start)) recorded = std::min(recorded, *toLastWrite);
+    const int64_t run = *summary.RecordedMs;
+    int64_t recorded = run - static_cast<int64_t>(kStallMs) * summary.Restarts.value_or(0);
+    if (const std::optional<int64_t> toLastWrite = MsToLastWrite(file, start);
+        toLastWrite && run - *toLastWrite >= static_cast<int64_t>(kStallMs))
+        recorded = std::min(recorded, *toLastWrite);
     return std::max<int64_t>(recorded, 0);
 }
 

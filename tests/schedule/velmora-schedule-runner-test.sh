@@ -48,6 +48,16 @@ new_db() {  # new_db NAME: a database with the loopback channels
   "$schedule" --db "$work/$1.db" channels import "$work/channels.m3u" >/dev/null 2>&1
   echo "$work/$1.db"
 }
+# add_now DB CHANNEL DURATION TITLE: a recording from now, into a folder named after it.
+add_now() {
+  "$schedule" --db "$1" add --channel "$2" --start now --duration "$3" --title "$4" --profile "Copie TS" \
+    --dir "$work/$4" >/dev/null 2>&1
+}
+# The pid of the recorder of recording 1 of database $1, once the runner has written it.
+recorder_pid() {
+  wait_for "$1" "SELECT pid IS NOT NULL FROM recordings WHERE id = 1" 1 150
+  query "$1" "SELECT pid FROM recordings WHERE id = 1"
+}
 xmltv_time() { date -u -d "@$1" +%Y%m%d%H%M%S; }
 # A time $1 seconds after the case's start, as add reads it: a loaded machine may take
 # seconds for each command before the runner starts.
@@ -153,13 +163,11 @@ second_runner() {
 busy() {
   local db runner pid holder
   db=$(new_db busy)
-  "$schedule" --db "$db" add --channel "Loop A" --start now --duration 95s --title busy --profile "Copie TS" \
-    --dir "$work/busy" >/dev/null 2>&1
+  add_now "$db" "Loop A" 95s busy
   "$schedule" --db "$db" run --once >"$work/busy.run" 2>&1 &
   runner=$!
-  wait_for "$db" "SELECT pid IS NOT NULL FROM recordings" 1 150
+  pid=$(recorder_pid "$db")
   wait_recording "$db" 1
-  pid=$(query "$db" "SELECT pid FROM recordings")
   python3 - "$db" "$work/busy.held" <<'PY' &
 import sqlite3, sys, time
 database = sqlite3.connect(sys.argv[1], timeout=60, isolation_level=None)
@@ -183,12 +191,10 @@ PY
 killed() {
   local db runner pid
   db=$(new_db killed)
-  "$schedule" --db "$db" add --channel "Loop B" --start now --duration 30s --title killed --profile "Copie TS" \
-    --dir "$work/killed" >/dev/null 2>&1
+  add_now "$db" "Loop B" 30s killed
   "$schedule" --db "$db" run --once >"$work/killed.run" 2>&1 &
   runner=$!
-  wait_for "$db" "SELECT pid IS NOT NULL FROM recordings" 1 150
-  pid=$(query "$db" "SELECT pid FROM recordings")
+  pid=$(recorder_pid "$db")
   while [ $(($(date +%s) - $(query "$db" "SELECT launched_at FROM recordings"))) -lt 27 ]; do sleep 0.2; done
   kill -KILL "$pid"
   wait $runner
@@ -202,17 +208,15 @@ killed() {
 clock_back() {
   local db runner pid
   db=$(new_db clock)
-  "$schedule" --db "$db" add --channel "Loop C" --start now --duration 25s --title clock --profile "Copie TS" \
-    --dir "$work/clock" >/dev/null 2>&1
+  add_now "$db" "Loop C" 25s clock
   echo "+0" >"$work/faketime"
   FAKETIME_TIMESTAMP_FILE=$work/faketime FAKETIME_NO_CACHE=1 FAKETIME_DONT_FAKE_MONOTONIC=1 \
     LD_PRELOAD=/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1 ASAN_OPTIONS=verify_asan_link_order=0 \
     "$schedule" --db "$db" run --once >"$work/clock.run" 2>&1 &
   runner=$!
   echo $runner >>"$work/runners"
-  wait_for "$db" "SELECT pid IS NOT NULL FROM recordings" 1 150
+  pid=$(recorder_pid "$db")
   wait_recording "$db" 1
-  pid=$(query "$db" "SELECT pid FROM recordings")
   echo "-3600" >"$work/faketime"
   sleep 1
   kill -KILL "$pid"
@@ -232,8 +236,7 @@ clock_back() {
 removed() {
   local db runner i
   db=$(new_db removed)
-  "$schedule" --db "$db" add --channel "Loop A" --start now --duration 1m --title removed --profile "Copie TS" \
-    --dir "$work/removed" >/dev/null 2>&1
+  add_now "$db" "Loop A" 1m removed
   "$schedule" --db "$db" run >"$work/removed.run" 2>&1 &
   runner=$!
   echo $runner >>"$work/runners"
@@ -250,10 +253,8 @@ removed() {
 stopped() {
   local db runner page token i
   db=$(new_db stopped)
-  "$schedule" --db "$db" add --channel "Loop A" --start now --duration 2m --title "by command" --profile "Copie TS" \
-    --dir "$work/stopped" >/dev/null 2>&1
-  "$schedule" --db "$db" add --channel "Loop B" --start now --duration 2m --title "by page" --profile "Copie TS" \
-    --dir "$work/stopped" >/dev/null 2>&1
+  add_now "$db" "Loop A" 2m command
+  add_now "$db" "Loop B" 2m page
   "$schedule" --db "$db" add --channel "Loop C" --start +1h --duration 1m --title later --dir "$work/stopped" >/dev/null 2>&1
   "$schedule" --db "$db" serve --listen "127.0.0.1:$(free_port)" >"$work/stopped.run" 2>&1 &
   runner=$!
@@ -327,7 +328,7 @@ check "the page's stop is accepted" [ "$(cat "$work/stopped.page.status")" = 200
 check "a recording to come cannot be stopped" \
   eval '[ "$(cat "$work/stopped.later.status")" = 1 ] && contains "$work/stopped.later" "only a running recording stops"'
 check "the recording to come is left as it was" grep -qx '3,scheduled,' "$work/stopped.states"
-check "remove says the file stays" contains "$work/stopped.remove" "its file stays: $work/stopped/"
+check "remove says the file stays" contains "$work/stopped.remove" "its file stays: $work/command/"
 
 check "no sanitizer finding" sanitizer_free "$work"/*.run "$work"/*.out "$work"/*-logs/*.errors
 

@@ -85,53 +85,38 @@ TEST(RecordingOutcome, ALaunchIsReadAfterItsMarkAndAddsToTheTotals) {
               40000);
 }
 
-// A launch killed before its summary counts what its file tells: from its start to the
-// file's last write, when the file grew by a recording's measure since the launch.
-TEST(RecordingOutcome, ALaunchWithoutSummaryCountsItsFilesGrowth) {
-    TemporaryFolder folder;
-    const std::string killed = folder.Write("k.log", std::string(kLaunchMark) + "1\n20:00:05 8 % 2114 Ko\n");
-    const std::string file = folder.Write("k.ts", std::string(300 * 1024, 'G'));
-    const auto written = std::chrono::file_clock::to_sys(std::filesystem::last_write_time(file));
-    const TimePoint launched = std::chrono::floor<std::chrono::seconds>(written) - 27s;
-    struct Case {
-        const char* what;
-        LaunchStart start;
-        int64_t recordedMs;
-    } cases[] = {
-        {"grown since its launch", {launched, 0}, 27000},
-        {"grown by less than 1 KiB", {launched, 300 * 1024 - 100}, 0},
-        {"its launch unknown", {std::nullopt, 0}, 0},
-    };
-    for (const Case& c : cases) {
-        const LaunchEnd end = ReadLaunchEnd(killed, killed, file, ChildEnd{std::nullopt, SIGKILL}, c.start);
-        EXPECT_NEAR(static_cast<double>(CountLaunch(Counted(0, 0), end).RecordedMs), static_cast<double>(c.recordedMs), 1000)
-            << c.what;
-        EXPECT_EQ(end.MeasuredFromFile, c.recordedMs > 0) << c.what;
-    }
-}
-
-// A source that died at 50 s of 2 minutes: the recorder ran 2 minutes and restarted its
-// input twice, but its file holds 50 s.
+// The time recorded is what the file holds. A source that died at 50 s of 2 minutes: the
+// recorder ran 2 minutes and restarted its input twice, but its file was last written at
+// 50 s. A launch killed before its summary: from its start to the file's last write,
+// when the file grew by a recording's measure since the launch.
 TEST(RecordingOutcome, TheTimeRecordedIsWhatTheFileHolds) {
     TemporaryFolder folder;
-    const std::string log = folder.Write(
-        "d.log", std::string(kLaunchMark) + "1\nBilan : \xC2\xAB /v/d.ts \xC2\xBB, 600 Ko (614400 octets), 00:02:00 "
+    const std::string summary = folder.Write(
+        "d.log", std::string(kLaunchMark) + "1\nBilan : \xC2\xAB /v/d.ts \xC2\xBB, 300 Ko (307200 octets), 00:02:00 "
                                             "d'enregistrement, 2 red\xC3\xA9marrages de l'entr\xC3\xA9" "e\n");
-    const std::string file = folder.Write("d.ts", std::string(600 * 1024, 'G'));
+    const std::string killed = folder.Write("k.log", std::string(kLaunchMark) + "1\n20:00:05 8 % 2114 Ko\n");
+    const std::string file = folder.Write("d.ts", std::string(300 * 1024, 'G'));
     const auto written = std::chrono::file_clock::to_sys(std::filesystem::last_write_time(file));
     const TimePoint launched = std::chrono::floor<std::chrono::seconds>(written) - 50s;
     struct Case {
         const char* what;
+        const std::string& log;
         LaunchStart start;
         int64_t recordedMs;
+        bool measuredFromFile;
     } cases[] = {
-        {"up to the file's last write", {launched, 0}, 50000},
-        {"its launch unknown: the stalls before each restart taken off", {std::nullopt, 0}, 70000},
+        {"summary: up to the file's last write", summary, {launched, 0}, 50000, false},
+        {"summary, launch unknown: the stalls before each restart taken off", summary, {std::nullopt, 0}, 70000, false},
+        {"killed: grown since its launch", killed, {launched, 0}, 50000, true},
+        {"killed: grown by less than 1 KiB", killed, {launched, 300 * 1024 - 100}, 0, false},
+        {"killed: its launch unknown", killed, {std::nullopt, 0}, 0, false},
     };
-    for (const Case& c : cases)
-        EXPECT_NEAR(static_cast<double>(ReadLaunchEnd(log, log, file, ChildEnd{0, std::nullopt}, c.start).Summary.RecordedMs.value_or(-1)),
-                    static_cast<double>(c.recordedMs), 1000)
+    for (const Case& c : cases) {
+        const LaunchEnd end = ReadLaunchEnd(c.log, c.log, file, ChildEnd{std::nullopt, SIGKILL}, c.start);
+        EXPECT_NEAR(static_cast<double>(CountLaunch(Counted(0, 0), end).RecordedMs), static_cast<double>(c.recordedMs), 1000)
             << c.what;
+        EXPECT_EQ(end.MeasuredFromFile, c.measuredFromFile) << c.what;
+    }
 }
 
 // The input's restarts inside one launch and the recorder's launches are told apart,
