@@ -20,6 +20,7 @@
 
 #include "scheduler/Conflicts.h"
 #include "scheduler/FreeSpace.h"
+#include "scheduler/PendingWrites.h"
 #include "scheduler/ProcessIdentity.h"
 #include "scheduler/RecorderCommand.h"
 #include "scheduler/RecordingOutcome.h"
@@ -129,11 +130,7 @@ struct StartAgain {
     std::chrono::milliseconds NotBefore{0};  // boot clock
 };
 
-// A database write the runner must not lose: kept and tried again until it is done.
-struct PendingWrite {
-    int64_t Id;  // the recording it writes
-    std::function<void()> Write;
-};
+
 
 class Runner {
 public:
@@ -162,7 +159,7 @@ public:
             if (!DatabaseStillAtItsPath()) return 1;
             retryAt_.reset();
             Act(now);
-            if (settings_.Once && watched_.empty() && ended_.empty() && startAgain_.empty() && pending_.empty() &&
+            if (settings_.Once && watched_.empty() && ended_.empty() && startAgain_.empty() && pending_.Empty() &&
                 !retryAt_ && !refresh_.Busy()) {
                 const std::optional<TimePoint> next = NextWindowStart(*database_);
                 if (!next || *next > now) return notWhole_ ? 1 : 0;
@@ -173,8 +170,8 @@ public:
         }
         const size_t running = watched_.size() + startAgain_.size();
         if (running > 0) out_ << running << " recording(s) go on; the next run watches them" << std::endl;
-        if (!pending_.empty())
-            out_ << pending_.size() << " change(s) of the database could not be written; the next run finds the "
+        if (!pending_.Empty())
+            out_ << pending_.Size() << " change(s) of the database could not be written; the next run finds the "
                  << "recordings' ends again" << std::endl;
         return 0;
     }
@@ -211,7 +208,7 @@ private:
         watched_.clear();
         ended_.clear();
         startAgain_.clear();
-        pending_.clear();
+        pending_.Clear();
         deadlines_.clear();
         TakeOver(Now());
         return true;
@@ -219,7 +216,7 @@ private:
 
     void Act(TimePoint now) {
         ReapEnded();
-        Guarded([&] { WritePending(); });
+        Guarded([&] { pending_.TryAgain(); });
         Guarded([&] { CloseEnded(now); });
         if (databaseChanged_) Guarded([&] {
             FollowChanges(now);
@@ -251,29 +248,9 @@ private:
         }
     }
 
-    // A write about recording `id` that must happen: done now, or kept in order behind
-    // the writes already waiting and tried again until it is done.
+    // A write about recording `id` that must happen: now, or kept and tried again until done.
     void Write(int64_t id, std::function<void()> write) {
-        if (pending_.empty()) {
-            try {
-                write();
-                return;
-            } catch (const SQLite::Exception& error) {
-                TryAgainSoon(error);
-            }
-        }
-        pending_.push_back({id, std::move(write)});
-    }
-
-    void WritePending() {
-        while (!pending_.empty()) {
-            pending_.front().Write();
-            pending_.erase(pending_.begin());
-        }
-    }
-
-    bool WritePendingFor(int64_t id) const {
-        return std::any_of(pending_.begin(), pending_.end(), [id](const PendingWrite& write) { return write.Id == id; });
+        if (const std::optional<SQLite::Exception> refusal = pending_.Write(id, std::move(write))) TryAgainSoon(*refusal);
     }
 
     // Recorders left by an earlier run: watched while alive (known by their launch
@@ -518,7 +495,7 @@ private:
         const int64_t maxParallel = ReadNumberSetting(*database_, "max-parallel");
         const std::map<int64_t, TimePoint> givingWay = RecordingsGivingWay(*database_, now);
         for (const Recording& recording : due) {
-            if (WritePendingFor(recording.Id)) continue;
+            if (pending_.WaitingFor(recording.Id)) continue;
             if (recording.WindowStop() <= now) {
                 Miss(recording);
                 continue;
@@ -647,7 +624,7 @@ private:
     std::map<std::string, Watched> watched_;  // by launch token
     std::vector<std::pair<Watched, std::optional<ChildEnd>>> ended_;
     std::map<int64_t, StartAgain> startAgain_;
-    std::vector<PendingWrite> pending_;
+    PendingWrites pending_;
     // Per recording launched by this runner: its window's end on the boot clock.
     std::map<int64_t, std::chrono::milliseconds> deadlines_;
     std::optional<std::chrono::milliseconds> retryAt_;
