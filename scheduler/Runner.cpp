@@ -16,7 +16,6 @@
 #include <functional>
 #include <map>
 #include <random>
-#include <set>
 
 #include "scheduler/Conflicts.h"
 #include "scheduler/FreeSpace.h"
@@ -130,12 +129,10 @@ struct StartAgain {
     std::chrono::milliseconds NotBefore{0};  // boot clock
 };
 
-
-
 class Runner {
 public:
-    Runner(const RunnerSettings& settings, RunnerLock lock, std::ostream& out)
-        : settings_(settings), out_(out), wakeups_(settings.DatabasePath), lock_(std::move(lock)) {
+    Runner(const RunnerSettings& settings, std::ostream& out)
+        : settings_(settings), out_(out), wakeups_(settings.DatabasePath) {
         Open();
     }
     ~Runner() {
@@ -183,7 +180,8 @@ private:
     }
 
     // A database moved away or replaced by another file is opened again at its path,
-    // under its own runner lock.
+    // under its own runner lock. The lock of the file replaced is kept: closing a
+    // descriptor of a file drops the fcntl locks SQLite holds on it in this process.
     bool DatabaseStillAtItsPath() {
         const ino_t inode = InodeOf(settings_.DatabasePath);
         if (inode == inode_) return true;
@@ -194,9 +192,7 @@ private:
         }
         out_ << "the database " << settings_.DatabasePath << " was replaced; it is opened again" << std::endl;
         try {
-            RunnerLock replacement(settings_.DatabasePath);
-            database_.reset();
-            lock_ = std::move(replacement);
+            replacementLocks_.emplace_back(settings_.DatabasePath);
         } catch (const std::runtime_error& error) {
             out_ << error.what() << "; this runner ends (its recorders go on)" << std::endl;
             return false;
@@ -432,7 +428,9 @@ private:
             // Appending keeps a transport or program stream whole; any other container
             // gets a file of its own beside the first.
             const std::string file = AppendsSafely(counted.File) ? counted.File : RecordingWriter(*database_).UnusedFileName(counted.File);
-            if (Remaining(counted, now) <= std::chrono::milliseconds(0)) {
+            if (stored->StopRequested) {
+                CloseAfterLastLaunch(counted, again.Last, kStoppedByYou);
+            } else if (Remaining(counted, now) <= std::chrono::milliseconds(0)) {
                 CloseAfterLastLaunch(counted, again.Last, "");
             } else if (FileLockedByARecorder(file)) {
                 again.NotBefore = boot + kFileLockLookAgain;
@@ -617,7 +615,7 @@ private:
     const RunnerSettings& settings_;
     std::ostream& out_;
     RunnerWakeups wakeups_;
-    RunnerLock lock_;
+    std::vector<RunnerLock> replacementLocks_;  // of the files put in the database's place, held until the end
     std::optional<SQLite::Database> database_;
     ino_t inode_ = 0;
     TrustedClock clock_;
@@ -635,9 +633,9 @@ private:
 
 }  // namespace
 
-int RunSchedule(const RunnerSettings& settings, RunnerLock lock, std::ostream& out,
+int RunSchedule(const RunnerSettings& settings, const RunnerLock&, std::ostream& out,
                 const volatile std::sig_atomic_t& stopRequested) {
-    Runner runner(settings, std::move(lock), out);
+    Runner runner(settings, out);
     return runner.Run(stopRequested);
 }
 

@@ -39,7 +39,7 @@ struct RunRequest {
 };
 
 // `lock` is this database's runner lock, taken before anything else starts.
-int Run(const std::string& databasePath, const RunRequest& request, schedule::RunnerLock lock) {
+int Run(const std::string& databasePath, const RunRequest& request, const schedule::RunnerLock& lock) {
     schedule::RunnerSettings settings;
     settings.DatabasePath = databasePath;
     settings.Recorder = RecorderToStart(request.Recorder);
@@ -56,14 +56,15 @@ int Run(const std::string& databasePath, const RunRequest& request, schedule::Ru
     std::signal(SIGTERM, RequestStop);
     std::signal(SIGHUP, RequestStop);
     std::cout << "velmora-schedule: running " << settings.Recorder << " for " << databasePath << std::endl;
-    return schedule::RunSchedule(settings, std::move(lock), std::cout, stopRequested);
+    return schedule::RunSchedule(settings, lock, std::cout, stopRequested);
 }
 
 // The runner, with the page served beside it for as long as it runs.
 int Serve(const std::string& databasePath, const RunRequest& request,
            const std::string& listen) {
-    // Taken before the page is served: a page without its runner would take orders none carries out.
-    schedule::RunnerLock lock(databasePath);
+    // Taken before the page is served, as a page without its runner would take orders none
+    // carries out, and let go after the page has closed the database.
+    const schedule::RunnerLock lock(databasePath);
     schedule::web::ServeOptions options{databasePath, {}, schedule::web::DefaultWebFolder(platform::ProgramFolder()),
                                         Environment, RecorderToStart(request.Recorder)};
     if (!listen.empty()) {
@@ -75,7 +76,7 @@ int Serve(const std::string& databasePath, const RunRequest& request,
     options.Listen.Port = server.Bind();
     std::cout << "velmora-schedule: the page is at " << schedule::web::PageAddress(options.Listen) << std::endl;
     server.ServeInBackground();
-    return Run(databasePath, request, std::move(lock));
+    return Run(databasePath, request, lock);
 }
 
 }  // namespace

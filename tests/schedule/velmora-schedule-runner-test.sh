@@ -32,12 +32,12 @@ wait_for() {  # wait_for DB QUERY EXPECTED TENTHS
   for ((i = 0; i < $4; i++)); do [ "$(query "$1" "$2")" = "$3" ] && return 0; sleep 0.1; done
   return 1
 }
-# Waits until recording $2 of database $1 has written its first progress line.
+# Waits until recording $2 of database $1 has written some of the broadcast into its file.
 wait_recording() {
-  local i log
+  local i file
   for ((i = 0; i < 300; i++)); do
-    log=$(query "$1" "SELECT log FROM recordings WHERE id = $2")
-    [ -n "$log" ] && grep -qs ' Ko$' "$log" && return 0
+    file=$(query "$1" "SELECT file FROM recordings WHERE id = $2")
+    [ -n "$file" ] && [ "$(stat -c %s "$file" 2>/dev/null || echo 0)" -ge 16384 ] && return 0
     sleep 0.1
   done
   return 1
