@@ -3,9 +3,9 @@
 # loopback broadcast: priority decides which recordings start and stops a lower one,
 # a newer guide lengthens and shortens recordings under way, one runner per database
 # whatever its path, a database held busy for 70 s while a recorder dies loses no
-# restart, a killed launch counts what its file holds, a wall clock set back without
-# a clock-set event stretches nothing, a recording removed while launched leaves no
-# recorder, and a stop (command and page) keeps the recording.
+# restart, a killed launch counts what its file holds (an AVI's first file too), a wall
+# clock set back without a clock-set event stretches nothing, a recording removed while
+# launched leaves no recorder, and a stop (command and page) keeps the recording.
 # Prints "N passed, N failed" and fails when any case fails.
 set -u
 source "$(dirname "${BASH_SOURCE[0]}")/../lib/check.sh"
@@ -202,7 +202,24 @@ killed() {
   "$schedule" --db "$db" list >"$work/killed.list" 2>&1
 }
 
-# 7. The wall clock set back an hour while a recorder runs, with no clock-set event (as
+# 7. An AVI recorder killed at 15 s of 30 is started again into a file of its own: the
+#    seconds the first file holds are counted, not told as missing.
+avi() {
+  local db runner pid
+  db=$(new_db avi)
+  "$schedule" --db "$db" add --channel "Loop A" --start now --duration 30s --title avi --profile "Audio MP3" \
+    --dir "$work/avi" >/dev/null 2>&1
+  "$schedule" --db "$db" run --once >"$work/avi.run" 2>&1 &
+  runner=$!
+  pid=$(recorder_pid "$db")
+  while [ $(($(date +%s) - $(query "$db" "SELECT launched_at FROM recordings"))) -lt 15 ]; do sleep 0.2; done
+  kill -KILL "$pid"
+  wait $runner
+  query "$db" "SELECT launches || ',' || (recorded_ms >= 22000) FROM recordings" >"$work/avi.end"
+  "$schedule" --db "$db" list >"$work/avi.list" 2>&1
+}
+
+# 8. The wall clock set back an hour while a recorder runs, with no clock-set event (as
 #    libfaketime makes it, the monotonic clock left real), then the recorder dies: it is
 #    started again only for what remains of its window, never for an hour more.
 clock_back() {
@@ -231,7 +248,7 @@ clock_back() {
   wait $runner
 }
 
-# 8. A recording taken off the database just as its recorder starts (before its pid is
+# 9. A recording taken off the database just as its recorder starts (before its pid is
 #    written, where remove cannot find it): the runner ends that recorder.
 removed() {
   local db runner i
@@ -248,7 +265,7 @@ removed() {
   wait $runner
 }
 
-# 9. A stop keeps the recording: by the command, and by the page's "Stop now"; a
+# 10. A stop keeps the recording: by the command, and by the page's "Stop now"; a
 #    recording to come cannot be stopped; remove says its file stays.
 stopped() {
   local db runner page token i
@@ -277,7 +294,7 @@ stopped() {
 }
 
 pids=()
-for case in priority preempt overrun second_runner busy killed clock_back removed stopped; do
+for case in priority preempt overrun second_runner busy killed avi clock_back removed stopped; do
   $case &
   pids+=($!)
 done
@@ -316,6 +333,8 @@ check "the restart waited for the database and the recording ended true" \
 check "a launch killed at 27 s of 30 counts what its file holds" [ "$(cat "$work/killed.end")" = "done,1" ]
 check "list says how much was recorded" grep -qE '^    .*2[0-9]s recorded of 30s' "$work/killed.list"
 
+check "the AVI was started again, and both files' seconds are counted" [ "$(cat "$work/avi.end")" = "2,1" ]
+check "list shows the second file" contains "$work/avi.list" " (2).avi"
 check "a clock set back stretches no recording: it ends with its window" [ -f "$work/clock.ended" ]
 check "the restart was ordered for what remained only" grep -qE '^--duration=([0-9]|1[0-9]|2[0-5])s$' "$work/clock.duration"
 
