@@ -71,6 +71,10 @@ void ReportFailedSources(SQLite::Database& database, std::ostream& out);
 // `series`, also the rule it was made for and that rule's recordings to come.
 void RemoveCommand(SQLite::Database& database, int64_t id, bool series, std::ostream& out);
 
+// Asks the runner to end a running recording now; the entry and its file stay, as
+// done or partial, "stopped by you". Refused for a recording that is not running.
+void StopCommand(SQLite::Database& database, int64_t id, std::ostream& out);
+
 // No word: every setting with its value and meaning; NAME: its value; NAME VALUE: sets it.
 void ConfigCommand(SQLite::Database& database, const std::vector<std::string>& words, std::ostream& out);
 

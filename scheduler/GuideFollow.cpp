@@ -3,6 +3,7 @@
 #include <SQLiteCpp/Statement.h>
 #include <SQLiteCpp/Transaction.h>
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <vector>
@@ -17,7 +18,8 @@ namespace {
 struct Planned {
     int64_t Id;
     std::string GuideChannel, Title;
-    int64_t GuideStart, Start, Stop;
+    int64_t GuideStart, Start, Stop, Post;
+    bool Running;
 };
 
 struct Slot {
@@ -27,15 +29,18 @@ struct Slot {
 
 std::vector<Planned> PlannedFromTheGuide(SQLite::Database& database, TimePoint now) {
     SQLite::Statement query(database,
-                            "SELECT id, guide_channel, guide_start, guide_title, start, stop FROM recordings "
-                            "WHERE state = :scheduled AND guide_channel IS NOT NULL AND stop + post > :now");
+                            "SELECT id, guide_channel, guide_start, guide_title, start, stop, post, state FROM recordings "
+                            "WHERE state IN (:scheduled, :running) AND guide_channel IS NOT NULL AND stop + post > :now");
+    const std::string running(StateName(RecordingState::Running));
     query.bind(":scheduled", std::string(StateName(RecordingState::Scheduled)));
+    query.bind(":running", running);
     query.bind(":now", ToUnix(now));
     std::vector<Planned> planned;
     while (query.executeStep())
         planned.push_back({query.getColumn("id").getInt64(), query.getColumn("guide_channel").getString(),
                            query.getColumn("guide_title").getString(), query.getColumn("guide_start").getInt64(),
-                           query.getColumn("start").getInt64(), query.getColumn("stop").getInt64()});
+                           query.getColumn("start").getInt64(), query.getColumn("stop").getInt64(),
+                           query.getColumn("post").getInt64(), query.getColumn("state").getString() == running});
     return planned;
 }
 
@@ -93,9 +98,24 @@ GuideFollowCounts FollowGuide(SQLite::Database& database, TimePoint now, std::os
                            "UPDATE recordings SET start = :start, stop = :stop, guide_start = :start, note = :note "
                            "WHERE id = :id");
     SQLite::Statement cancel(database, "UPDATE recordings SET state = :cancelled, reason = :reason WHERE id = :id");
+    SQLite::Statement newEnd(database, "UPDATE recordings SET stop = :stop, note = :note WHERE id = :id");
     for (const Planned& planned : PlannedFromTheGuide(database, now)) {
         const std::optional<Slot> there = slots.At(planned.GuideChannel, planned.GuideStart);
         const bool stillThere = there && there->Start == planned.GuideStart && FoldCase(there->Title) == FoldCase(planned.Title);
+        // A recording under way has begun: it follows its programme's new end, later or
+        // earlier but never into the past (the runner tells its recorder), and nothing else.
+        if (planned.Running) {
+            if (!stillThere || there->Stop == planned.Stop) continue;
+            const int64_t stop = std::max(there->Stop, ToUnix(now) - planned.Post);
+            if (stop == planned.Stop) continue;
+            newEnd.reset();
+            newEnd.bind(":stop", stop);
+            newEnd.bind(":note", std::string("its end moved with the guide"));
+            newEnd.bind(":id", planned.Id);
+            newEnd.exec();
+            ++counts.moved;
+            continue;
+        }
         std::optional<Slot> target = stillThere ? there : std::nullopt;
         if (!target) target = slots.NearestFree(planned.GuideChannel, planned.Title, planned.GuideStart, now);
         if (target) {

@@ -15,7 +15,8 @@ struct GuideFollowCounts {
     size_t moved = 0, cancelled = 0;
 };
 
-// For each recording still to come planned from an airing, in a transaction: the airing still there gets its new stop; one whose title now airs at
+// For each recording still to come planned from an airing, in a transaction: the airing
+// still there gets its new stop (a running one too, never into the past); one whose title now airs at
 // another time on the same guide channel (the nearest such airing not planned yet)
 // moves there; one whose time the guide now fills with another programme is cancelled,
 // with the reason kept for list. An airing the guide no longer covers stays as it was.

@@ -7,6 +7,7 @@
 #include <iterator>
 #include <limits>
 
+#include "recorder/RecordingMonitor.h"
 #include "recorder/console/ConsoleSummary.h"
 #include "scheduler/RecorderCommand.h"
 #include "scheduler/RecorderReasons.h"
@@ -51,15 +52,53 @@ bool DiskFullAt(const std::string& file) {
 
 std::chrono::seconds Window(const Recording& recording) { return recording.WindowStop() - recording.WindowStart(); }
 
+// The time from the launch's start to the file's last write; none when either is unknown.
+std::optional<int64_t> MsToLastWrite(const std::string& file, const LaunchStart& start) {
+    std::error_code error;
+    const auto written = std::filesystem::last_write_time(file, error);
+    if (error || !start.At) return std::nullopt;
+    const auto lastWrite = std::chrono::file_clock::to_sys(written);
+    return std::max<int64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(lastWrite - *start.At).count(), 0);
+}
+
+// A launch without a summary: from its start to the file's last write, when the file grew.
+void MeasureFromFile(const std::string& file, const LaunchStart& start, RecorderSummary& summary) {
+    std::error_code error;
+    const auto size = std::filesystem::file_size(file, error);
+    if (error || static_cast<int64_t>(size) - start.FileSize < static_cast<int64_t>(kSmallestRecording)) return;
+    const std::optional<int64_t> recorded = MsToLastWrite(file, start);
+    if (!recorded) return;
+    summary.Size = size;
+    summary.RecordedMs = recorded;
+}
+
+// The recorder counts its whole run; what the file holds is less: nothing came for
+// kStallMs before each restart of the input, nor after the file's last write when that
+// came a stall's length or more before the end (a shorter gap is the muxer's buffering).
+int64_t TimeTheFileHolds(const std::string& file, const LaunchStart& start, const RecorderSummary& summary) {
+    const int64_t run = *summary.RecordedMs;
+    int64_t recorded = run - static_cast<int64_t>(kStallMs) * summary.Restarts.value_or(0);
+    if (const std::optional<int64_t> toLastWrite = MsToLastWrite(file, start);
+        toLastWrite && run - *toLastWrite >= static_cast<int64_t>(kStallMs))
+        recorded = std::min(recorded, *toLastWrite);
+    return std::max<int64_t>(recorded, 0);
+}
+
 }  // namespace
 
 LaunchEnd ReadLaunchEnd(const std::string& log, const std::string& errors, const std::string& file,
-                        const std::optional<ChildEnd>& exit) {
+                        const std::optional<ChildEnd>& exit, const LaunchStart& start) {
     LaunchEnd end;
     end.Exit = exit;
     // The summary and the last error are among the last lines.
     constexpr std::streamoff kTail = 64 * 1024;
     end.Summary = ReadRecorderSummary(LastLaunchText(log, kTail));
+    if (!end.Summary.Found) {
+        MeasureFromFile(file, start, end.Summary);
+        end.MeasuredFromFile = end.Summary.RecordedMs.has_value();
+    } else if (end.Summary.RecordedMs) {
+        end.Summary.RecordedMs = TimeTheFileHolds(file, start, end.Summary);
+    }
     end.LastErrorLine = LastLine(LastLaunchText(errors, kTail));
     if (!end.Summary.WriteFailure.empty()) end.LastErrorLine = end.Summary.WriteFailure;
     const bool endedWell = exit && exit->ExitCode && (*exit->ExitCode == kRecorderRecorded ||
@@ -79,9 +118,9 @@ Recording CountLaunch(Recording recording, const LaunchEnd& end) {
     return recording;
 }
 
-bool ToStartAgain(const Recording& recording, const LaunchEnd& end, TimePoint now) {
+bool ToStartAgain(const LaunchEnd& end, std::chrono::milliseconds remaining) {
     if (end.DiskFull || (end.Exit && end.Exit->ExitCode == kRecorderRefused)) return false;
-    return recording.WindowStop() - now >= kWorthStartingAgain;
+    return remaining >= kWorthStartingAgain;
 }
 
 int RestartsSoFar(const Recording& running) {
@@ -99,13 +138,13 @@ std::string CoverageText(const Recording& counted) {
     return text;
 }
 
-Outcome FinalOutcome(const Recording& counted, const LaunchEnd& end) {
+Outcome FinalOutcome(const Recording& counted, const LaunchEnd& end, const std::string& endedBy) {
     Outcome outcome;
     outcome.ExitStatus = end.Exit ? end.Exit->ExitCode : std::nullopt;
     outcome.Restarts = counted.Restarts;
     outcome.Size = counted.Size;
     outcome.RecordedMs = counted.RecordedMs;
-    outcome.Reason = ReasonInWords(end.Exit, end.LastErrorLine, end.DiskFull);
+    outcome.Reason = endedBy.empty() ? ReasonInWords(end.Exit, end.LastErrorLine, end.DiskFull) : endedBy;
     const double share = static_cast<double>(counted.RecordedMs) /
                          (1000.0 * static_cast<double>(std::max<int64_t>(Window(counted).count(), 1)));
     const bool stalled = counted.Restarts.value_or(0) > 0;
@@ -119,6 +158,9 @@ Outcome FinalOutcome(const Recording& counted, const LaunchEnd& end) {
         outcome.Note = CoverageText(counted);
         // The recorder restarts an input that gave nothing for 25 s: that much at least is missing.
         if (stalled) outcome.Note += ", the input stalled " + std::to_string(*counted.Restarts) + " time(s) for 25s or more";
+        // Launches are told apart from the recorder's own restarts of its input.
+        if (counted.Launches > 1)
+            outcome.Note += ", the recorder was started again " + std::to_string(counted.Launches - 1) + " time(s)";
     }
     return outcome;
 }

@@ -16,7 +16,7 @@ constexpr const char* kSelectRecordings =
     "SELECT r.id, r.channel_id, c.name AS channel_name, c.address, r.title, r.start, r.stop, r.pre, r.post, r.profile, "
     "r.profiles_file, r.file, r.state, r.pid, r.pid_start_ticks, r.launches, r.exit_status, r.size, r.restarts, "
     "r.log, r.note, r.series_id, r.priority, r.guide_channel, r.guide_start, r.guide_title, r.reason, r.episode_label, "
-    "r.launch_token, r.recorded_ms, r.files, r.ordered_stop, r.space_warning "
+    "r.launch_token, r.recorded_ms, r.files, r.ordered_stop, r.space_warning, r.launched_at, r.stop_requested "
     "FROM recordings r JOIN channels c ON c.id = r.channel_id ";
 
 template <typename T>
@@ -55,10 +55,12 @@ struct RecordingColumns {
           EpisodeLabel(query.getColumnIndex("episode_label")),
           LaunchToken(query.getColumnIndex("launch_token")), RecordedMs(query.getColumnIndex("recorded_ms")),
           Files(query.getColumnIndex("files")), OrderedStop(query.getColumnIndex("ordered_stop")),
-          SpaceWarning(query.getColumnIndex("space_warning")) {}
+          SpaceWarning(query.getColumnIndex("space_warning")), LaunchedAt(query.getColumnIndex("launched_at")),
+          StopRequested(query.getColumnIndex("stop_requested")) {}
     int Id, ChannelId, ChannelName, Address, Title, Start, Stop, Pre, Post, Profile, ProfilesFile, File, State, Pid,
         PidStartTicks, Launches, ExitStatus, Size, Restarts, Log, Note, SeriesId, Priority, GuideChannel, GuideStart,
-        GuideTitle, Reason, EpisodeLabel, LaunchToken, RecordedMs, Files, OrderedStop, SpaceWarning;
+        GuideTitle, Reason, EpisodeLabel, LaunchToken, RecordedMs, Files, OrderedStop, SpaceWarning, LaunchedAt,
+        StopRequested;
 };
 
 std::string JoinLines(const std::vector<std::string>& lines) {
@@ -106,6 +108,9 @@ Recording RecordingFrom(SQLite::Statement& row, const RecordingColumns& column) 
     if (const SQLite::Column stop = row.getColumn(column.OrderedStop); !stop.isNull())
         recording.OrderedStop = FromUnix(stop.getInt64());
     recording.SpaceWarning = row.getColumn(column.SpaceWarning).getString();
+    if (const SQLite::Column launched = row.getColumn(column.LaunchedAt); !launched.isNull())
+        recording.LaunchedAt = FromUnix(launched.getInt64());
+    recording.StopRequested = row.getColumn(column.StopRequested).getInt() != 0;
     return recording;
 }
 
@@ -250,6 +255,16 @@ std::optional<Recording> RemoveRecording(SQLite::Database& database, int64_t id)
     remove.exec();
     transaction.commit();
     return recording;
+}
+
+bool RequestStop(SQLite::Database& database, int64_t id) {
+    SQLite::Transaction transaction(database, SQLite::TransactionBehavior::IMMEDIATE);
+    SQLite::Statement update(database, "UPDATE recordings SET stop_requested = 1 WHERE id = :id AND state = :running");
+    update.bind(":id", id);
+    BindState(update, ":running", RecordingState::Running);
+    const bool asked = update.exec() > 0;
+    transaction.commit();
+    return asked;
 }
 
 bool SetPriority(SQLite::Database& database, int64_t id, int64_t priority) {

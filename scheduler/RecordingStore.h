@@ -55,6 +55,8 @@ struct Recording : RecordingPlan {
     std::vector<std::string> Files;          // files written beside the first, " (2)"...
     std::optional<TimePoint> OrderedStop;    // the stop the running recorder was given
     std::string SpaceWarning;                // the last launch began with too little free space
+    std::optional<TimePoint> LaunchedAt;     // the last launch's, on the wall clock
+    bool StopRequested = false;              // a person asked to stop it now and keep it
 
     // When the recorder is to run: the broadcast with its padding.
     TimePoint WindowStart() const { return Start - Pre; }
@@ -103,6 +105,9 @@ std::vector<PendingWindow> PendingWindows(SQLite::Database& database);
 // Takes a recording off the schedule. One made for a series stays as cancelled, so
 // that the next guide does not add that airing again. Returns what was removed.
 std::optional<Recording> RemoveRecording(SQLite::Database& database, int64_t id);
+
+// Asks the runner to stop a running recording now and keep it; false when it is not running.
+bool RequestStop(SQLite::Database& database, int64_t id);
 
 // Sets a recording's priority; false when there is no such recording.
 bool SetPriority(SQLite::Database& database, int64_t id, int64_t priority);

@@ -1,6 +1,8 @@
 // remove: a recording, or with --every its whole series, off the schedule.
 #include <signal.h>
 
+#include <filesystem>
+
 #include "scheduler/Commands.h"
 #include "scheduler/RecordingStore.h"
 #include "scheduler/SeriesStore.h"
@@ -16,10 +18,21 @@ void RemoveCommand(SQLite::Database& database, int64_t id, bool series, std::ost
     if (!removed) throw CommandError("no recording #" + std::to_string(id));
     out << "removed #" << id << ": " << removed->ChannelName << " - " << removed->Title << '\n';
     if (series) out << "and every airing of \"" << removed->Title << "\" still to come\n";
-    if (removed->State == RecordingState::Running && removed->Process && IsRunning(*removed->Process)) {
-        kill(removed->Process->Pid, SIGTERM);
-        out << "its recorder (pid " << removed->Process->Pid << ") was asked to stop\n";
+    if (removed->State == RecordingState::Running) {
+        // Found by its launch, also one whose pid is not written yet; the runner ends it too.
+        std::optional<ProcessIdentity> process;
+        if (removed->Process && IsRunning(*removed->Process)) process = removed->Process;
+        else if (removed->LaunchToken) process = FindLaunch(*removed->LaunchToken);
+        if (process) {
+            kill(process->Pid, SIGTERM);
+            out << "its recorder (pid " << process->Pid << ") was asked to stop\n";
+        }
     }
+    std::error_code error;
+    if (removed->State != RecordingState::Scheduled && std::filesystem::exists(removed->File, error))
+        out << "its file stays: " << removed->File << '\n';
+    else
+        out << "it has no file\n";
 }
 
 }  // namespace schedule

@@ -11,6 +11,7 @@
 #include <ostream>
 #include <string>
 
+#include "scheduler/RunnerLock.h"
 #include "scheduler/TimeText.h"
 
 namespace schedule {
@@ -23,9 +24,12 @@ struct RunnerSettings {
     bool Once = false;  // ends once nothing it started or watches runs and nothing is due
 };
 
-// Runs until `stopRequested`, `Until` or, with `Once`, until idle. Recorders still
-// running then go on; the next runner takes them over. Reports each step on `out`.
+// Runs until `stopRequested`, `Until` or, with `Once`, until idle, under `lock`, this
+// database's runner lock, which the caller holds until whatever else uses the database
+// (the page) has closed it; a file put in the database's place is locked too. Recorders
+// still running then go on; the next runner takes them over. Reports each step on `out`.
 // Returns 0, or with `Once` 1 when a recording it saw end was not recorded whole.
-int RunSchedule(const RunnerSettings& settings, std::ostream& out, const volatile std::sig_atomic_t& stopRequested);
+int RunSchedule(const RunnerSettings& settings, const RunnerLock& lock, std::ostream& out,
+                const volatile std::sig_atomic_t& stopRequested);
 
 }  // namespace schedule

@@ -192,6 +192,11 @@ constexpr const char* kSteps[] = {
     ALTER TABLE recordings ADD COLUMN space_warning TEXT NOT NULL DEFAULT '';
     CREATE TABLE IF NOT EXISTS web_password(id INTEGER PRIMARY KEY CHECK(id = 1), hash TEXT NOT NULL);
     )",
+    // 8: a person's request to stop a running recording now and keep it, carried out
+    // by the runner, which alone ends its recorders.
+    R"(
+    ALTER TABLE recordings ADD COLUMN stop_requested INTEGER NOT NULL DEFAULT 0;
+    )",
 };
 
 }  // namespace

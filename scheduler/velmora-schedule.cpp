@@ -39,8 +39,8 @@ struct RunRequest {
     bool Once = false;
 };
 
-int Run(const std::string& databasePath, const RunRequest& request) {
-    const schedule::RunnerLock lock(databasePath);
+// `lock` is this database's runner lock, taken before anything else starts.
+int Run(const std::string& databasePath, const RunRequest& request, const schedule::RunnerLock& lock) {
     schedule::RunnerSettings settings;
     settings.DatabasePath = databasePath;
     settings.Recorder = RecorderToStart(request.Recorder);
@@ -54,12 +54,15 @@ int Run(const std::string& databasePath, const RunRequest& request) {
     std::signal(SIGTERM, RequestStop);
     std::signal(SIGHUP, RequestStop);
     std::cout << "velmora-schedule: running " << settings.Recorder << " for " << databasePath << std::endl;
-    return schedule::RunSchedule(settings, std::cout, stopRequested);
+    return schedule::RunSchedule(settings, lock, std::cout, stopRequested);
 }
 
 // The runner, with the page served beside it for as long as it runs.
 int Serve(const std::string& databasePath, const RunRequest& request,
            const std::string& listen) {
+    // Taken before the page is served, as a page without its runner would take orders none
+    // carries out, and let go after the page has closed the database.
+    const schedule::RunnerLock lock(databasePath);
     schedule::web::ServeOptions options{databasePath, {}, schedule::web::DefaultWebFolder(platform::ProgramFolder()),
                                         Environment, RecorderToStart(request.Recorder)};
     if (!listen.empty()) {
@@ -71,7 +74,7 @@ int Serve(const std::string& databasePath, const RunRequest& request,
     options.Listen.Port = server.Bind();
     std::cout << "velmora-schedule: the page is at " << schedule::web::PageAddress(options.Listen) << std::endl;
     server.ServeInBackground();
-    return Run(databasePath, request);
+    return Run(databasePath, request, lock);
 }
 
 }  // namespace
@@ -162,6 +165,10 @@ int main(int argc, char** argv) {
     removeCommand->add_option("ID", removeId, "recording number, as list shows it")->required();
     removeCommand->add_flag("--every", removeSeries, "also every airing to come of the title it was added for");
 
+    int64_t stopId = 0;
+    auto* stopCommand = app.add_subcommand("stop", "ends a running recording now and keeps it, with its file");
+    stopCommand->add_option("ID", stopId, "recording number, as list shows it")->required();
+
     std::vector<std::string> configWords;
     auto* configCommand = app.add_subcommand("config", "shows the settings, or one, or sets one: config [NAME [VALUE]]");
     configCommand->add_option("NAME VALUE", configWords, "a setting's name and its new value")->expected(0, 2);
@@ -215,9 +222,10 @@ int main(int argc, char** argv) {
             if (*sources->remove) schedule::RemoveSourceCommand(database, kind, sources->id, std::cout);
         }
         if (*removeCommand) schedule::RemoveCommand(database, removeId, removeSeries, std::cout);
+        if (*stopCommand) schedule::StopCommand(database, stopId, std::cout);
         if (*configCommand) schedule::ConfigCommand(database, configWords, std::cout);
         if (*runCommand || *serveCommand) schedule::RequireUndamaged(database, databasePath);
-        if (*runCommand) return Run(databasePath, run);
+        if (*runCommand) return Run(databasePath, run, schedule::RunnerLock(databasePath));
         if (*serveCommand) return Serve(databasePath, serve, listen);
         if (*passwdCommand) schedule::web::PasswordCommand(database, std::cin, std::cout);
     } catch (const SQLite::Exception& error) {

@@ -17,6 +17,7 @@ const TEXTS = {
     free: "free in", lowSpace: "low free space", reason: "reason", saved: "Saved", recorded: "Planned", nextAirings: "Next airings",
     none: "none in the guide", everyChannel: "every channel", noGuide: "No guide for this day yet: import one under Channels and settings.",
     restarts: "input restarts", rate: "rate", bytes: "B", removeConfirm: "Remove this recording?",
+    stopConfirm: "Stop this recording now? What it recorded is kept.",
     address: "Address (http or https)", kind: "Kind", keepDaily: "Import it again each day",
     sourcesTitle: "Imported each day", noSource: "Nothing is imported each day yet.", kinds: { channels: "Channel list", guide: "Guide" },
     lastImported: "last imported", notImported: "not imported yet", failed: "failed", unknownProfile: "the recorder has no such profile: it will use its default",
@@ -39,6 +40,7 @@ const TEXTS = {
     none: "aucune dans le guide", everyChannel: "toutes les chaînes",
     noGuide: "Pas encore de guide pour ce jour : importez-en un sous Chaînes et réglages.",
     restarts: "redémarrages de l'entrée", rate: "débit", bytes: "o", removeConfirm: "Supprimer cet enregistrement ?",
+    stopConfirm: "Arrêter cet enregistrement maintenant ? Ce qui est enregistré est gardé.",
     address: "Adresse (http ou https)", kind: "Type", keepDaily: "L'importer à nouveau chaque jour",
     sourcesTitle: "Importés chaque jour", noSource: "Rien n'est encore importé chaque jour.", kinds: { channels: "Liste de chaînes", guide: "Guide" },
     lastImported: "dernier import", notImported: "pas encore importé", failed: "échec", unknownProfile: "l'enregistreur n'a pas ce profil : il utilisera celui par défaut",
@@ -274,14 +276,22 @@ function recordingItem(recording, now) {
     });
     actions.append(change);
   }
-  actions.append(el("button", {
+  // "Stop now" ends a running recording and keeps it; "Remove" takes an entry off.
+  actions.append(running ? el("button", {
+    type: "button", class: "stop",
+    onclick: () => act(async () => {
+      if (!confirm(T.stopConfirm)) return;
+      await api("POST", `/api/recordings/${recording.id}/stop`);
+      await loadRecordings();
+    }),
+  }, T.stopNow) : el("button", {
     type: "button", class: "remove",
     onclick: () => act(async () => {
       if (!confirm(T.removeConfirm)) return;
       await api("DELETE", `/api/recordings/${recording.id}`);
       await loadRecordings();
     }),
-  }, recording.state === "running" ? T.stopNow : T.remove));
+  }, T.remove));
   item.append(actions);
   return item;
 }

@@ -424,6 +424,12 @@ PageServer::PageServer(ServeOptions options)
             return json::object();
         });
     });
+    server.Post(R"(/api/recordings/(\d+)/stop)", [&state](const httplib::Request& request, httplib::Response& response) {
+        state.Answer(response, [&] {
+            StopRecordingById(state.database, IdOf(request));
+            return json::object();
+        });
+    });
     // Only a file the database names for a recording; nothing of the request reaches a path.
     server.Get(R"(/api/recordings/(\d+)/file)", [&state](const httplib::Request& request, httplib::Response& response) {
         std::optional<std::string> file;

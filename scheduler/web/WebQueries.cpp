@@ -243,6 +243,16 @@ void RemoveRecordingById(SQLite::Database& database, int64_t id) {
     }
 }
 
+void StopRecordingById(SQLite::Database& database, int64_t id) {
+    if (!FindRecording(database, id)) throw RequestError(404, "no recording #" + std::to_string(id));
+    std::ostringstream report;
+    try {
+        StopCommand(database, id, report);
+    } catch (const CommandError& error) {
+        throw RequestError(409, error.what());
+    }
+}
+
 void ChangeRecording(SQLite::Database& database, int64_t id, const RecordingChange& change) {
     SQLite::Transaction transaction(database, SQLite::TransactionBehavior::IMMEDIATE);
     const std::optional<Recording> recording = FindRecording(database, id);

@@ -54,6 +54,10 @@ nlohmann::json RecordingsList(SQLite::Database& database, SizeSamples& samples, 
 // Takes a recording off the schedule, stopping its recorder when it runs.
 void RemoveRecordingById(SQLite::Database& database, int64_t id);
 
+// "Stop now": the runner ends a running recording and keeps it, as `stop` does; 409
+// for one that is not running.
+void StopRecordingById(SQLite::Database& database, int64_t id);
+
 // New padding or stop time of a recording still to come, or a new end of a running one
 // (its recorder is told; an end already passed stops it now).
 struct RecordingChange {

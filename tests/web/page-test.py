@@ -4,8 +4,9 @@ against the real server, runner and recorder on a loopback broadcast: a channel 
 and a guide imported through the page, the guide also from a loopback HTTP address and
 kept as a daily source, a rule's padding changed, a title searched and recorded, the recording
 watched while it runs (its plot grows) until it is done, its file played through the
-server, a conflict shown, a hostile guide shown as text, a change from another site
-refused, and a start on an address others reach refused without a password.
+server, a conflict shown, a running recording stopped and kept, a hostile guide shown as
+text, a change from another site refused, and a start on an address others reach refused
+without a password.
 
 Usage: page-test.py VELMORA_SCHEDULE VELMORA_RECORDER [--screenshots FOLDER]
 Prints "N passed, N failed" and fails when any case fails."""
@@ -419,6 +420,27 @@ def change():
                                      if str(r["id"]) == film["id"] and r["pre"] == 3), None), 10, "the change")
     expected = (later + 3600) // 60 * 60  # the minute typed
     assert changed["stop"] == expected, (changed["stop"], expected)
+
+
+@case("Stop now ends a running recording after its own question, and keeps it with its file")
+def stop_now():
+    film = next(r for r in recordings() if "Film de nuit" in r["text"])
+    token = api("GET", "/api/session")[1]["token"]
+    # Padding before that reaches back to now: its window opens and the runner starts it.
+    status, _ = api("PATCH", f"/api/recordings/{film['id']}", {"pre": (later - now) // 60 + 2},
+                    headers={"Origin": page.rstrip("/"), "X-Velmora-Token": token, "Content-Type": "application/json"})
+    assert status == 200, status
+    recording("running", 30, film["id"])
+    wait_for(lambda: next((r for r in api("GET", "/api/recordings")[1]["recordings"]
+                           if str(r["id"]) == film["id"] and (r["size"] or 0) > 0), None), 30, "a file to keep")
+    find(f'li[data-recording="{film["id"]}"] button.stop').click()
+    question = wait.until(lambda _: driver.switch_to.alert)
+    assert question.text == "Stop this recording now? What it recorded is kept.", question.text
+    question.accept()
+    recording("partial", 30, film["id"])
+    kept = next(r for r in api("GET", "/api/recordings")[1]["recordings"] if str(r["id"]) == film["id"])
+    assert kept["reason"] == "stopped by you", kept
+    assert driver.find_elements(By.CSS_SELECTOR, f'li[data-recording="{film["id"]}"] a[download]'), "its file"
 
 
 @case("a rule's padding is changed from the page, and its recording to come follows")

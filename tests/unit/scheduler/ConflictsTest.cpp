@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
+
 #include "scheduler/Conflicts.h"
 #include "scheduler/ScheduleDatabase.h"
 #include "scheduler/Settings.h"
@@ -26,20 +29,33 @@ TEST(Conflicts, TheLowestRankedOpenWindowGivesWay) {
         {"later-added ones give way while earlier ones hold the tuners", {{1, 0, 100}, {2, 0, 100}, {3, 0, 300}, {4, 50, 200}}, 2, {3, 4}},
         {"long one under two later pairs", {{1, 0, 1000}, {2, 10, 20}, {3, 15, 30}, {4, 500, 600}}, 2, {3}},
         {"a higher priority goes first", {{1, 0, 100}, {2, 50, 150, 5}}, 1, {1}},
-        {"a running one never gives way", {{1, 0, 100, 9}, {2, 0, 150, 0, true}}, 1, {1}},
+        {"a higher priority stops a running one", {{1, 10, 100, 9}, {2, 0, 150, 0, true}}, 1, {2}},
+        {"among equals a running one holds its tuner", {{1, 50, 100}, {2, 0, 150, 0, true}}, 1, {1}},
+        {"three due at once, the last added most important", {{1, 0, 100}, {2, 0, 100}, {3, 0, 100, 5}}, 2, {2}},
     };
     for (const Case& c : cases) EXPECT_EQ(WindowsThatGiveWay(c.windows, c.maxParallel), c.givingWay) << c.what;
 }
 
-// The sweep keeps at most maxParallel windows open at any moment, whatever the order given.
+// One of lower priority records until one of higher priority opens, and gives way then;
+// one that never had a tuner gives way from its start.
+TEST(Conflicts, ALowerPriorityGivesWayFromTheMomentAHigherOneOpens) {
+    const std::vector<Window> windows = {{1, 0, 100}, {2, 40, 80, 5}, {3, 50, 90}};
+    EXPECT_EQ(WhenWindowsGiveWay(windows, 1), (std::map<int64_t, int64_t>{{1, 40}, {3, 50}}));
+}
+
+// The sweep keeps at most maxParallel windows open at any moment, whatever the order given;
+// one that gives way is open until it does.
 TEST(Conflicts, NeverMoreOpenThanTunersAtAnyMoment) {
     std::vector<Window> windows;
     for (int64_t id = 1; id <= 300; ++id) windows.push_back({id, (id * 37) % 500, (id * 37) % 500 + 20 + id % 90, id % 4});
-    const std::set<int64_t> givingWay = WindowsThatGiveWay(windows, 3);
+    const std::map<int64_t, int64_t> givingWay = WhenWindowsGiveWay(windows, 3);
     for (int64_t moment = 0; moment < 700; ++moment) {
         int open = 0;
-        for (const Window& window : windows)
-            if (!givingWay.count(window.Id) && window.Start <= moment && moment < window.Stop) ++open;
+        for (const Window& window : windows) {
+            const auto gives = givingWay.find(window.Id);
+            const int64_t stop = gives == givingWay.end() ? window.Stop : std::min(window.Stop, gives->second);
+            if (window.Start <= moment && moment < stop) ++open;
+        }
         ASSERT_LE(open, 3) << "at " << moment;
     }
     EXPECT_FALSE(givingWay.empty());
@@ -56,7 +72,7 @@ TEST(Conflicts, OnlyRecordingsStillToComeOrRunningTakeATuner) {
         int64_t start, stop, pre, post, priority;
     } rows[] = {
         {RecordingState::Scheduled, 2000, 3000, 60, 120, 0},  // 1: [1940, 3120)
-        {RecordingState::Running, 500, 1500, 0, 0, 0},        // 2: running, never gives way
+        {RecordingState::Running, 500, 1500, 0, 0, 0},        // 2: running, at the lowest priority
         {RecordingState::Done, 500, 3000, 0, 0, 9},           // 3: ended, takes no tuner
         {RecordingState::Scheduled, 100, 900, 0, 120, 9},     // 4: its window ended at 1020
         {RecordingState::Failed, 2000, 3000, 0, 0, 9},        // 5: ended
@@ -82,8 +98,8 @@ TEST(Conflicts, OnlyRecordingsStillToComeOrRunningTakeATuner) {
     }
     WriteSetting(database, "max-parallel", "1");
     EXPECT_EQ(RecordingsThatGiveWay(database, FromUnix(1030)), (std::set<int64_t>{1, 6}));
-    EXPECT_EQ(RecordingsThatGiveWay(database, FromUnix(1010)), (std::set<int64_t>{1, 4, 6}))
-        << "4's window is open until 1020, and the running 2 goes before it";
+    EXPECT_EQ(RecordingsThatGiveWay(database, FromUnix(1010)), (std::set<int64_t>{1, 2, 6}))
+        << "4's window is open until 1020, and the running 2 gives way to its higher priority";
     WriteSetting(database, "max-parallel", "2");
     EXPECT_EQ(RecordingsThatGiveWay(database, FromUnix(1030)), (std::set<int64_t>{}));
 }

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
 #include <thread>
 
 #include "scheduler/ProcessIdentity.h"
@@ -104,6 +105,16 @@ TEST(RunnerLock, OneRunnerPerDatabaseUntilItEnds) {
         RunnerLock other(folder / "other.db");
     }
     EXPECT_NO_THROW(RunnerLock again(database));
+}
+
+TEST(RunnerLock, EveryNameOfTheFileReachesTheSameLock) {
+    TemporaryFolder folder;
+    const std::string database = folder / "schedule.db";
+    RunnerLock first(database);
+    std::filesystem::create_symlink(database, folder / "symlink.db");
+    std::filesystem::create_hard_link(database, folder / "hardlink.db");
+    for (const char* name : {"symlink.db", "hardlink.db"})
+        EXPECT_THROW(RunnerLock second(folder / name), std::runtime_error) << name;
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include <signal.h>
 
+#include <filesystem>
+
 #include "recorder/console/ConsoleSummary.h"
 #include "scheduler/RecorderReasons.h"
 #include "scheduler/RecordingOutcome.h"
@@ -24,7 +26,7 @@ Recording Counted(int64_t recordedMs, std::optional<int> restarts) {
     return recording;
 }
 
-LaunchEnd Exited(int status, std::string line = "") { return {ChildEnd{status, std::nullopt}, {}, std::move(line), false}; }
+LaunchEnd Exited(int status, std::string line = "") { return {ChildEnd{status, std::nullopt}, {}, std::move(line), false, false}; }
 
 TEST(RecordingOutcome, TheStateComesFromTheTimeRecordedAgainstTheWindow) {
     struct Case {
@@ -39,7 +41,7 @@ TEST(RecordingOutcome, TheStateComesFromTheTimeRecordedAgainstTheWindow) {
         {89000, 0, Exited(0), RecordingState::Partial, "1m29s recorded of 1m40s, 11s missing"},
         {100000, 2, Exited(0), RecordingState::Partial, "1m40s recorded of 1m40s, the input stalled 2 time(s) for 25s or more"},
         {100000, 0, Exited(kRecorderProfilesNotWritten), RecordingState::Done, "1m40s recorded of 1m40s"},
-        {60000, 0, {ChildEnd{std::nullopt, SIGKILL}, {}, "", false}, RecordingState::Partial, "1m recorded of 1m40s, 40s missing"},
+        {60000, 0, {ChildEnd{std::nullopt, SIGKILL}, {}, "", false, false}, RecordingState::Partial, "1m recorded of 1m40s, 40s missing"},
         {0, 0, Exited(1, "Rien n'a \xC3\xA9t\xC3\xA9 enregistr\xC3\xA9."), RecordingState::Failed, ""},
         // A recorder of an earlier run: no exit status, the time recorded tells.
         {100000, 0, LaunchEnd{}, RecordingState::Done, "1m40s recorded of 1m40s"},
@@ -63,7 +65,7 @@ TEST(RecordingOutcome, ALaunchIsReadAfterItsMarkAndAddsToTheTotals) {
                                                       std::string(kLaunchMark) + "2\n" + summary("00:00:30", "0"));
     const std::string errors = folder.Write("a.errors", std::string(kLaunchMark) + "1\nold error\n" +
                                                             std::string(kLaunchMark) + "2\nfirst\nlast error\n\n");
-    const LaunchEnd end = ReadLaunchEnd(log, errors, folder / "a.ts", ChildEnd{0, std::nullopt});
+    const LaunchEnd end = ReadLaunchEnd(log, errors, folder / "a.ts", ChildEnd{0, std::nullopt}, {});
     EXPECT_EQ(end.LastErrorLine, "last error");
     EXPECT_FALSE(end.DiskFull);
     const Recording counted = CountLaunch(Counted(40000, 1), end);
@@ -75,12 +77,59 @@ TEST(RecordingOutcome, ALaunchIsReadAfterItsMarkAndAddsToTheTotals) {
     const std::string empty = folder.Write(
         "c.log", std::string(kLaunchMark) + "1\nBilan : \xC2\xAB /v/c.ts \xC2\xBB, aucun fichier, 00:00:40 d'enregistrement, "
                                             "0 red\xC3\xA9marrage de l'entr\xC3\xA9" "e\n");
-    EXPECT_EQ(CountLaunch(Counted(0, 0), ReadLaunchEnd(empty, errors, folder / "c.ts", ChildEnd{1, std::nullopt})).RecordedMs, 0);
+    EXPECT_EQ(CountLaunch(Counted(0, 0), ReadLaunchEnd(empty, errors, folder / "c.ts", ChildEnd{1, std::nullopt}, {})).RecordedMs, 0);
 
     // A launch killed before its summary left none: nothing of an earlier launch is counted again.
     const std::string killed = folder.Write("b.log", summary("00:00:40", "0") + std::string(kLaunchMark) + "2\n");
-    EXPECT_EQ(CountLaunch(Counted(40000, 0), ReadLaunchEnd(killed, errors, folder / "b.ts", std::nullopt)).RecordedMs,
+    EXPECT_EQ(CountLaunch(Counted(40000, 0), ReadLaunchEnd(killed, errors, folder / "b.ts", std::nullopt, {})).RecordedMs,
               40000);
+}
+
+// The time recorded is what the file holds. A source that died at 50 s of 2 minutes: the
+// recorder ran 2 minutes and restarted its input twice, but its file was last written at
+// 50 s. A launch killed before its summary: from its start to the file's last write,
+// when the file grew by a recording's measure since the launch.
+TEST(RecordingOutcome, TheTimeRecordedIsWhatTheFileHolds) {
+    TemporaryFolder folder;
+    const std::string summary = folder.Write(
+        "d.log", std::string(kLaunchMark) + "1\nBilan : \xC2\xAB /v/d.ts \xC2\xBB, 300 Ko (307200 octets), 00:02:00 "
+                                            "d'enregistrement, 2 red\xC3\xA9marrages de l'entr\xC3\xA9" "e\n");
+    const std::string killed = folder.Write("k.log", std::string(kLaunchMark) + "1\n20:00:05 8 % 2114 Ko\n");
+    const std::string file = folder.Write("d.ts", std::string(300 * 1024, 'G'));
+    const auto written = std::chrono::file_clock::to_sys(std::filesystem::last_write_time(file));
+    const TimePoint launched = std::chrono::floor<std::chrono::seconds>(written) - 50s;
+    struct Case {
+        const char* what;
+        const std::string& log;
+        LaunchStart start;
+        int64_t recordedMs;
+        bool measuredFromFile;
+    } cases[] = {
+        {"summary: up to the file's last write", summary, {launched, 0}, 50000, false},
+        {"summary, launch unknown: the stalls before each restart taken off", summary, {std::nullopt, 0}, 70000, false},
+        {"killed: grown since its launch", killed, {launched, 0}, 50000, true},
+        {"killed: grown by less than 1 KiB", killed, {launched, 300 * 1024 - 100}, 0, false},
+        {"killed: its launch unknown", killed, {std::nullopt, 0}, 0, false},
+    };
+    for (const Case& c : cases) {
+        const LaunchEnd end = ReadLaunchEnd(c.log, c.log, file, ChildEnd{std::nullopt, SIGKILL}, c.start);
+        EXPECT_NEAR(static_cast<double>(CountLaunch(Counted(0, 0), end).RecordedMs), static_cast<double>(c.recordedMs), 1000)
+            << c.what;
+        EXPECT_EQ(end.MeasuredFromFile, c.measuredFromFile) << c.what;
+    }
+}
+
+// The input's restarts inside one launch and the recorder's launches are told apart,
+// and a recording the runner ended on purpose keeps why.
+TEST(RecordingOutcome, TheNoteTellsStallsFromLaunchesAndAStopKeepsItsReason) {
+    Recording counted = Counted(50000, 1);
+    counted.Launches = 2;
+    Outcome outcome = FinalOutcome(counted, Exited(0));
+    EXPECT_EQ(outcome.Note, "50s recorded of 1m40s, 50s missing, the input stalled 1 time(s) for 25s or more, "
+                            "the recorder was started again 1 time(s)");
+    outcome = FinalOutcome(Counted(50000, 0), Exited(0), "stopped by you");
+    EXPECT_EQ(StateName(outcome.State), StateName(RecordingState::Partial));
+    EXPECT_EQ(outcome.Reason, "stopped by you");
 }
 
 TEST(RecordingOutcome, ARunningRecordingsRestartsAreThoseOfItsEarlierLaunchesAndOfItsLogSinceTheLastMark) {
@@ -100,15 +149,14 @@ TEST(RecordingOutcome, ARunningRecordingsRestartsAreThoseOfItsEarlierLaunchesAnd
 }
 
 TEST(RecordingOutcome, StartedAgainWhileItsWindowIsOpenUnlessRefusedOrTheDiskIsFull) {
-    const Recording recording = Counted(10000, 0);
-    const TimePoint during = recording.Start + 30s;
-    EXPECT_TRUE(ToStartAgain(recording, Exited(0), during));
-    EXPECT_TRUE(ToStartAgain(recording, LaunchEnd{}, during));
-    EXPECT_FALSE(ToStartAgain(recording, Exited(kRecorderRefused), during));
+    const std::chrono::milliseconds during = 70s;
+    EXPECT_TRUE(ToStartAgain(Exited(0), during));
+    EXPECT_TRUE(ToStartAgain(LaunchEnd{}, during));
+    EXPECT_FALSE(ToStartAgain(Exited(kRecorderRefused), during));
     LaunchEnd full = Exited(1);
     full.DiskFull = true;
-    EXPECT_FALSE(ToStartAgain(recording, full, during));
-    EXPECT_FALSE(ToStartAgain(recording, Exited(1), recording.WindowStop() - 2s)) << "too little left";
+    EXPECT_FALSE(ToStartAgain(full, during));
+    EXPECT_FALSE(ToStartAgain(Exited(1), 2s)) << "too little left";
 }
 
 TEST(RecorderReasons, TheRecordersLinesInTheSchedulersWords) {

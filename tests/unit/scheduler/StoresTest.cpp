@@ -424,6 +424,44 @@ TEST_F(Stores, RecordingsFollowANewerGuide) {
     EXPECT_TRUE(out.str().find("1 recording(s) cancelled") != std::string::npos) << out.str();
 }
 
+// A recording under way follows its programme's new end, later or earlier, never into
+// the past; a newer guide that no longer lists it leaves it running as it is.
+TEST_F(Stores, ARunningRecordingFollowsItsProgrammesNewEnd) {
+    ImportList();
+    auto guide = [](const char* stop, const char* title) {
+        return std::string("<programme start=\"202612251000") + "00 +0000\" stop=\"20261225" + stop +
+               "00 +0000\" channel=\"arte.de\"><title>" + title + "</title></programme>";
+    };
+    ImportGuideText(guide("1100", "News"));
+    const TimePoint now = Utc(2026, 12, 25, 10, 30);
+    {
+        SQLite::Transaction transaction(database, SQLite::TransactionBehavior::IMMEDIATE);
+        RecordingWriter writer(database);
+        const SeriesRule rule{"News", std::nullopt, "", "", minutes(0), minutes(2), folder.Path(), "%title%", "ts"};
+        writer.Insert(PlanForAiring(writer, FindAirings(database, "News", std::nullopt, Utc(2026, 12, 25, 9, 0)).front(), rule));
+        transaction.commit();
+    }
+    database.exec("UPDATE recordings SET state = 'running'");
+    struct Case {
+        const char* guideStop;
+        const char* title;
+        const char* stop;  // the recording's after the import
+    } cases[] = {
+        {"1130", "News", "1130"},   // overrun: extended
+        {"1045", "News", "1045"},   // shortened
+        {"1010", "News", "1028"},   // ended already: now, less its 2 minutes of padding after
+        {"1200", "Other", "1028"},  // no longer listed: left as it is
+    };
+    for (const Case& c : cases) {
+        ImportGuideText(guide(c.guideStop, c.title));
+        std::ostringstream out;
+        FollowGuide(database, now, out);
+        const Recording recording = ListRecordings(database).front();
+        EXPECT_EQ(FormatLocalPattern(recording.Stop, "%H%M"), c.stop) << c.guideStop << " " << c.title;
+        EXPECT_EQ(StateName(recording.State), StateName(RecordingState::Running)) << c.guideStop;
+    }
+}
+
 TEST_F(Stores, ALaunchHoldsItsRecordingAndOnlyItsEndClosesIt) {
     ImportList();
     RecordingPlan plan;

@@ -188,6 +188,21 @@ TEST_F(WebQueriesTest, SettingsArePageAndCommandsAlike) {
         EXPECT_EQ(setting["value"], ReadSetting(database, setting["name"].get<std::string>()));
 }
 
+// "Stop now" asks the runner to end a running recording and keep it; nothing else stops.
+TEST_F(WebQueriesTest, StopNowAsksTheRunnerToEndARunningRecordingAndKeepsTheEntry) {
+    RecordProgramme(database, {ProgrammeId("Karambolage"), RecordMode::Once, 0, 0, std::nullopt}, "", NoEnvironment, now);
+    const Recording recording = ListRecordings(database).at(0);
+    EXPECT_EQ(RefusalStatus([&] { StopRecordingById(database, recording.Id); }), 409) << "still to come";
+    EXPECT_EQ(RefusalStatus([&] { StopRecordingById(database, recording.Id + 1); }), 404);
+    ASSERT_TRUE(ClaimLaunch(database, recording, {"token", recording.WindowStop(), folder / "log", recording.File, ""}));
+    EXPECT_FALSE(FindRecording(database, recording.Id)->StopRequested);
+    StopRecordingById(database, recording.Id);
+    const std::optional<Recording> asked = FindRecording(database, recording.Id);
+    ASSERT_TRUE(asked);
+    EXPECT_TRUE(asked->StopRequested);
+    EXPECT_EQ(StateName(asked->State), StateName(RecordingState::Running)) << "the runner ends it, not the request";
+}
+
 TEST_F(WebQueriesTest, ARunningRecordingsEndMovesButNotItsStartAndAFinishedOneStaysAsItIs) {
     RecordProgramme(database, {ProgrammeId("Karambolage"), RecordMode::Once, 0, 0, std::nullopt}, "", NoEnvironment, now);
     const Recording recording = ListRecordings(database).at(0);
