@@ -15,6 +15,7 @@
 #include <random>
 
 #include "scheduler/FreeSpace.h"
+#include "scheduler/PrivateFiles.h"
 #include "scheduler/ProcessIdentity.h"
 #include "scheduler/RecorderCommand.h"
 #include "scheduler/RecordingOutcome.h"
@@ -359,7 +360,7 @@ private:
         const std::string spaceWarning =
             LowSpaceWarning(FreeSpaceAt(folder), ReadNumberSetting(*database_, "min-free-space"), folder);
         const LaunchClaim launch{NewToken(), recording.WindowStop(), LogOf(recording), file, spaceWarning};
-        std::filesystem::create_directories(settings_.LogFolder);
+        MakePrivateFolders(settings_.LogFolder);
         if (!ClaimLaunch(*database_, recording, launch)) return;
         Recording launched = recording;
         launched.LaunchToken = launch.Token;
@@ -367,10 +368,13 @@ private:
                                   recording.ProfilesFile, recording.WindowStop() - now};
         const std::string mark = std::string(kLaunchMark) + FormatLocal(Now()) + " " + settings_.Recorder + " for " +
                                  Describe(recording) + "\n";
-        std::ofstream(LogOf(recording), std::ios::app) << mark;
-        std::ofstream(ErrorsOf(recording), std::ios::app) << mark;
         pid_t pid = 0;
         try {
+            // A recorder's log may say what the owner records: for the owner alone.
+            MakePrivateFileIfMissing(LogOf(recording));
+            MakePrivateFileIfMissing(ErrorsOf(recording));
+            std::ofstream(LogOf(recording), std::ios::app) << mark;
+            std::ofstream(ErrorsOf(recording), std::ios::app) << mark;
             std::filesystem::create_directories(std::filesystem::path(file).parent_path());
             pid = SpawnWithLog(settings_.Recorder, RecorderArguments(order), LogOf(recording), ErrorsOf(recording),
                                {std::string(kLaunchVariable) + "=" + launch.Token});

@@ -12,7 +12,7 @@ namespace schedule {
 
 RunnerLock::RunnerLock(const std::string& databasePath) {
     const std::string path = databasePath + ".runner";
-    fd_ = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    fd_ = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd_ < 0) throw std::runtime_error("cannot open " + path + ": " + std::strerror(errno));
     // The kernel lets go of a flock when its process dies, however it dies.
     if (flock(fd_, LOCK_EX | LOCK_NB) != 0) {

@@ -14,6 +14,7 @@
 #include "scheduler/Runner.h"
 #include "scheduler/RunnerLock.h"
 #include "scheduler/ScheduleDatabase.h"
+#include "scheduler/web/PageFolder.h"
 #include "scheduler/web/PageServer.h"
 #include "scheduler/web/PasswordCommand.h"
 #include "scheduler/SourceRefresh.h"
@@ -38,8 +39,8 @@ struct RunRequest {
     bool Once = false;
 };
 
-int Run(const std::string& databasePath, const RunRequest& request) {
-    const schedule::RunnerLock lock(databasePath);
+// Runs the recordings of a database whose runner's lock the caller holds.
+int RunLocked(const std::string& databasePath, const RunRequest& request) {
     schedule::RunnerSettings settings;
     settings.DatabasePath = databasePath;
     settings.Recorder = RecorderToStart(request.Recorder);
@@ -59,7 +60,13 @@ int Run(const std::string& databasePath, const RunRequest& request) {
     return schedule::RunSchedule(settings, std::cout, stopRequested);
 }
 
-// The runner, with the page served beside it for as long as it runs.
+int Run(const std::string& databasePath, const RunRequest& request) {
+    const schedule::RunnerLock lock(databasePath);
+    return RunLocked(databasePath, request);
+}
+
+// The runner, with the page served beside it for as long as it runs. The runner's lock
+// comes first: the page's folder is another serve's while it runs.
 int Serve(const std::string& databasePath, const RunRequest& request,
            const std::string& listen) {
     schedule::web::ServeOptions options{databasePath, {}, schedule::web::DefaultWebFolder(platform::ProgramFolder()),
@@ -69,11 +76,20 @@ int Serve(const std::string& databasePath, const RunRequest& request,
         if (!address) throw schedule::CommandError("--listen \"" + listen + "\": expected ADDRESS:PORT");
         options.Listen = *address;
     }
+    const schedule::RunnerLock lock(databasePath);
     schedule::web::PageServer server(options);
-    options.Listen.Port = server.Bind();
-    std::cout << "velmora-schedule: the page is at " << schedule::web::PageAddress(options.Listen) << std::endl;
+    server.Bind();
+    std::cout << "velmora-schedule: the page is at " << server.OwnerAddress() << std::endl;
     server.ServeInBackground();
-    return Run(databasePath, request);
+    return RunLocked(databasePath, request);
+}
+
+// The address a running serve gave its owner to open.
+int PrintPageAddress(const std::string& databasePath) {
+    const auto address = schedule::web::RunningPageAddress(schedule::web::PageFolderOf(databasePath));
+    if (!address) throw schedule::CommandError("serve is not running for " + databasePath);
+    std::cout << *address << std::endl;
+    return 0;
 }
 
 }  // namespace
@@ -185,6 +201,9 @@ int main(int argc, char** argv) {
                                                      std::to_string(schedule::web::kDefaultPort) +
                                                      "; another address than this machine's needs a password)");
     serveCommand->add_option("--recorder", serve.Recorder, "recorder program, as for run");
+    bool printAddress = false;
+    serveCommand->add_flag("--url", printAddress,
+                           "prints the address to open of the serve running for the database, and ends");
 
     auto* passwdCommand = app.add_subcommand("passwd", "sets the page's password, read from standard input");
 
@@ -219,7 +238,7 @@ int main(int argc, char** argv) {
         if (*removeCommand) schedule::RemoveCommand(database, removeId, removeSeries, std::cout);
         if (*configCommand) schedule::ConfigCommand(database, configWords, std::cout);
         if (*runCommand) return Run(databasePath, run);
-        if (*serveCommand) return Serve(databasePath, serve, listen);
+        if (*serveCommand) return printAddress ? PrintPageAddress(databasePath) : Serve(databasePath, serve, listen);
         if (*passwdCommand) schedule::web::PasswordCommand(database, std::cin, std::cout);
     } catch (const SQLite::Exception& error) {
         std::cerr << "velmora-schedule: "

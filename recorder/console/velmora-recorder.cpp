@@ -9,6 +9,7 @@
 
 #include "platform/CodePage.h"
 #include "platform/Files.h"
+#include "recorder/OptionText.h"
 #include "recorder/console/ConsoleOrder.h"
 #include "recorder/console/ConsoleRecording.h"
 #include "recorder/console/ConsoleStart.h"
@@ -80,6 +81,9 @@ int main(int argc, char** argv) {
         return kBadOrderStatus;
     }
     if (!lock->Warning().empty()) std::cerr << lock->Warning() << std::endl;
+    // The engine writes the very file opened, whatever is put at its name meanwhile.
+    if (const std::optional<std::string> enginePath = lock->EnginePath())
+        start.OptionLines = ComposeOptionText(start.Chain, *enginePath, order.RtpPort);
 
     EngineErrorLog engineErrors(std::cerr);
     modern_vlc::SetEngineArguments({std::begin(kEngineArguments), std::end(kEngineArguments)});

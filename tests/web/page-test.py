@@ -15,6 +15,7 @@ import functools
 import http.server
 import json
 import os
+import re
 import signal
 import socket
 import subprocess
@@ -144,6 +145,9 @@ server = start([options.schedule, "--db", str(database), "serve", "--listen", f"
                stdout=open(work / "serve.out", "w"), stderr=subprocess.STDOUT)
 page = f"http://127.0.0.1:{port}/"
 wait_for(lambda: "the page is at" in (work / "serve.out").read_text(), 20, "the server")
+# Without a password, only the address serve printed, with its token, opens a session.
+owner_address = re.search(r"the page is at (\S+)", (work / "serve.out").read_text()).group(1)
+assert owner_address.startswith(page + "?token="), owner_address
 
 
 def browser(language):
@@ -206,8 +210,29 @@ def open_programme(title, unix):
     wait.until(lambda _: find("#details").get_attribute("open") is not None)
 
 
-def api(method, path, body=None, headers=None):
+def send(method, path, body=None, headers=None):
     request = urllib.request.Request(page + path.lstrip("/"), method=method, headers=headers or {},
+                                     data=None if body is None else json.dumps(body).encode())
+    with urllib.request.urlopen(request, timeout=10) as answer:
+        return answer
+
+
+def open_session():
+    """The cookie of a session opened with the token of the address serve printed."""
+    token = owner_address.split("?token=")[1]
+    cookie = send("POST", "/api/login", {"token": token}, {"Content-Type": "application/json"}).headers["Set-Cookie"]
+    return cookie.split(";")[0]
+
+
+session_cookie = []
+
+
+def api(method, path, body=None, headers=None):
+    """The API as the owner's script calls it, with a session of its own."""
+    if not session_cookie:
+        session_cookie.append(open_session())
+    headers = {"Cookie": session_cookie[0], **(headers or {})}
+    request = urllib.request.Request(page + path.lstrip("/"), method=method, headers=headers,
                                      data=None if body is None else json.dumps(body).encode())
     try:
         with urllib.request.urlopen(request, timeout=10) as answer:
@@ -217,6 +242,20 @@ def api(method, path, body=None, headers=None):
 
 
 recording_id = []
+
+
+@case("the address serve printed opens the page, and its token leaves the address bar")
+def owner_opens():
+    driver.get(page)
+    message("velmora-schedule serve --url")
+    assert not find("main").is_displayed() and not find("#login").is_displayed()
+    driver.get(owner_address)
+    wait.until(lambda _: find("main").is_displayed())
+    assert "token" not in driver.current_url, driver.current_url
+    assert driver.execute_script("return document.cookie") == "", "the session cookie is out of the scripts' reach"
+    printed = subprocess.run([options.schedule, "--db", str(database), "serve", "--url"], env=environment,
+                             capture_output=True, text=True, timeout=30)
+    assert printed.stdout.strip() == owner_address, printed
 
 
 @case("a channel list and a guide are imported through the page")
@@ -401,11 +440,25 @@ def other_origin():
     assert api("GET", "/api/recordings")[1]["recordings"] == before
 
 
+@case("Log out ends the session: the page then asks for the address serve printed")
+def log_out():
+    driver.get(page)
+    find("#log-out").click()
+    message("velmora-schedule serve --url")
+    assert not find("main").is_displayed()
+    driver.get(page)
+    message("velmora-schedule serve --url")
+    driver.get(owner_address)
+    wait.until(lambda _: find("main").is_displayed())
+
+
 @case("the page speaks French to a French browser")
 def french():
     other = browser("fr-FR")
     try:
         other.get(page)
+        WebDriverWait(other, 10).until(lambda d: "Ouvrez l'adresse" in d.find_element(By.CSS_SELECTOR, "#message").text)
+        other.get(owner_address)
         WebDriverWait(other, 10).until(lambda d: d.find_element(By.CSS_SELECTOR, '[data-tab="recordings"]').text == "Enregistrements")
         assert other.find_element(By.CSS_SELECTOR, "html").get_attribute("lang") == "fr"
     finally:
