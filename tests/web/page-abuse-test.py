@@ -39,6 +39,7 @@ as_root = os.geteuid() == 0
 
 
 def case(name):
+    """Runs the case at once, in the order of the file."""
     def run(body):
         try:
             body()
@@ -140,7 +141,7 @@ def stranger_refused():
     if not as_root:
         print("skip: not root, no other account to run as")
         return
-    ran = subprocess.run(["runuser", "-u", "nobody", "--", sys.executable, "-c", STRANGER, page, json.dumps(API)],
+    ran = subprocess.run(["runuser", "-u", "nobody", "--", "/usr/bin/python3", "-c", STRANGER, page, json.dumps(API)],
                          capture_output=True, text=True, timeout=120)
     assert ran.returncode == 0, ran.stderr
     for method, path, status, given in json.loads(ran.stdout):
@@ -251,16 +252,8 @@ def guessing():
     assert refused >= 60, refused
 
 
-try:
-    stranger_refused()
-    files_private()
-    no_link_followed()
-    chunked_flood()
-    slow_connections()
-    guessing()
-finally:
-    server.terminate()
-    server.wait(timeout=30)
+server.terminate()
+server.wait(timeout=30)
 print(f"{results['passed']} passed, {results['failed']} failed")
 if not os.environ.get("KEEP_WORK"):
     subprocess.run(["rm", "-rf", str(work)])
