@@ -367,11 +367,13 @@ def finished():
         fetch(arguments[0], {headers: {Range: "bytes=0-187999"}}).then(async (r) =>
             done([r.status, (await r.arrayBuffer()).byteLength, r.headers.get("Content-Range")]));""", address)
     assert first[0] == 206 and first[1] == 188000 and first[2].startswith("bytes 0-187999/"), first
-    decoded = subprocess.run(["ffmpeg", "-v", "error", "-t", "3", "-i", address, "-f", "null", "-"],
+    # A player outside the browser carries the session too.
+    session = ["-headers", f"Cookie: {session_cookie[0]}\r\n"]
+    decoded = subprocess.run(["ffmpeg", "-v", "error", "-t", "3", *session, "-i", address, "-f", "null", "-"],
                              capture_output=True, text=True, timeout=60)
     assert decoded.returncode == 0, decoded.stderr
-    probe = subprocess.run(["ffprobe", "-v", "error", "-show_entries", "format=format_name", "-of", "csv=p=0", address],
-                           capture_output=True, text=True, timeout=60)
+    probe = subprocess.run(["ffprobe", "-v", "error", "-show_entries", "format=format_name", "-of", "csv=p=0",
+                            *session, address], capture_output=True, text=True, timeout=60)
     assert "mpegts" in probe.stdout, probe.stdout + probe.stderr
 
 
@@ -423,7 +425,9 @@ def rule_padding():
     field.send_keys("7")
     rule.find_element(By.CSS_SELECTOR, "form.rule-change button[type=submit]").click()
     message("Saved")
-    wait.until(lambda _: "Minutes before 7" in find("#rule-list li[data-rule] .summary").text)
+    # Read in one go: the list is drawn again after the change.
+    wait.until(lambda _: "Minutes before 7" in driver.execute_script(
+        'return document.querySelector("#rule-list li[data-rule] .summary")?.innerText || ""'))
     magazine = [r for r in api("GET", "/api/recordings")[1]["recordings"] if r["title"] == "Magazine des régions"]
     assert [r["pre"] for r in magazine] == [7], magazine
 
