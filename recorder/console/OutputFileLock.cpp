@@ -24,9 +24,8 @@ bool StillNamed(int fd, const std::string& path) {
 }  // namespace
 
 OutputFileLock::OutputFileLock(const std::string& fileName) : path_(platform::AnsiToUtf8(fileName)) {
-    // Never through a symbolic link, nor into anything but a plain file: a link put at the
-    // name would have the recording written into whatever it points to. Not blocking: a
-    // pipe put there would hold the recorder forever.
+    // Never through a symbolic link: a link put at the name would have the recording written
+    // into whatever it points to. Not blocking: a pipe put there would hold the recorder.
     const int flags = O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
     for (;;) {
         made_ = false;
@@ -39,11 +38,13 @@ OutputFileLock::OutputFileLock(const std::string& fileName) : path_(platform::An
         if (fd_ < 0 && errno == ELOOP)
             throw BadOrder("\xC2\xAB " + path_ + " \xC2\xBB est un lien symbolique : il n'est pas suivi");
         if (fd_ < 0) return;
+        // A device or a folder is the engine's to write or to refuse, unlocked, as it says why.
         struct stat info;
         if (fstat(fd_, &info) != 0 || !S_ISREG(info.st_mode)) {
             close(fd_);
             fd_ = -1;
-            throw BadOrder("\xC2\xAB " + path_ + " \xC2\xBB n'est pas un fichier ordinaire");
+            made_ = false;
+            return;
         }
         if (flock(fd_, LOCK_EX | LOCK_NB) != 0) break;
         if (StillNamed(fd_, path_)) return;

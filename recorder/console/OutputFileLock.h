@@ -11,8 +11,7 @@
 class OutputFileLock {
 public:
     // Locks `fileName`, making it empty when it does not exist. Raises
-    // BadOrder when another recording holds it, or when it is a symbolic link or
-    // anything but a plain file. A file that cannot be opened
+    // BadOrder when another recording holds it, or when it is a symbolic link. A file that cannot be opened
     // at all is not locked: the engine says why it cannot write it; one whose
     // file system takes no lock is recorded unlocked, with a warning.
     explicit OutputFileLock(const std::string& fileName);
@@ -23,7 +22,7 @@ public:
     // Lets the file go; a file the lock made and nothing wrote is removed.
     void Release();
     // The name through which the engine writes the very file opened here; nothing when
-    // the file could not be opened.
+    // no plain file could be opened (a device, a folder, a missing folder: the engine's to refuse).
     std::optional<std::string> EnginePath() const;
     // Why a file that opened could not be locked, in UTF-8; empty otherwise.
     const std::string& Warning() const { return warning_; }

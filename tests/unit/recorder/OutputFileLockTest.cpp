@@ -57,17 +57,26 @@ TEST(OutputFileLock, AFileThatCannotBeOpenedIsLeftToTheEngine) {
     EXPECT_NO_THROW(OutputFileLock{folder / "missing/x.ts"});
 }
 
-TEST(OutputFileLock, ALinkOrAnythingButAPlainFileAtTheNameIsRefusedAndLeftAsItIs) {
+TEST(OutputFileLock, ALinkAtTheNameIsRefusedAndLeftAsItIs) {
     TemporaryFolder folder;
     const std::string owners = folder.Write("owners-file.txt", "24 bytes of the owner...");
     fs::create_symlink(owners, folder / "link.ts");
     fs::create_symlink(folder / "nowhere.ts", folder / "dangling.ts");
-    ASSERT_EQ(mkfifo((folder / "pipe.ts").c_str(), 0600), 0);
-    for (const char* name : {"link.ts", "dangling.ts", "pipe.ts"}) {
+    for (const char* name : {"link.ts", "dangling.ts"}) {
         EXPECT_THROW(OutputFileLock{folder / name}, BadOrder) << name;
     }
     EXPECT_EQ(fs::file_size(owners), 24u);
     EXPECT_FALSE(fs::exists(folder / "nowhere.ts")) << "a dangling link made no file where it points";
+}
+
+TEST(OutputFileLock, APipeOrAFolderAtTheNameIsLeftToTheEngineWithoutWaiting) {
+    TemporaryFolder folder;
+    ASSERT_EQ(mkfifo((folder / "pipe.ts").c_str(), 0600), 0);
+    fs::create_directory(folder / "folder.ts");
+    for (const char* name : {"pipe.ts", "folder.ts"}) {
+        const OutputFileLock lock(folder / name);
+        EXPECT_FALSE(lock.EnginePath()) << name;
+    }
 }
 
 TEST(OutputFileLock, TheEngineWritesTheFileOpenedEvenWhenItsNameIsSwappedForALink) {
