@@ -57,7 +57,7 @@ ConnectionFront::RequestExtent ConnectionFront::CompleteRequest(const std::strin
         return {};
     }
     std::string_view head(received.data(), headEnd);
-    bool lengthGiven = false, lengthSaid = false, chunked = false;
+    bool lengthGiven = false, lengthSaid = false, chunked = false, waitsToSend = false;
     uint64_t length = 0;
     for (size_t start = head.find('\n') + 1; start < head.size();) {
         const size_t end = std::min(head.find('\n', start), head.size());
@@ -69,6 +69,7 @@ ConnectionFront::RequestExtent ConnectionFront::CompleteRequest(const std::strin
         while (!value.empty() && (value.front() == ' ' || value.front() == '\t')) value.remove_prefix(1);
         while (!value.empty() && (value.back() == '\r' || value.back() == ' ')) value.remove_suffix(1);
         if (SameName(line.substr(0, colon), "Transfer-Encoding")) chunked = true;
+        if (SameName(line.substr(0, colon), "Expect")) waitsToSend = true;  // 100-continue: its body comes later
         if (SameName(line.substr(0, colon), "Content-Length")) {
             lengthGiven = true;
             const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), length);
@@ -76,7 +77,7 @@ ConnectionFront::RequestExtent ConnectionFront::CompleteRequest(const std::strin
         }
     }
     // A body beyond the small one, or of a length not said, is the handler's to refuse or read.
-    if (chunked || (lengthGiven && !lengthSaid) || length > smallBody) return {headEnd, false};
+    if (chunked || waitsToSend || (lengthGiven && !lengthSaid) || length > smallBody) return {headEnd, false};
     if (!lengthGiven) return {headEnd, true};
     if (received.size() < headEnd + length) return {};
     return {headEnd + static_cast<size_t>(length), true};

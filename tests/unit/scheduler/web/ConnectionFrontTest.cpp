@@ -29,6 +29,7 @@ TEST(ConnectionFront, ARequestIsCompleteWithItsHeadAndASmallBodyOfALengthSaid) {
         {head + "Content-Length: 5000\r\n\r\nab", 59, false},              // larger: the handler's
         {head + "Transfer-Encoding: chunked\r\n\r\n4\r\n", 65, false},     // of a length not said
         {head + "Content-Length: 99999999999999999999999\r\n\r\n", 78, false},  // unreadable length
+        {head + "Content-Length: 4\r\nExpect: 100-continue\r\n\r\n", 78, false},  // sent once asked for
     };
     for (const Case& c : cases) {
         const auto extent = ConnectionFront::CompleteRequest(c.received, 4096);
