@@ -1,5 +1,7 @@
 #include "common/TimeText.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <ctime>
 
 #include "platform/Digits.h"
@@ -79,68 +81,80 @@ std::optional<minutes> ReadOffset(Cursor& cursor) {
     return *sign == '+' ? offset : -offset;
 }
 
-std::tm LocalFields(Instant instant) {
-    const std::time_t seconds = floor<std::chrono::seconds>(instant).time_since_epoch().count();
+// The local time's offset from UTC at an instant.
+seconds OffsetAt(sys_seconds instant) {
+    const std::time_t since = instant.time_since_epoch().count();
     std::tm local{};
-    localtime_r(&seconds, &local);
-    return local;
+    localtime_r(&since, &local);
+    return seconds(local.tm_gmtoff);
 }
 
-// The local wall time of `fields`, read by mktime; none for a date that does not exist.
-std::optional<Instant> FromLocal(std::tm fields) {
-    const int day = fields.tm_mday, month = fields.tm_mon;
-    fields.tm_isdst = -1;
-    const std::time_t seconds = mktime(&fields);
-    // mktime moves 31 April to 1 May: such a date was not a real one.
-    if (seconds == -1 || fields.tm_mday != day || fields.tm_mon != month) return std::nullopt;
-    return Instant(std::chrono::seconds(seconds));
+// The local date at an instant.
+sys_days LocalDate(Instant instant) {
+    const sys_seconds whole = floor<seconds>(instant);
+    return floor<days>(whole + OffsetAt(whole));
 }
 
-std::optional<Instant> DateAndTime(Cursor& cursor) {
+// The instants whose local time is `wall` (a local date and time counted as if it
+// were UTC): one, two in the hour repeated when summer time ends, none in the hour
+// skipped when it begins; then the instants of the offsets before and after.
+WhenReading Showing(sys_seconds wall) {
+    // Offsets change at most once within a day, by less than a day.
+    std::vector<seconds> offsets{OffsetAt(wall - days(1)), OffsetAt(wall + days(1))};
+    if (offsets[0] == offsets[1]) offsets.pop_back();
+    std::vector<Instant> showing, around;
+    for (const seconds offset : offsets) {
+        const sys_seconds instant = wall - offset;
+        around.push_back(instant);
+        if (OffsetAt(instant) == offset) showing.push_back(instant);
+    }
+    WhenReading reading;
+    if (showing.size() == 1) {
+        reading.When = showing.front();
+        return reading;
+    }
+    reading.Skipped = showing.empty();
+    reading.Possible = reading.Skipped ? around : showing;
+    std::sort(reading.Possible.begin(), reading.Possible.end());
+    return reading;
+}
+
+WhenReading DateAndTime(Cursor& cursor) {
     const std::optional<int> year = cursor.Number(4, 4);
-    if (!year || !cursor.Take('-')) return std::nullopt;
+    if (!year || !cursor.Take('-')) return {};
     const std::optional<int> month = cursor.Number(2, 2);
-    if (!month || !cursor.Take('-')) return std::nullopt;
+    if (!month || !cursor.Take('-')) return {};
     const std::optional<int> day = cursor.Number(2, 2);
-    if (!day || !(cursor.Take(' ') || cursor.Take('T'))) return std::nullopt;
+    if (!day || !(cursor.Take(' ') || cursor.Take('T'))) return {};
     const std::optional<ClockTime> clock = ReadClock(cursor);
-    if (!clock) return std::nullopt;
+    if (!clock) return {};
     const seconds timeOfDay = hours(clock->Hour) + minutes(clock->Minute) + seconds(clock->Second);
+    const year_month_day date{std::chrono::year(*year), std::chrono::month(static_cast<unsigned>(*month)),
+                              std::chrono::day(static_cast<unsigned>(*day))};
+    if (!date.ok()) return {};
     if (!cursor.AtEnd()) {
         const std::optional<minutes> offset = ReadOffset(cursor);
-        const year_month_day date{std::chrono::year(*year), std::chrono::month(*month), std::chrono::day(*day)};
-        if (!offset || !date.ok()) return std::nullopt;
-        return Instant(sys_days(date) + timeOfDay - *offset);
+        if (!offset) return {};
+        return {Instant(sys_days(date) + timeOfDay - *offset), {}, false, false};
     }
-    if (*month < 1 || *month > 12 || *day < 1 || *day > 31) return std::nullopt;
-    std::tm fields{};
-    fields.tm_year = *year - 1900;
-    fields.tm_mon = *month - 1;
-    fields.tm_mday = *day;
-    fields.tm_hour = clock->Hour;
-    fields.tm_min = clock->Minute;
-    fields.tm_sec = clock->Second;
-    return FromLocal(fields);
+    return Showing(sys_days(date) + timeOfDay);
 }
 
-std::optional<Instant> TimeOfDay(Cursor& cursor, Instant reference, DaySide side) {
+WhenReading TimeOfDay(Cursor& cursor, Instant reference, DaySide side) {
     const std::optional<ClockTime> clock = ReadClock(cursor);
-    if (!clock || !cursor.AtEnd()) return std::nullopt;
+    if (!clock || !cursor.AtEnd()) return {};
+    const seconds timeOfDay = hours(clock->Hour) + minutes(clock->Minute) + seconds(clock->Second);
+    const auto onItsSide = [&](Instant time) { return side == DaySide::AtOrAfter ? time >= reference : time <= reference; };
     const int step = side == DaySide::AtOrAfter ? 1 : -1;
-    for (int days = 0; days != 2 * step; days += step) {
-        // mktime carries a day past the month's end into the next month, and back.
-        std::tm fields = LocalFields(reference);
-        fields.tm_mday += days;
-        fields.tm_hour = clock->Hour;
-        fields.tm_min = clock->Minute;
-        fields.tm_sec = clock->Second;
-        fields.tm_isdst = -1;
-        const std::time_t seconds = mktime(&fields);
-        if (seconds == -1) return std::nullopt;
-        const Instant time{std::chrono::seconds(seconds)};
-        if (side == DaySide::AtOrAfter ? time >= reference : time <= reference) return time;
+    for (int day = 0; day != 2 * step; day += step) {
+        WhenReading reading = Showing(LocalDate(reference) + days(day) + timeOfDay);
+        reading.TimeOfDayAlone = true;
+        // A day whose time is ambiguous counts when one of its meanings would.
+        const bool counts = reading.When ? onItsSide(*reading.When)
+                                         : std::any_of(reading.Possible.begin(), reading.Possible.end(), onItsSide);
+        if (counts) return reading;
     }
-    return std::nullopt;
+    return {};
 }
 
 }  // namespace
@@ -169,17 +183,49 @@ std::optional<seconds> ReadSpan(std::string_view text) {
     return total;
 }
 
-std::optional<Instant> ReadWhen(std::string_view text, Instant reference, DaySide side) {
-    if (text == "now") return reference;
+WhenReading ReadWhen(std::string_view text, Instant reference, DaySide side) {
+    if (text == "now") return {reference, {}, false, false};
     if (text.starts_with('+')) {
         const std::optional<seconds> span = ReadSpan(text.substr(1));
-        if (!span) return std::nullopt;
-        return reference + *span;
+        if (!span) return {};
+        return {reference + *span, {}, false, false};
     }
     Cursor cursor(text);
     // A date begins with its four-digit year and a dash, where a time of day has its colon.
     if (text.size() > 4 && text[4] == '-') return DateAndTime(cursor);
     return TimeOfDay(cursor, reference, side);
+}
+
+std::string LocalWithOffset(Instant instant) {
+    const sys_seconds whole = floor<seconds>(instant);
+    const seconds offset = OffsetAt(whole);
+    const sys_seconds wall = whole + offset;
+    const year_month_day date{floor<days>(wall)};
+    const hh_mm_ss<seconds> clock{wall - floor<days>(wall)};
+    const minutes offsetMinutes = duration_cast<minutes>(offset < seconds(0) ? -offset : offset);
+    char text[48];
+    std::snprintf(text, sizeof text, "%04d-%02u-%02u %02d:%02d", static_cast<int>(date.year()),
+                  static_cast<unsigned>(date.month()), static_cast<unsigned>(date.day()),
+                  static_cast<int>(clock.hours().count()), static_cast<int>(clock.minutes().count()));
+    std::string shown = text;
+    if (clock.seconds().count() != 0) {
+        std::snprintf(text, sizeof text, ":%02d", static_cast<int>(clock.seconds().count()));
+        shown += text;
+    }
+    std::snprintf(text, sizeof text, "%c%02d:%02d", offset < seconds(0) ? '-' : '+',
+                  static_cast<int>(offsetMinutes.count() / 60), static_cast<int>(offsetMinutes.count() % 60));
+    return shown + text;
+}
+
+std::string PossibleInstants(const WhenReading& reading, std::string_view separator) {
+    std::string shown;
+    for (const Instant instant : reading.Possible)
+        shown += (shown.empty() ? std::string() : std::string(separator)) + LocalWithOffset(instant);
+    return shown;
+}
+
+bool NeedsItsDate(bool stopIsTimeOfDayAlone, Instant start, Instant stop) {
+    return stopIsTimeOfDayAlone && stop - start > kLongestWindowWithoutDate;
 }
 
 }  // namespace timetext

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "common/TimeText.h"
 #include "scheduler/ChannelStore.h"
 #include "scheduler/Commands.h"
 #include "scheduler/Conflicts.h"
@@ -17,13 +18,11 @@
 #include "scheduler/Settings.h"
 #include "scheduler/TerminalText.h"
 #include "scheduler/TimeDisplay.h"
+#include "scheduler/ValueChecks.h"
 
 namespace schedule {
 
 namespace {
-
-// A window longer than this is said so: a time of day may have been read as the next day's.
-constexpr std::chrono::hours kLongWindow{12};
 
 StoredChannel RequireChannel(SQLite::Database& database, const std::string& name) {
     auto channel = FindChannel(database, name);
@@ -31,18 +30,13 @@ StoredChannel RequireChannel(SQLite::Database& database, const std::string& name
     return *channel;
 }
 
-// A time of day alone, which is read as its next coming.
-bool IsTimeOfDay(const std::string& text) { return text.find(':') != std::string::npos && text.find('-') == std::string::npos; }
-
-TimePoint RequireWhen(const std::string& text, const char* option, TimePoint reference, std::vector<std::string>& notes) {
-    auto when = ParseWhen(text, reference);
-    if (!when)
-        throw CommandError(std::string(option) + " \"" + text +
-                           "\": expected YYYY-MM-DD HH:MM[:SS][±HH:MM|Z], HH:MM[:SS], now or +SPAN (90s, 45m, 1h30m)");
-    if (IsTimeOfDay(text) && !SameLocalDate(*when, reference))
+// A time of day alone is read as its next coming, which may be the next day: said so.
+WrittenTime ReadTime(const std::string& text, const char* option, TimePoint reference, std::vector<std::string>& notes) {
+    const WrittenTime written = RequireWhen(option, text, reference);
+    if (written.TimeOfDayAlone && !SameLocalDate(written.When, reference))
         notes.push_back(std::string(option) + " " + text + " is taken as the next day: " +
-                        FormatLocalPattern(*when, "%a %Y-%m-%d %H:%M"));
-    return *when;
+                        FormatLocalPattern(written.When, "%a %Y-%m-%d %H:%M"));
+    return written;
 }
 
 // The broadcast ordered by channel and times, as an airing of its own.
@@ -54,18 +48,21 @@ Airing ManualAiring(SQLite::Database& database, const AddRequest& request, TimeP
     airing.ChannelId = channel.Id;
     airing.ChannelName = channel.Entry.Name;
     airing.Title = request.Title.empty() ? channel.Entry.Name : request.Title;
-    airing.Start = RequireWhen(request.Start, "--start", now, notes);
+    airing.Start = ReadTime(request.Start, "--start", now, notes).When;
     if (!request.Stop.empty()) {
-        airing.Stop = RequireWhen(request.Stop, "--stop", airing.Start, notes);
+        const WrittenTime stop = ReadTime(request.Stop, "--stop", airing.Start, notes);
+        RequireStopDateWhenFar("--stop", request.Stop, stop, airing.Start);
+        airing.Stop = stop.When;
     } else {
         auto span = ParseSpan(request.Duration);
         if (!span) throw CommandError("--duration \"" + request.Duration + "\": expected a span such as 90s, 45m or 1h30m");
-        airing.Stop = airing.Start + *span;
+        airing.Stop = RequireSaneTime("--duration \"" + request.Duration + "\"", airing.Start + *span);
     }
     if (airing.Stop <= airing.Start)
         throw CommandError("the stop (" + FormatLocalMinutes(airing.Stop) + ") is not after the start (" +
                            FormatLocalMinutes(airing.Start) + ")");
-    if (airing.Stop - airing.Start > kLongWindow)
+    // A long window written with its dates is taken, and said, in case a date was a slip.
+    if (airing.Stop - airing.Start > timetext::kLongestWindowWithoutDate)
         notes.push_back("the recording lasts " + FormatSpanText(airing.Stop - airing.Start) + ", from " +
                         FormatLocalPattern(airing.Start, "%a %Y-%m-%d %H:%M") + " to " +
                         FormatLocalPattern(airing.Stop, "%a %Y-%m-%d %H:%M"));
@@ -122,8 +119,8 @@ SeriesRule RuleFor(SQLite::Database& database, const AddRequest& request, const 
     if (folder.empty()) folder = DefaultVideosFolder(environment);
     const std::string pattern = request.NamePattern.value_or(ReadSetting(database, "name-pattern"));
     if (auto problem = NamePatternProblem(pattern)) throw CommandError(*problem);
-    const auto minutesOf = [&database](const std::optional<int>& given, const char* setting) {
-        return std::chrono::minutes(given ? *given : ReadNumberSetting(database, setting));
+    const auto minutesOf = [&database](const std::optional<int64_t>& given, const char* option, const char* setting) {
+        return given ? RequirePadding(option, *given) : RequirePadding(setting, ReadNumberSetting(database, setting));
     };
     // Only a file named here goes to the recorder: the recorder writes its profiles
     // back, and the system's file is not the user's to write.
@@ -131,8 +128,8 @@ SeriesRule RuleFor(SQLite::Database& database, const AddRequest& request, const 
             std::nullopt,
             profileName,
             request.ProfilesFile.empty() ? "" : std::filesystem::absolute(request.ProfilesFile).string(),
-            minutesOf(request.PreMinutes, "default-pre"),
-            minutesOf(request.PostMinutes, "default-post"),
+            minutesOf(request.PreMinutes, "pre", "default-pre"),
+            minutesOf(request.PostMinutes, "post", "default-post"),
             std::filesystem::absolute(folder).lexically_normal().string(),
             pattern,
             profile.Extension,

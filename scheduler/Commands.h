@@ -38,7 +38,7 @@ struct AddRequest {
     std::optional<std::string> Profile, Folder, NamePattern;
     std::string ProfilesFile;
     std::string Recorder;  // the recorder the runner will start: the profiles it finds name the files
-    std::optional<int> PreMinutes, PostMinutes;
+    std::optional<int64_t> PreMinutes, PostMinutes;
     int64_t Priority = 0;
     bool NewOnly = false;  // with Every: each episode once, never a repeat
 };

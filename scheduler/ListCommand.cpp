@@ -7,7 +7,8 @@
 #include "platform/CodePage.h"
 #include "scheduler/Commands.h"
 #include "scheduler/Conflicts.h"
-#include "scheduler/RecordingOutcome.h"
+#include "scheduler/DatabaseTrouble.h"
+#include "scheduler/OutcomeText.h"
 #include "scheduler/RecordingStore.h"
 #include "scheduler/SeriesStore.h"
 #include "scheduler/Settings.h"
@@ -34,20 +35,6 @@ std::string PaddingText(const Recording& recording) {
         .append(" min");
 }
 
-std::string OutcomeText(const Recording& recording) {
-    std::string text;
-    auto add = [&text](const std::string& piece) { text += (text.empty() ? "" : ", ") + piece; };
-    if (recording.ExitStatus) add("exit " + std::to_string(*recording.ExitStatus));
-    if (recording.Size) add(std::to_string(*recording.Size) + " bytes");
-    if (recording.State == RecordingState::Done || recording.State == RecordingState::Failed ||
-        recording.State == RecordingState::Partial)
-        add(recording.Restarts ? std::to_string(*recording.Restarts) + " restarts" : "restarts unknown");
-    if (recording.State == RecordingState::Running)
-        if (const int restarts = RestartsSoFar(recording)) add(std::to_string(restarts) + " restarts so far");
-    if (!recording.Note.empty()) add(recording.Note);
-    return text;
-}
-
 // The longest channel name as list shows it, and at least the column's title.
 size_t ChannelColumnWidth(SQLite::Database& database) {
     size_t width = std::string_view("CHANNEL").size();
@@ -60,6 +47,7 @@ size_t ChannelColumnWidth(SQLite::Database& database) {
 }  // namespace
 
 void ListCommand(SQLite::Database& database, std::ostream& out) {
+    if (const auto trouble = ReadDatabaseTrouble(database.getFilename())) out << DatabaseTroubleText(*trouble) << '\n';
     ReportFailedSources(database, out);
     const TimePoint now = Now();
     const std::set<int64_t> givingWay = RecordingsThatGiveWay(database, now);

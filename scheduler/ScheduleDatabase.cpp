@@ -1,5 +1,6 @@
 #include "scheduler/ScheduleDatabase.h"
 
+#include <SQLiteCpp/Statement.h>
 #include <SQLiteCpp/Transaction.h>
 #include <sqlite3.h>
 
@@ -16,9 +17,28 @@ bool IsDamage(const SQLite::Exception& error) {
     return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB;
 }
 
-std::string DamageMessage(const std::string& path, const SQLite::Exception& error) {
-    return path + " is damaged or is not a schedule database (" + error.getErrorStr() +
+namespace {
+
+std::string DamageMessage(const std::string& path, const std::string& detail) {
+    return path + " is damaged or is not a schedule database (" + detail +
            "). It was left as it is: move it aside to start an empty schedule, or put back a copy.";
+}
+
+}  // namespace
+
+std::string DamageMessage(const std::string& path, const SQLite::Exception& error) {
+    return DamageMessage(path, error.getErrorStr());
+}
+
+void RequireUndamaged(SQLite::Database& database, const std::string& path) {
+    try {
+        SQLite::Statement check(database, "PRAGMA quick_check");
+        // One row "ok", else one row per fault found.
+        if (check.executeStep() && check.getColumn(0).getString() == "ok") return;
+    } catch (const SQLite::Exception& error) {
+        if (!IsDamage(error)) throw;
+    }
+    throw DatabaseError(DamageMessage(path, sqlite3_errstr(SQLITE_CORRUPT)));
 }
 
 SQLite::Database OpenScheduleDatabase(const std::string& path) {

@@ -26,4 +26,10 @@ bool IsDamage(const SQLite::Exception& error);
 // The message shown for such an error.
 std::string DamageMessage(const std::string& path, const SQLite::Exception& error);
 
+// Reads every page's structure (SQLite's quick_check): a process that will use the
+// database for hours (run, serve) refuses a damaged one at its start, with the message
+// the commands give, rather than failing later at the first damaged page it meets.
+// Raises DatabaseError.
+void RequireUndamaged(SQLite::Database& database, const std::string& path);
+
 }  // namespace schedule

@@ -9,28 +9,33 @@
 #include <optional>
 
 #include "scheduler/FileNames.h"
+#include "scheduler/ValueChecks.h"
 
 namespace schedule {
 
 namespace {
 
+// Beyond these a value is a slip: no machine has more tuners, no fetch is worth a day.
+constexpr int64_t kMostAtOnce = 64;
+constexpr std::chrono::seconds kLongestFetch = std::chrono::hours(24);
+
 constexpr std::array kDefinitions{
     SettingDefinition{"max-parallel", "2", SettingKind::PositiveNumber,
-                      "recordings that can run at once (tuners, connections)"},
+                      "recordings that can run at once (tuners, connections)", kMostAtOnce},
     SettingDefinition{"default-profile", "Copie TS", SettingKind::Text,
                       "encoding profile of a recording that names none (empty: the recorder's default chain)"},
-    SettingDefinition{"default-pre", "0", SettingKind::NonNegativeNumber, "minutes recorded before the start"},
-    SettingDefinition{"default-post", "0", SettingKind::NonNegativeNumber, "minutes recorded after the stop"},
+    SettingDefinition{"default-pre", "0", SettingKind::Padding, "minutes recorded before the start"},
+    SettingDefinition{"default-post", "0", SettingKind::Padding, "minutes recorded after the stop"},
     SettingDefinition{"folder", "", SettingKind::Folder,
                       "folder of the files (empty: $XDG_VIDEOS_DIR, else ~/Videos)"},
-    SettingDefinition{"name-pattern", kDefaultNamePattern, SettingKind::Text,
+    SettingDefinition{"name-pattern", kDefaultNamePattern, SettingKind::NamePattern,
                       "file name pattern: %channel%, %title% and strftime's %Y %m %d %H %M"},
     SettingDefinition{"min-free-space", "1G", SettingKind::ByteSize,
                       "free space under which a recording still starts, with a warning"},
     SettingDefinition{"guide-refresh-at", "04:00", SettingKind::TimeOfDay,
                       "time of day at which the guide sources are imported again"},
     SettingDefinition{"fetch-timeout", "600", SettingKind::PositiveNumber,
-                      "seconds a guide or channel list fetched from an address may take"},
+                      "seconds a guide or channel list fetched from an address may take", kLongestFetch.count()},
     SettingDefinition{"fetch-max-size", "4G", SettingKind::ByteSize,
                       "largest guide or channel list fetched from an address, as sent"},
 };
@@ -75,12 +80,16 @@ std::optional<int64_t> Number(const SettingDefinition& definition, std::string_v
     switch (definition.Kind) {
     case SettingKind::PositiveNumber: {
         const std::optional<int64_t> number = Digits(value);
-        return number && *number > 0 ? number : std::nullopt;
+        return number && *number > 0 && *number <= definition.Most ? number : std::nullopt;
     }
-    case SettingKind::NonNegativeNumber: return Digits(value);
+    case SettingKind::Padding: {
+        const std::optional<int64_t> number = Digits(value);
+        return number && *number <= kLongestPadding.count() ? number : std::nullopt;
+    }
     case SettingKind::ByteSize: return ByteSize(value);
     case SettingKind::TimeOfDay: return MinutesOfDay(value);
     case SettingKind::Text:
+    case SettingKind::NamePattern:
     case SettingKind::Folder: break;
     }
     return std::nullopt;
@@ -89,8 +98,12 @@ std::optional<int64_t> Number(const SettingDefinition& definition, std::string_v
 std::string Refusal(const SettingDefinition& definition, std::string_view value) {
     const std::string start = std::string(definition.Name) + " \"" + std::string(value) + "\": ";
     switch (definition.Kind) {
-    case SettingKind::PositiveNumber: return start + "not a whole number of 1 or more";
-    case SettingKind::NonNegativeNumber: return start + "not a whole number of 0 or more";
+    case SettingKind::PositiveNumber: return start + "not a whole number from 1 to " + std::to_string(definition.Most);
+    case SettingKind::Padding:
+        return start + "not a padding of 0 to " + std::to_string(kLongestPadding.count()) + " minutes (24 hours)";
+    case SettingKind::NamePattern:
+        if (const std::optional<std::string> problem = NamePatternProblem(value)) return start + *problem;
+        break;
     case SettingKind::ByteSize: return start + "not a size (a number of bytes, or with K, M, G or T)";
     case SettingKind::TimeOfDay: return start + "not a time of day (HH:MM)";
     case SettingKind::Folder: return start + "not an absolute folder (or empty)";
@@ -103,6 +116,7 @@ bool Acceptable(const SettingDefinition& definition, std::string_view value) {
     const bool plainText = std::none_of(value.begin(), value.end(), [](unsigned char c) { return c < 0x20 || c == 0x7F; });
     switch (definition.Kind) {
     case SettingKind::Text: return plainText;
+    case SettingKind::NamePattern: return plainText && !NamePatternProblem(value);
     case SettingKind::Folder: return plainText && (value.empty() || value.front() == '/');
     default: return Number(definition, value).has_value();
     }

@@ -18,9 +18,10 @@ struct SettingError : std::runtime_error {
 };
 
 enum class SettingKind {
-    PositiveNumber,     // 1, 2, ...
-    NonNegativeNumber,  // 0, 1, ...
+    PositiveNumber,     // 1, 2, ... up to the definition's Most
+    Padding,            // minutes, 0 to 24 hours (ValueChecks.h)
     Text,               // one line, no control character
+    NamePattern,        // Text that names a file inside the folder (FileNames.h)
     Folder,             // empty, or an absolute path
     TimeOfDay,          // HH:MM
     ByteSize,           // 1073741824, 512M, 1G (powers of 1024)
@@ -30,6 +31,7 @@ struct SettingDefinition {
     std::string_view Name, Default;
     SettingKind Kind;
     std::string_view Meaning;
+    int64_t Most = INT64_MAX;  // of a PositiveNumber
 };
 
 // Every setting, in the order `config` lists them.

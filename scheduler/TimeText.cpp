@@ -21,12 +21,6 @@ TimePoint Now() { return std::chrono::floor<std::chrono::seconds>(Clock::now());
 
 std::optional<std::chrono::seconds> ParseSpan(std::string_view text) { return timetext::ReadSpan(text); }
 
-std::optional<TimePoint> ParseWhen(std::string_view text, TimePoint reference) {
-    const std::optional<timetext::Instant> when = timetext::ReadWhen(text, reference);
-    if (!when) return std::nullopt;
-    return std::chrono::floor<std::chrono::seconds>(*when);
-}
-
 std::string FormatLocalPattern(TimePoint time, const std::string& pattern) {
     const std::tm local = LocalTm(time);
     // strftime answers 0 for a result that does not fit, and for an empty one:

@@ -14,10 +14,9 @@ using TimePoint = std::chrono::sys_seconds;
 
 TimePoint Now();
 
-// A span or a time in the grammar both console programs share (common/TimeText.h);
-// a time of day alone is its next coming at or after `reference`.
+// A span in the grammar both console programs share (common/TimeText.h); times are
+// read through RequireWhen (ValueChecks.h), which refuses those summer time makes ambiguous.
 std::optional<std::chrono::seconds> ParseSpan(std::string_view text);
-std::optional<TimePoint> ParseWhen(std::string_view text, TimePoint reference);
 
 // "YYYY-MM-DD HH:MM:SS" in local time: the form the recorder reads.
 std::string FormatLocal(TimePoint time);

@@ -18,6 +18,7 @@
 #include "scheduler/web/PageServer.h"
 #include "scheduler/web/PasswordCommand.h"
 #include "scheduler/SourceRefresh.h"
+#include "scheduler/ValueChecks.h"
 
 namespace {
 
@@ -48,10 +49,7 @@ int RunLocked(const std::string& databasePath, const RunRequest& request) {
     const std::filesystem::path databaseFile(databasePath);
     settings.LogFolder = (databaseFile.parent_path() / (databaseFile.stem().string() + "-logs")).string();
     settings.Once = request.Once;
-    if (!request.Until.empty()) {
-        settings.Until = schedule::ParseWhen(request.Until, schedule::Now());
-        if (!settings.Until) throw schedule::CommandError("--until \"" + request.Until + "\": not a time");
-    }
+    if (!request.Until.empty()) settings.Until = schedule::RequireWhen("--until", request.Until, schedule::Now()).When;
     // A stop request ends the runner's wait; the recorders go on.
     std::signal(SIGINT, RequestStop);
     std::signal(SIGTERM, RequestStop);
@@ -237,6 +235,7 @@ int main(int argc, char** argv) {
         }
         if (*removeCommand) schedule::RemoveCommand(database, removeId, removeSeries, std::cout);
         if (*configCommand) schedule::ConfigCommand(database, configWords, std::cout);
+        if (*runCommand || *serveCommand) schedule::RequireUndamaged(database, databasePath);
         if (*runCommand) return Run(databasePath, run);
         if (*serveCommand) return printAddress ? PrintPageAddress(databasePath) : Serve(databasePath, serve, listen);
         if (*passwdCommand) schedule::web::PasswordCommand(database, std::cin, std::cout);

@@ -16,7 +16,7 @@ const TEXTS = {
     recordEvery: "Record every airing", recordNew: "New episodes only", newOnly: "new episodes only", close: "Close", remove: "Remove", stopNow: "Stop now", change: "Change",
     stopAt: "Stop at", download: "Download", play: "Play", episode: "Episode", noResult: "Nothing found",
     planned: "planned", givesWay: "gives way: more recordings at once than the tuners allow",
-    free: "free in", lowSpace: "low free space", saved: "Saved", recorded: "Planned", nextAirings: "Next airings",
+    free: "free in", lowSpace: "low free space", reason: "reason", saved: "Saved", recorded: "Planned", nextAirings: "Next airings",
     none: "none in the guide", everyChannel: "every channel", noGuide: "No guide for this day yet: import one under Channels and settings.",
     restarts: "input restarts", rate: "rate", bytes: "B", removeConfirm: "Remove this recording?",
     address: "Address (http or https)", kind: "Kind", keepDaily: "Import it again each day",
@@ -39,7 +39,7 @@ const TEXTS = {
     stopNow: "Arrêter", change: "Modifier", stopAt: "Fin à", download: "Télécharger", play: "Lire",
     episode: "Épisode", noResult: "Aucun résultat", planned: "prévu",
     givesWay: "cède la place : plus d'enregistrements à la fois que de tuners", free: "libres dans",
-    lowSpace: "peu d'espace libre", saved: "Enregistré", recorded: "Prévu", nextAirings: "Prochaines diffusions",
+    lowSpace: "peu d'espace libre", reason: "raison", saved: "Enregistré", recorded: "Prévu", nextAirings: "Prochaines diffusions",
     none: "aucune dans le guide", everyChannel: "toutes les chaînes",
     noGuide: "Pas encore de guide pour ce jour : importez-en un sous Chaînes et réglages.",
     restarts: "redémarrages de l'entrée", rate: "débit", bytes: "o", removeConfirm: "Supprimer cet enregistrement ?",
@@ -222,15 +222,6 @@ function sizePlot(samples) {
 const twoDigits = (number) => String(number).padStart(2, "0");
 const clockOf = (unix) => { const at = new Date(unix * 1000); return `${twoDigits(at.getHours())}:${twoDigits(at.getMinutes())}`; };
 
-// The stop at the time of day typed: the first such time after the start.
-function stopAt(recording, clock) {
-  const [hours, minutes] = clock.split(":").map(Number);
-  const at = new Date(recording.start * 1000);
-  at.setHours(hours, minutes, 0, 0);
-  if (unixOf(at) <= recording.start) at.setDate(at.getDate() + 1);
-  return unixOf(at);
-}
-
 function recordingItem(recording, now) {
   const state = recording.conflict && recording.state === "scheduled" ? "conflict" : recording.state;
   const item = el("li", { "data-recording": recording.id, "data-state": state },
@@ -238,7 +229,11 @@ function recordingItem(recording, now) {
       el("span", { class: "title" }, recording.title), recording.episode ? ` ${recording.episode}` : "", ` · ${recording.channel} · ${dateTime(recording.start)} – ${time(recording.stop)}`),
   );
   if (recording.conflict) item.append(el("div", { class: "warning" }, T.givesWay));
-  if (recording.note) item.append(el("div", { class: "note" }, recording.note));
+  // A finished recording's outcome is the line list shows (the note is part of it), then its reason.
+  const finished = !["scheduled", "running"].includes(recording.state);
+  if (finished && recording.outcome) item.append(el("div", { class: "outcome" }, recording.outcome));
+  else if (recording.note) item.append(el("div", { class: "note" }, recording.note));
+  if (recording.reason) item.append(el("div", { class: "reason" }, `${T.reason}: ${recording.reason}`));
   if (recording.spaceWarning) item.append(el("div", { class: "warning space" }, `${T.lowSpace}: ${recording.spaceWarning}`));
   const facts = [];
   if (recording.size !== null) facts.push(size(recording.size));
@@ -273,8 +268,10 @@ function recordingItem(recording, now) {
       act(async () => {
         await api("PATCH", `/api/recordings/${recording.id}`, {
           pre: running ? undefined : Number(change.pre.value), post: Number(change.post.value),
-          // A stop left as shown keeps its seconds.
-          stop: change.stop.value === clockOf(recording.stop) ? undefined : stopAt(recording, change.stop.value),
+          // A stop left as shown keeps its seconds; a time typed is read by the server as add
+          // reads it (its first coming after the start), which refuses a time summer time
+          // makes ambiguous and a window of more than 12 hours without a date.
+          stop: change.stop.value === clockOf(recording.stop) ? undefined : change.stop.value,
         });
         await loadRecordings();
       });
@@ -294,7 +291,10 @@ function recordingItem(recording, now) {
 }
 
 async function loadRecordings() {
-  const { now, recordings } = await api("GET", "/api/recordings");
+  const { now, recordings, databaseTrouble } = await api("GET", "/api/recordings");
+  // The runner's last database error, as list shows it at its head, until it gets past it.
+  $("#database-trouble").textContent = databaseTrouble || "";
+  $("#database-trouble").hidden = !databaseTrouble;
   const groups = { "to-come": [], running: [], finished: [] };
   for (const recording of recordings) {
     const group = recording.state === "scheduled" ? "to-come" : recording.state === "running" ? "running" : "finished";

@@ -3,6 +3,7 @@
 #include <CLI/CLI.hpp>
 #include <algorithm>
 #include <charconv>
+#include <cstdio>
 #include <set>
 
 #include "platform/CodePage.h"
@@ -148,11 +149,49 @@ std::string WindowsLineEnds(const std::string& text) {
     return lines;
 }
 
+struct WrittenTime {
+    vcl::TDateTime Local;
+    timetext::Instant When;
+    bool TimeOfDayAlone = false;
+};
+
 // A time of day alone is the last one passed for the start, the next one to come for the stop.
-vcl::TDateTime When(const std::string& option, const std::string& text, vcl::TDateTime now, timetext::DaySide side) {
-    if (const std::optional<vcl::TDateTime> when = ReadWhen(text, now, side)) return *when;
-    Refuse(option + " : " + Quoted(text) +
-           " n'est pas une heure (AAAA-MM-JJ HH:MM[:SS][\xC2\xB1HH:MM|Z], HH:MM[:SS], now ou +DUR\xC3\x89" "E)");
+// A local time that summer time repeats or skips is refused with the instants it could mean.
+WrittenTime When(const std::string& option, const std::string& text, vcl::TDateTime now, timetext::DaySide side) {
+    const timetext::WhenReading reading = ReadWhen(text, now, side);
+    if (!reading.Possible.empty())
+        Refuse(option + " : " + Quoted(text) +
+               (reading.Skipped ? " n'existe pas (l'horloge saute cette heure au passage \xC3\xA0 l'heure d'\xC3\xA9t\xC3\xA9) ;"
+                                : " a lieu deux fois (l'horloge recule au passage \xC3\xA0 l'heure d'hiver) ;") +
+               " donnez le d\xC3\xA9" "calage voulu : " + timetext::PossibleInstants(reading, " ou "));
+    if (!reading.When)
+        Refuse(option + " : " + Quoted(text) +
+               " n'est pas une heure (AAAA-MM-JJ HH:MM[:SS][\xC2\xB1HH:MM|Z], HH:MM[:SS], now ou +DUR\xC3\x89" "E)");
+    return {LocalOf(*reading.When), *reading.When, reading.TimeOfDayAlone};
+}
+
+// "2026-12-14 18:00", "23 h 38 min".
+std::string Shown(vcl::TDateTime local) {
+    const vcl::DateTimeParts parts = vcl::DecodeDateTime(local);
+    char text[32];
+    std::snprintf(text, sizeof text, "%04u-%02u-%02u %02u:%02u", parts.Year, parts.Month, parts.Day, parts.Hour,
+                  parts.Minute);
+    return text;
+}
+
+std::string Shown(std::chrono::milliseconds span) {
+    const auto minutes = std::chrono::duration_cast<std::chrono::minutes>(span).count();
+    return std::to_string(minutes / 60) + " h" + (minutes % 60 ? " " + std::to_string(minutes % 60) + " min" : "");
+}
+
+// A stop written as a time of day alone far after the start was most likely meant on the
+// other side of midnight: its date is asked for.
+void RefuseStopFarWithoutDate(const std::string& text, const WrittenTime& stop, timetext::Instant start) {
+    if (!timetext::NeedsItsDate(stop.TimeOfDayAlone, start, stop.When)) return;
+    Refuse("--stop : " + Quoted(text) + " se lit " + Shown(stop.Local) + ", " + Shown(stop.When - start) +
+           " apr\xC3\xA8s le d\xC3\xA9" "but ; au-del\xC3\xA0 de " +
+           std::to_string(timetext::kLongestWindowWithoutDate.count()) + " h, donnez sa date : --stop '" +
+           Shown(stop.Local) + "'");
 }
 
 int64_t Span(const std::string& option, const std::string& text) {
@@ -186,12 +225,16 @@ RecordingOrder Recording(const CLI::App& app, const OptionValues& values, vcl::T
     order.Mode = "REC";
 
     // The recording begins at once: a start still to come would make no sense of the progress.
-    order.StartTime = values.start.empty() ? now : When("--start", values.start, now, timetext::DaySide::AtOrBefore);
+    const WrittenTime start = values.start.empty() ? WrittenTime{now, InstantOf(now), false}
+                                                   : When("--start", values.start, now, timetext::DaySide::AtOrBefore);
+    order.StartTime = start.Local;
     if (order.StartTime > now)
         Refuse("--start : ce moment est \xC3\xA0 venir ; l'enregistrement commence d\xC3\xA8s le lancement");
     std::string stopOption = "--stop";
     if (app.count("--stop")) {
-        order.StopTime = When(stopOption, values.stop, now, timetext::DaySide::AtOrAfter);
+        const WrittenTime stop = When(stopOption, values.stop, now, timetext::DaySide::AtOrAfter);
+        RefuseStopFarWithoutDate(values.stop, stop, start.When);
+        order.StopTime = stop.Local;
     } else if (app.count("--duration")) {
         stopOption = "--duration";
         order.StopTime = vcl::IncMilliSecond(order.StartTime, Span(stopOption, values.duration));

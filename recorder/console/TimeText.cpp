@@ -2,8 +2,6 @@
 
 #include <ctime>
 
-namespace {
-
 using namespace std::chrono;
 
 timetext::Instant InstantOf(vcl::TDateTime local) {
@@ -30,16 +28,12 @@ vcl::TDateTime LocalOf(timetext::Instant instant) {
                                 static_cast<uint16_t>((instant - whole).count())});
 }
 
-}  // namespace
-
 std::optional<int64_t> ReadSpan(std::string_view text) {
     const std::optional<seconds> span = timetext::ReadSpan(text);
     if (!span) return std::nullopt;
     return duration_cast<milliseconds>(*span).count();
 }
 
-std::optional<vcl::TDateTime> ReadWhen(std::string_view text, vcl::TDateTime now, timetext::DaySide side) {
-    const std::optional<timetext::Instant> when = timetext::ReadWhen(text, InstantOf(now), side);
-    if (!when) return std::nullopt;
-    return LocalOf(*when);
+timetext::WhenReading ReadWhen(std::string_view text, vcl::TDateTime now, timetext::DaySide side) {
+    return timetext::ReadWhen(text, InstantOf(now), side);
 }

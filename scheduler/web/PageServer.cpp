@@ -1,6 +1,7 @@
 #include "scheduler/web/PageServer.h"
 
 #include <httplib.h>
+#include <sqlite3.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -23,6 +24,7 @@
 #include "scheduler/Settings.h"
 #include "scheduler/SourceRefresh.h"
 #include "scheduler/SourceStore.h"
+#include "scheduler/ValueChecks.h"
 #include "scheduler/web/ByteRanges.h"
 #include "scheduler/web/ConnectionFront.h"
 #include "scheduler/web/ConnectionStream.h"
@@ -78,6 +80,19 @@ void SendJson(httplib::Response& response, const json& body, int status = 200) {
 
 void SendError(httplib::Response& response, int status, const std::string& message) {
     SendJson(response, {{"error", message}}, status);
+}
+
+// A database error said for what it is: busy (tried again shortly), or damaged (the
+// message the commands give); never a bare failure.
+void SendDatabaseError(httplib::Response& response, const std::string& databasePath, const SQLite::Exception& error) {
+    const int primary = error.getErrorCode() & 0xFF;
+    if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED) {
+        response.set_header("Retry-After", "5");
+        return SendError(response, 503, std::string("the schedule database is busy (") + error.what() +
+                                            "): another program holds it; try again in a few seconds");
+    }
+    SendError(response, 500, IsDamage(error) ? DamageMessage(databasePath, error)
+                                             : std::string("the schedule database failed: ") + error.what());
 }
 
 // The length a request announces for its body; 0 when it announces none.
@@ -245,6 +260,10 @@ struct PageServer::State {
             SendError(response, 400, error.what());
         } catch (const SettingError& error) {
             SendError(response, 400, error.what());
+        } catch (const ValueError& error) {
+            SendError(response, 400, error.what());
+        } catch (const SQLite::Exception& error) {
+            SendDatabaseError(response, options.DatabasePath, error);
         } catch (const std::exception& error) {
             SendError(response, 500, error.what());
         }
@@ -436,8 +455,8 @@ PageServer::PageServer(ServeOptions options)
             const auto chosen = kModes.find(mode);
             if (chosen == kModes.end()) throw RequestError(400, "mode is \"once\", \"every\" or \"new\"");
             order.Mode = chosen->second;
-            order.PreMinutes = Field<int>(body, "pre");
-            order.PostMinutes = Field<int>(body, "post");
+            order.PreMinutes = Field<int64_t>(body, "pre");
+            order.PostMinutes = Field<int64_t>(body, "post");
             order.Profile = Field<std::string>(body, "profile");
             return RecordProgramme(state.database, order, state.options.Recorder, state.options.Environment, Now());
         });
@@ -445,8 +464,13 @@ PageServer::PageServer(ServeOptions options)
     server.Patch(R"(/api/recordings/(\d+))", [&state](const httplib::Request& request, httplib::Response& response) {
         state.Answer(response, [&] {
             const json body = BodyOf(request.body);
+            // The stop: unix seconds, or a time as the page's field gives it.
+            const auto stop = body.find("stop");
+            const bool stopText = stop != body.end() && stop->is_string();
             ChangeRecording(state.database, IdOf(request),
-                            {Field<int>(body, "pre"), Field<int>(body, "post"), Field<int64_t>(body, "stop")});
+                            {Field<int64_t>(body, "pre"), Field<int64_t>(body, "post"),
+                             stopText ? std::nullopt : Field<int64_t>(body, "stop"),
+                             stopText ? Field<std::string>(body, "stop") : std::nullopt});
             return json::object();
         });
     });
@@ -531,7 +555,7 @@ PageServer::PageServer(ServeOptions options)
         state.Answer(response, [&] {
             const json body = BodyOf(request.body);
             return ChangeRule(state.database, IdOf(request),
-                              {Field<int>(body, "pre"), Field<int>(body, "post"), Field<std::string>(body, "profile"),
+                              {Field<int64_t>(body, "pre"), Field<int64_t>(body, "post"), Field<std::string>(body, "profile"),
                                Field<bool>(body, "newOnly")},
                               state.options.Recorder, state.options.Environment, Now());
         });

@@ -7,6 +7,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <type_traits>
 
 namespace schedule::web {
 
@@ -24,6 +25,10 @@ template <typename T>
 std::optional<T> Field(const nlohmann::json& body, const char* name) {
     const auto found = body.find(name);
     if (found == body.end() || found->is_null()) return std::nullopt;
+    // A number of another kind would be cut to fit, silently: 1.5 or 2^64 is no count.
+    if constexpr (std::is_integral_v<T> && !std::is_same_v<T, bool>)
+        if (!found->is_number_integer())
+            throw RequestError(400, std::string("\"") + name + "\" is a whole number");
     try {
         return found->get<T>();
     } catch (const nlohmann::json::exception&) {

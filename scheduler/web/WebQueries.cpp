@@ -10,9 +10,11 @@
 #include "scheduler/ChannelStore.h"
 #include "scheduler/Commands.h"
 #include "scheduler/Conflicts.h"
+#include "scheduler/DatabaseTrouble.h"
 #include "scheduler/FreeSpace.h"
 #include "scheduler/GuideStore.h"
 #include "scheduler/M3uReader.h"
+#include "scheduler/OutcomeText.h"
 #include "scheduler/ProfileContainer.h"
 #include "scheduler/RecorderCommand.h"
 #include "scheduler/RecordingOutcome.h"
@@ -22,6 +24,7 @@
 #include "scheduler/SourceRefresh.h"
 #include "scheduler/SourceStore.h"
 #include "scheduler/TextFolding.h"
+#include "scheduler/ValueChecks.h"
 
 namespace schedule::web {
 
@@ -47,10 +50,20 @@ constexpr const char* kProgrammeColumns =
     "g.xmltv_id AS guide_channel "
     "FROM programmes p JOIN guide_channels g ON g.id = p.guide_channel_id JOIN channels c ON c.id = g.channel_id ";
 
-// A padding asked of the page: minutes, none below 0.
-void RequirePadding(std::optional<int> preMinutes, std::optional<int> postMinutes) {
-    if (preMinutes.value_or(0) < 0 || postMinutes.value_or(0) < 0)
-        throw RequestError(400, "the padding is a number of minutes, 0 or more");
+// The padding asked of the page, checked as every padding is.
+std::optional<std::chrono::minutes> PaddingAsked(const char* what, std::optional<int64_t> minutes) {
+    if (!minutes) return std::nullopt;
+    return RequirePadding(what, *minutes);
+}
+
+// The new stop asked of the page: unix seconds, or a time as add reads it, a time of day
+// alone being its first coming after the start.
+std::optional<TimePoint> StopAsked(const RecordingChange& change, TimePoint start) {
+    if (change.Stop) return RequireSaneUnixTime("stop", *change.Stop);
+    if (!change.StopText) return std::nullopt;
+    const WrittenTime stop = RequireWhen("stop", *change.StopText, start);
+    RequireStopDateWhenFar("stop", *change.StopText, stop, start);
+    return stop.When;
 }
 
 int64_t FileSize(const std::string& path) {
@@ -138,7 +151,6 @@ json ProgrammeDetails(SQLite::Database& database, int64_t programmeId) {
 
 json RecordProgramme(SQLite::Database& database, const RecordOrder& order, const std::string& recorder,
                      const EnvironmentLookup& environment, TimePoint now) {
-    RequirePadding(order.PreMinutes, order.PostMinutes);
     AddRequest request;
     request.Profile = order.Profile;
     request.PreMinutes = order.PreMinutes;
@@ -196,6 +208,7 @@ json RecordingsList(SQLite::Database& database, SizeSamples& samples, TimePoint 
                      {"state", StateName(recording.State)},
                      {"conflict", conflicts.count(recording.Id) > 0},
                      {"note", recording.Note},
+                     {"outcome", OutcomeText(recording)},
                      {"reason", recording.Reason},
                      {"series", recording.SeriesId ? json(*recording.SeriesId) : json(nullptr)},
                      {"size", recording.Size ? json(*recording.Size) : json(nullptr)},
@@ -215,7 +228,10 @@ json RecordingsList(SQLite::Database& database, SizeSamples& samples, TimePoint 
         list.push_back(std::move(item));
     }
     samples.KeepOnly(running);
-    return {{"now", ToUnix(now)}, {"recordings", std::move(list)}};
+    const std::optional<DatabaseTrouble> trouble = ReadDatabaseTrouble(database.getFilename());
+    return {{"now", ToUnix(now)},
+            {"recordings", std::move(list)},
+            {"databaseTrouble", trouble ? json(DatabaseTroubleText(*trouble)) : json(nullptr)}};
 }
 
 void RemoveRecordingById(SQLite::Database& database, int64_t id) {
@@ -236,12 +252,13 @@ void ChangeRecording(SQLite::Database& database, int64_t id, const RecordingChan
         throw RequestError(409, "#" + std::to_string(id) + " is " + std::string(StateName(recording->State)) +
                                     ": only a recording to come or running changes");
     // A running recording has begun: its end moves, its start cannot.
-    if (running && change.PreMinutes && *change.PreMinutes * 60 != recording->Pre.count())
+    const std::optional<std::chrono::minutes> preAsked = PaddingAsked("pre", change.PreMinutes);
+    const std::optional<std::chrono::minutes> postAsked = PaddingAsked("post", change.PostMinutes);
+    if (running && preAsked && *preAsked != recording->Pre)
         throw RequestError(409, "#" + std::to_string(id) + " is running: its start has passed, only its end changes");
-    RequirePadding(change.PreMinutes, change.PostMinutes);
-    const int64_t pre = change.PreMinutes ? *change.PreMinutes * 60 : recording->Pre.count();
-    const int64_t post = change.PostMinutes ? *change.PostMinutes * 60 : recording->Post.count();
-    const int64_t stop = change.Stop.value_or(ToUnix(recording->Stop));
+    const int64_t pre = (preAsked ? std::chrono::seconds(*preAsked) : recording->Pre).count();
+    const int64_t post = (postAsked ? std::chrono::seconds(*postAsked) : recording->Post).count();
+    const int64_t stop = ToUnix(StopAsked(change, recording->Start).value_or(recording->Stop));
     if (stop <= ToUnix(recording->Start)) throw RequestError(400, "the recording would stop before it starts");
     SQLite::Statement update(database, "UPDATE recordings SET pre = :pre, post = :post, stop = :stop WHERE id = :id");
     update.bind(":pre", pre);
@@ -372,12 +389,11 @@ void RemoveRule(SQLite::Database& database, int64_t id) {
 
 json ChangeRule(SQLite::Database& database, int64_t id, const RuleChange& change, const std::string& recorder,
                 const EnvironmentLookup& environment, TimePoint now) {
-    RequirePadding(change.PreMinutes, change.PostMinutes);
+    SeriesChange seriesChange;
+    seriesChange.Pre = PaddingAsked("pre", change.PreMinutes);
+    seriesChange.Post = PaddingAsked("post", change.PostMinutes);
     const std::optional<SeriesRule> rule = FindSeries(database, id);
     if (!rule) throw RequestError(404, "no rule " + std::to_string(id));
-    SeriesChange seriesChange;
-    if (change.PreMinutes) seriesChange.Pre = std::chrono::minutes(*change.PreMinutes);
-    if (change.PostMinutes) seriesChange.Post = std::chrono::minutes(*change.PostMinutes);
     seriesChange.NewOnly = change.NewOnly;
     bool profileKnown = true;
     if (change.Profile && *change.Profile != rule->Profile) {

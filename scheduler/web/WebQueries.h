@@ -34,7 +34,7 @@ enum class RecordMode { Once, Every, NewEpisodes };
 struct RecordOrder {
     int64_t ProgrammeId = 0;
     RecordMode Mode = RecordMode::Once;
-    std::optional<int> PreMinutes, PostMinutes;  // the settings' defaults when empty
+    std::optional<int64_t> PreMinutes, PostMinutes;  // the settings' defaults when empty
     std::optional<std::string> Profile;
 };
 // Plans the recording (or the rule) as the settings name files; answers the ids added
@@ -52,8 +52,9 @@ void RemoveRecordingById(SQLite::Database& database, int64_t id);
 // New padding or stop time of a recording still to come, or a new end of a running one
 // (its recorder is told; an end already passed stops it now).
 struct RecordingChange {
-    std::optional<int> PreMinutes, PostMinutes;
-    std::optional<int64_t> Stop;  // unix seconds
+    std::optional<int64_t> PreMinutes, PostMinutes;
+    std::optional<int64_t> Stop;           // unix seconds
+    std::optional<std::string> StopText;   // as add reads --stop, a time of day being the first after the start
 };
 void ChangeRecording(SQLite::Database& database, int64_t id, const RecordingChange& change);
 
@@ -88,7 +89,7 @@ void RemoveRule(SQLite::Database& database, int64_t id);
 // A rule's new padding, profile or "new episodes only", for it and its recordings to come.
 // `recorder` is the program the runner starts: its profiles name the files.
 struct RuleChange {
-    std::optional<int> PreMinutes, PostMinutes;
+    std::optional<int64_t> PreMinutes, PostMinutes;
     std::optional<std::string> Profile;
     std::optional<bool> NewOnly;
 };

@@ -135,6 +135,13 @@ bad_order() {  # bad_order MESSAGE_START ARGUMENT...: refused with code 2 and on
 check "an unknown option is refused" bad_order "--channnel : option inconnue" --mrl x --file y --channnel 2
 check "a missing value is refused" bad_order "--file : valeur manquante" --mrl x --file
 check "a bad time is refused" bad_order "--stop : « 25:00 » n'est pas une heure" --mrl x --file y --stop 25:00
+check "a stop of day alone more than 12 hours on is refused, with what was read" \
+  bad_order "--stop : « $(date -d '-1 min' +%H:%M) » se lit $(date -d 'tomorrow -1 min' '+%Y-%m-%d %H:%M'), 23 h 5" \
+  --mrl x --file y --stop "$(date -d '-1 min' +%H:%M)"
+in_paris() { TZ=Europe/Paris "$@"; }
+check "a time the clock shows twice when summer time ends is refused, naming both instants" in_paris bad_order \
+  "--stop : « 2030-10-27 02:30 » a lieu deux fois (l'horloge recule au passage à l'heure d'hiver) ; donnez le décalage voulu : 2030-10-27 02:30+02:00 ou 2030-10-27 02:30+01:00" \
+  --mrl x --file y --stop '2030-10-27 02:30'
 check "a bad span is refused" bad_order "--duration : « 1 heure » n'est pas une durée" --mrl x --file y --duration '1 heure'
 check "launch parameters and options are refused together" bad_order "ENR_TITLE=4142 : les paramètres ENR_" \
   ENR_TITLE=4142 --mrl x --file y

@@ -118,10 +118,48 @@ check "--max-parallel is no option of add any more" contains "$work/parallel.out
 run add --channel "Loop A" --start "2030-01-01 10:00" --stop "2030-01-01 09:00" >"$work/times1.out" 2>&1
 check "a stop before the start is refused" [ $? = 1 ]
 check "with both times" contains "$work/times1.out" "the stop (2030-01-01 09:00) is not after the start (2030-01-01 10:00)"
+run add --channel "Loop A" --start "2030-01-01 22:00" --stop 01:00 --title overnight >"$work/times2.out" 2>&1
+check "a stop read as the next day says its date" contains "$work/times2.out" "note: --stop 01:00 is taken as the next day: Wed 2030-01-02 01:00"
+# A stop of day alone more than 12 hours on was most likely meant before the start: refused, with what was read.
 earlier=$(date -d '-1 min' +%H:%M)
-run add --channel "Loop A" --start now --stop "$earlier" --title long >"$work/times2.out" 2>&1
-check "a stop read as the next day says its date" contains "$work/times2.out" "note: --stop $earlier is taken as the next day: $(date -d "tomorrow $earlier" '+%a %Y-%m-%d %H:%M')"
-check "a window over 12 hours says its length" grep -qE "^note: the recording lasts 23 h 5[89] min, from " "$work/times2.out"
+run add --channel "Loop A" --start now --stop "$earlier" --title long >"$work/times3.out" 2>&1
+check "a stop of day alone read 23 hours on is refused" [ $? = 1 ]
+check "naming what was read and asking for the date" grep -qE "^velmora-schedule: --stop \"$earlier\" is read as $(date -d "tomorrow $earlier" '+%a %Y-%m-%d %H:%M'), 23 h 5[89] min after the start .*needs its stop's date" "$work/times3.out"
+check "and nothing is stored" [ "$(query "$db" "SELECT count(*) FROM recordings WHERE title = 'long'")" = 0 ]
+run add --channel "Loop A" --start now --stop "$(date -d "tomorrow $earlier" '+%Y-%m-%d %H:%M')" --title long >"$work/times4.out" 2>&1
+check "with its date the long window is taken" contains "$work/times4.out" "added #"
+check "and its length said" grep -qE "^note: the recording lasts 23 h 5[89] min, from " "$work/times4.out"
+run add --channel "Loop A" --start "2030-01-01 20:00" --stop 19:00 >"$work/times5.out" 2>&1
+check "a stop of day alone before the start is refused" contains "$work/times5.out" \
+  '--stop "19:00" is read as Wed 2030-01-02 19:00, 23 h after the start (Tue 2030-01-01 20:00)'
+
+# The hours of the changes of summer time (2030-10-27 and 2030-03-31 here) are refused without an offset.
+run add --channel "Loop A" --start "2030-10-27 02:30" --duration 10m --title twice >"$work/dst1.out" 2>&1
+check "a time the clock shows twice is refused" [ $? = 1 ]
+check "naming both instants with their offsets" contains "$work/dst1.out" \
+  '--start "2030-10-27 02:30": this local time comes twice (the clock goes back when summer time ends); write the one meant with its offset: 2030-10-27 02:30+02:00 or 2030-10-27 02:30+01:00'
+run add --channel "Loop A" --start "2030-03-31 02:30" --duration 10m --title never >"$work/dst2.out" 2>&1
+check "a time the clock skips is refused, naming the instants around it" contains "$work/dst2.out" \
+  'this local time does not exist (the clock skips that hour when summer time begins); write the instant meant with its offset: 2030-03-31 01:30+01:00 or 2030-03-31 03:30+02:00'
+check "neither is stored" [ "$(query "$db" "SELECT count(*) FROM recordings WHERE title IN ('twice', 'never')")" = 0 ]
+run add --channel "Loop A" --start "2030-10-27 02:30+01:00" --duration 10m --title "second 02:30" >"$work/dst3.out" 2>&1
+check "with its offset, the second 02:30 is taken" \
+  [ "$(query "$db" "SELECT start FROM recordings WHERE title = 'second 02:30'")" = "$(date -u -d '2030-10-27 01:30' +%s)" ]
+
+# Values that would lose a recording later are refused, and nothing is stored.
+for bad in "--start +5h --duration 1m --post 1441" "--start +5h --duration 1m --pre 35791395" \
+           "--start 2299-01-01T10:00 --duration 1m"; do
+  # shellcheck disable=SC2086  # options and their values
+  run add --channel "Loop A" $bad --title "bad $bad" >"$work/bad.out" 2>&1
+  check "add $bad is refused" [ $? = 1 ]
+done
+check "none of them is stored" [ "$(query "$db" "SELECT count(*) FROM recordings WHERE title LIKE 'bad %'")" = 0 ]
+run config default-post 99999999999 >"$work/config-bad.out" 2>&1
+check "config default-post 99999999999 is refused" contains "$work/config-bad.out" 'not a padding of 0 to 1440 minutes'
+run config name-pattern "../%title%" >"$work/config-bad.out" 2>&1
+check "config name-pattern going up a folder is refused" contains "$work/config-bad.out" 'it must stay inside the folder'
+run add --channel "Loop A" --start +5h --duration 1m --title "after config" >"$work/config-after.out" 2>&1
+check "add works after the refused settings" contains "$work/config-after.out" "added #"
 
 # Refused requests name what was not understood or why.
 run lst >"$work/typo1.out" 2>&1
@@ -159,6 +197,24 @@ run add --channel "Loop A" --start +4h --duration 1m --title "$long" --name "%ti
 name=$(query "$db" "SELECT file FROM recordings WHERE title LIKE 'Été à Nîmes Été%'")
 check "a long name is shortened to what the file system takes" [ "$(basename "$name" | wc -c)" -le 256 ]
 check "the title part is cut, the rest kept" [ "${name: -8}" = " $(date -d '+4 hours' +%Y).ts" ]
+
+# A database whose recordings table is damaged past its header: run and serve refuse it at
+# their start, with the message list gives, rather than start and fail later.
+damaged=$work/damaged.db
+"$schedule" --db "$damaged" channels import "$work/channels.m3u" >/dev/null
+"$schedule" --db "$damaged" add --channel "Loop A" --start +1h --duration 1m >/dev/null 2>&1
+root=$(query "$damaged" "SELECT rootpage FROM sqlite_master WHERE name = 'recordings'")
+page_size=$(query "$damaged" "PRAGMA page_size")
+printf '\0' | dd of="$damaged" bs=1 seek=$(( (root - 1) * page_size )) conv=notrunc status=none
+"$schedule" --db "$damaged" list >"$work/damaged.list" 2>&1
+timeout 20 "$schedule" --db "$damaged" run --once >"$work/damaged.run" 2>&1
+check "run refuses a damaged database" [ $? = 1 ]
+timeout 20 "$schedule" --db "$damaged" serve --listen 127.0.0.1:0 >"$work/damaged.serve" 2>&1
+check "serve refuses it, and serves nothing" [ $? = 1 ]
+check "list names the damage" contains "$work/damaged.list" "damaged.db is damaged or is not a schedule database"
+says_what_list_says() { [ "$(cat "$1")" = "$(cat "$work/damaged.list")" ]; }
+check "run says what list says" says_what_list_says "$work/damaged.run"
+check "serve says what list says" says_what_list_says "$work/damaged.serve"
 
 check "no sanitizer finding" sanitizer_free "$work"/*.out "$work"/*.list
 report

@@ -29,6 +29,7 @@ import urllib.request
 from pathlib import Path
 
 from selenium import webdriver
+from selenium.common.exceptions import StaleElementReferenceException
 from selenium.webdriver.chrome.service import Service
 from selenium.webdriver.common.by import By
 from selenium.webdriver.support.ui import WebDriverWait
@@ -161,7 +162,8 @@ def browser(language):
 
 
 driver = browser("en-US")
-wait = WebDriverWait(driver, 20)
+# The lists are drawn again every few seconds: an element found may be replaced before it is read.
+wait = WebDriverWait(driver, 20, ignored_exceptions=[StaleElementReferenceException])
 
 
 def find(selector):
@@ -375,6 +377,53 @@ def finished():
     probe = subprocess.run(["ffprobe", "-v", "error", "-show_entries", "format=format_name", "-of", "csv=p=0",
                             *session, address], capture_output=True, text=True, timeout=60)
     assert "mpegts" in probe.stdout, probe.stdout + probe.stderr
+
+
+def listed(number):
+    """The lines `list` shows under a recording: its outcome, reason and warnings."""
+    lines = subprocess.run([options.schedule, "--db", str(database), "list"], env=environment, capture_output=True,
+                           text=True, check=True).stdout.splitlines()
+    head = next(i for i, line in enumerate(lines) if line.split()[:1] == [str(number)])
+    block = []
+    for line in lines[head + 1:]:
+        if not line.startswith("    "):
+            break
+        block.append(line.strip())
+    return block
+
+
+@case("a finished recording shows its outcome, reason and warnings as list does")
+def outcome():
+    # A source that does not answer: the recorder records nothing, and says why.
+    (work / "silent.m3u").write_text(f"#EXTM3U\n#EXTINF:-1,Loop muet\nhttp://127.0.0.1:{free_port()}/live.ts\n")
+    for command in (["channels", "import", str(work / "silent.m3u")],
+                    ["add", "--channel", "Loop muet", "--start", "now", "--duration", "5s", "--title", "Sans source"]):
+        subprocess.run([options.schedule, "--db", str(database), *command], env=environment, check=True,
+                       capture_output=True)
+    silent = next(r["id"] for r in api("GET", "/api/recordings")[1]["recordings"] if r["title"] == "Sans source")
+    tab("recordings")
+    failed = recording("failed", 90, str(silent))
+    lines = listed(silent)
+    reason = next(line for line in lines if line.startswith("reason: "))
+    assert reason[len("reason: "):] in failed["text"] and "reason: " in failed["text"], (lines, failed["text"])
+    outcome_line = next(line for line in lines if line.startswith("exit "))
+    assert outcome_line in failed["text"], (lines, failed["text"])
+    done = recording("done", 10, recording_id[0])
+    done_line = next(line for line in listed(recording_id[0]) if line.startswith("exit "))
+    assert "recorded of" in done_line and done_line in done["text"], (done_line, done["text"])
+
+
+@case("the runner's last database error is shown above the recordings until it gets past it")
+def database_trouble():
+    trouble = Path(str(database) + ".trouble")  # kept by the runner beside the database
+    trouble.write_text(f"{int(time.time())}\ndatabase is locked\n")
+    try:
+        tab("recordings")
+        shown = wait.until(lambda _: find("#database-trouble").text if find("#database-trouble").is_displayed() else None)
+        assert "could not use the database" in shown and "database is locked" in shown, shown
+    finally:
+        trouble.unlink()
+    wait.until(lambda _: not find("#database-trouble").is_displayed())
 
 
 @case("two recordings beyond the tuners' number: the one that gives way is shown")

@@ -84,14 +84,75 @@ TEST_F(ParisTime, TimesLocalWithAnOffsetOrFromTheReference) {
         {"", std::nullopt, std::nullopt},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(timetext::ReadWhen(c.text, reference, DaySide::AtOrAfter), c.after) << c.text;
-        EXPECT_EQ(timetext::ReadWhen(c.text, reference, DaySide::AtOrBefore), c.before) << c.text;
+        EXPECT_EQ(timetext::ReadWhen(c.text, reference, DaySide::AtOrAfter).When, c.after) << c.text;
+        EXPECT_EQ(timetext::ReadWhen(c.text, reference, DaySide::AtOrBefore).When, c.before) << c.text;
     }
 }
 
 TEST_F(ParisTime, TimeOfDayCarriesOverTheYearsEnd) {
-    EXPECT_EQ(timetext::ReadWhen("08:00", Utc(2026, 12, 31, 12, 0), DaySide::AtOrAfter), Utc(2027, 1, 1, 7, 0));
-    EXPECT_EQ(timetext::ReadWhen("23:30", Utc(2027, 1, 1, 12, 0), DaySide::AtOrBefore), Utc(2026, 12, 31, 22, 30));
+    EXPECT_EQ(timetext::ReadWhen("08:00", Utc(2026, 12, 31, 12, 0), DaySide::AtOrAfter).When, Utc(2027, 1, 1, 7, 0));
+    EXPECT_EQ(timetext::ReadWhen("23:30", Utc(2027, 1, 1, 12, 0), DaySide::AtOrBefore).When, Utc(2026, 12, 31, 22, 30));
+}
+
+// The zone of the tz database, as a person's machine has it.
+class ParisZone : public testing::Test {
+protected:
+    const ScopedTimeZone paris_{"Europe/Paris"};
+};
+
+// 2026-10-25: 03:00 CEST goes back to 02:00 CET, so 02:00 to 02:59 come twice;
+// 2026-03-29: 02:00 CET jumps to 03:00 CEST, so 02:00 to 02:59 never come.
+TEST_F(ParisZone, LocalTimesThatSummerTimeRepeatsOrSkipsNameTheirPossibleInstants) {
+    const Instant reference = Utc(2026, 3, 1, 12, 0);
+    struct Case {
+        const char* text;
+        Instant reference;
+        std::optional<Instant> when;
+        const char* possible;
+        bool skipped;
+    } cases[] = {
+        {"2026-10-25 02:30", reference, std::nullopt, "2026-10-25 02:30+02:00 or 2026-10-25 02:30+01:00", false},
+        {"2026-10-25 02:00:10", reference, std::nullopt, "2026-10-25 02:00:10+02:00 or 2026-10-25 02:00:10+01:00", false},
+        {"2026-03-29 02:30", reference, std::nullopt, "2026-03-29 01:30+01:00 or 2026-03-29 03:30+02:00", true},
+        // A time of day alone on the night of the change.
+        {"02:30", Utc(2026, 10, 24, 20, 0), std::nullopt, "2026-10-25 02:30+02:00 or 2026-10-25 02:30+01:00", false},
+        {"02:15", Utc(2026, 3, 28, 20, 0), std::nullopt, "2026-03-29 01:15+01:00 or 2026-03-29 03:15+02:00", true},
+        // Either side of the changes, and with an offset, one instant.
+        {"2026-10-25 01:59", reference, Utc(2026, 10, 24, 23, 59), "", false},
+        {"2026-10-25 03:00", reference, Utc(2026, 10, 25, 2, 0), "", false},
+        {"2026-03-29 01:59", reference, Utc(2026, 3, 29, 0, 59), "", false},
+        {"2026-03-29 03:00", reference, Utc(2026, 3, 29, 1, 0), "", false},
+        {"2026-10-25 02:30+01:00", reference, Utc(2026, 10, 25, 1, 30), "", false},
+        {"2026-10-25 02:30+02:00", reference, Utc(2026, 10, 25, 0, 30), "", false},
+        // The next 02:30 after the repeated one has passed is the next day's.
+        {"02:30", Utc(2026, 10, 25, 6, 0), Utc(2026, 10, 26, 1, 30), "", false},
+    };
+    for (const Case& c : cases) {
+        const timetext::WhenReading reading = timetext::ReadWhen(c.text, c.reference);
+        EXPECT_EQ(reading.When, c.when) << c.text;
+        EXPECT_EQ(timetext::PossibleInstants(reading, " or "), c.possible) << c.text;
+        EXPECT_EQ(reading.Skipped, c.skipped) << c.text;
+    }
+}
+
+TEST_F(ParisZone, AStopOfDayAloneFarFromTheStartNeedsItsDate) {
+    const Instant start = Utc(2026, 12, 13, 19, 0);  // 20:00
+    struct Case {
+        const char* stop;
+        bool needsDate;
+    } cases[] = {
+        {"19:00", true},              // 23 hours later, the next day
+        {"07:00", false},             // 11 hours: overnight
+        {"08:00", false},             // 12 hours exactly
+        {"08:00:01", true},           // a second more
+        {"2026-12-14 19:00", false},  // the date was given
+        {"+23h", false},              // so was the span
+    };
+    for (const Case& c : cases) {
+        const timetext::WhenReading stop = timetext::ReadWhen(c.stop, start);
+        ASSERT_TRUE(stop.When) << c.stop;
+        EXPECT_EQ(timetext::NeedsItsDate(stop.TimeOfDayAlone, start, *stop.When), c.needsDate) << c.stop;
+    }
 }
 
 }  // namespace

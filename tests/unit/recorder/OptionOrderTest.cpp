@@ -4,6 +4,7 @@
 #include <sstream>
 
 #include "recorder/console/OptionOrder.h"
+#include "tests/unit/ScopedTimeZone.h"
 
 namespace {
 
@@ -114,7 +115,9 @@ TEST(OptionOrder, TheEndComesFromStopOrDurationElseOneMinuteFromNow) {
         {{"--start", "now", "--stop", "+45m"}, Moment(), At(20, 55, 30, 250)},
         {{"--stop", "2026-12-25T21:00:30"}, Moment(), At(21, 0, 30)},
         // A time of day: the start is the last one passed, the stop the next one to come.
-        {{"--start", "20:30", "--stop", "20:05"}, At(20, 30, 0) - 1, At(20, 5, 0) + 1},
+        {{"--start", "20:30", "--duration", "24h"}, At(20, 30, 0) - 1, At(20, 30, 0)},
+        {{"--start", "20:00", "--stop", "07:55"}, At(20, 0, 0), At(7, 55, 0) + 1},
+        {{"--start", "2026-12-24 20:30", "--stop", "2026-12-25 20:15"}, At(20, 30, 0) - 1, At(20, 15, 0)},
         {{"--duration", "1s", "--duration", "2m"}, Moment(), At(20, 12, 30, 250)},  // the last one counts
     };
     for (const Case& c : cases) {
@@ -164,6 +167,13 @@ TEST(OptionOrder, ABadOrderIsOneLineNamingTheOption) {
         {Recording({"--start", "19:00", "--stop", "2026-12-25 20:10"}),
          "--stop : la fin est d\xC3\xA9j\xC3\xA0 pass\xC3\xA9" "e"},
         {Recording({"--start", "19:00", "--duration", "1h"}), "--duration : la fin est d\xC3\xA9j\xC3\xA0 pass\xC3\xA9" "e"},
+        // A stop of day alone more than 12 hours after the start wants its date.
+        {Recording({"--stop", "20:00"}),
+         "--stop : \xC2\xAB 20:00 \xC2\xBB se lit 2026-12-26 20:00, 23 h 49 min apr\xC3\xA8s le d\xC3\xA9" "but ; "
+         "au-del\xC3\xA0 de 12 h, donnez sa date : --stop '2026-12-26 20:00'"},
+        {Recording({"--start", "20:00", "--stop", "08:01"}),
+         "--stop : \xC2\xAB 08:01 \xC2\xBB se lit 2026-12-26 08:01, 12 h 1 min apr\xC3\xA8s le d\xC3\xA9" "but ; "
+         "au-del\xC3\xA0 de 12 h, donnez sa date : --stop '2026-12-26 08:01'"},
         {Recording({"--duration", "90"}), "--duration : \xC2\xAB 90 \xC2\xBB n'est pas une dur\xC3\xA9" "e (90s, 45m, 1h30m)"},
         {Recording({"--duration", "0m"}), "--duration : la dur\xC3\xA9" "e est nulle"},
         {Recording({"--stop", "+1h", "--duration", "1h"}), "--stop et --duration s'excluent"},
@@ -183,6 +193,45 @@ TEST(OptionOrder, ABadOrderIsOneLineNamingTheOption) {
             EXPECT_EQ(std::string(error.what()), c.message);
         }
     }
+}
+
+// In Paris, 02:00 to 02:59 came twice on 2026-10-25 and never on 2026-03-29.
+TEST(OptionOrder, ATimeSummerTimeRepeatsOrSkipsIsRefusedWithItsPossibleInstants) {
+    const ScopedTimeZone paris("Europe/Paris");
+    const auto local = [](uint16_t month, uint16_t day, uint16_t hour, uint16_t minute) {
+        return vcl::EncodeDateTime({2026, month, day, hour, minute, 0, 0});
+    };
+    struct Case {
+        vcl::TDateTime now;
+        const char* stop;
+        const char* message;
+    } cases[] = {
+        {local(10, 25, 0, 30), "02:30",
+         "--stop : \xC2\xAB 02:30 \xC2\xBB a lieu deux fois (l'horloge recule au passage \xC3\xA0 l'heure d'hiver) ; "
+         "donnez le d\xC3\xA9" "calage voulu : 2026-10-25 02:30+02:00 ou 2026-10-25 02:30+01:00"},
+        {local(10, 24, 23, 0), "2026-10-25 02:59",
+         "--stop : \xC2\xAB 2026-10-25 02:59 \xC2\xBB a lieu deux fois (l'horloge recule au passage \xC3\xA0 l'heure "
+         "d'hiver) ; donnez le d\xC3\xA9" "calage voulu : 2026-10-25 02:59+02:00 ou 2026-10-25 02:59+01:00"},
+        {local(3, 29, 0, 30), "02:30",
+         "--stop : \xC2\xAB 02:30 \xC2\xBB n'existe pas (l'horloge saute cette heure au passage \xC3\xA0 l'heure "
+         "d'\xC3\xA9t\xC3\xA9) ; donnez le d\xC3\xA9" "calage voulu : 2026-03-29 01:30+01:00 ou 2026-03-29 03:30+02:00"},
+    };
+    for (const Case& c : cases) {
+        try {
+            ReadOptionOrder(Recording({"--stop", c.stop}), c.now);
+            ADD_FAILURE() << c.stop << ": accepted";
+        } catch (const BadOrder& error) {
+            EXPECT_EQ(std::string(error.what()), c.message);
+        }
+    }
+    // With its offset, the time is the one meant; a time outside the changes stays as it was.
+    EXPECT_EQ(vcl::MilliSecondsBetween(
+                  ReadOptionOrder(Recording({"--stop", "2026-10-25 02:30+02:00"}), local(10, 25, 0, 30)).Recording.StopTime,
+                  local(10, 25, 2, 30)),
+              0u);
+    EXPECT_EQ(vcl::MilliSecondsBetween(ReadOptionOrder(Recording({"--stop", "01:59"}), local(10, 25, 0, 30)).Recording.StopTime,
+                                       local(10, 25, 1, 59)),
+              0u);
 }
 
 TEST(OptionOrder, HelpVersionAndTheProfileListAreAnswersNotRecordings) {

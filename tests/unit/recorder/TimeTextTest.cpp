@@ -34,10 +34,10 @@ TEST(TimeText, LocalDateTimesKeepTheirMilliseconds) {
         {"20:60", timetext::DaySide::AtOrAfter, std::nullopt},
     };
     for (const Case& c : cases) {
-        const std::optional<vcl::TDateTime> when = ReadWhen(c.text, now, c.side);
+        const std::optional<timetext::Instant> when = ReadWhen(c.text, now, c.side).When;
         ASSERT_EQ(when.has_value(), c.when.has_value()) << c.text;
         if (when) {
-            EXPECT_EQ(vcl::MilliSecondsBetween(*when, *c.when), 0u) << c.text;
+            EXPECT_EQ(vcl::MilliSecondsBetween(LocalOf(*when), *c.when), 0u) << c.text;
         }
     }
 }

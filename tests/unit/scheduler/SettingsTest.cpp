@@ -46,12 +46,30 @@ TEST_F(Settings, ValuesOfTheWrongKindAreRefusedAndChangeNothing) {
                                                        {"guide-refresh-at", "24:00"},
                                                        {"guide-refresh-at", "4:00"},
                                                        {"folder", "Videos"},
-                                                       {"default-profile", "a\nb"}}) {
+                                                       {"default-profile", "a\nb"},
+                                                       // Values after which every add would fail or lose a recording.
+                                                       {"default-post", "99999999999"},
+                                                       {"default-pre", "1441"},
+                                                       {"max-parallel", "65"},
+                                                       {"fetch-timeout", "86401"},
+                                                       {"name-pattern", "../%title%"},
+                                                       {"name-pattern", "/srv/%title%"},
+                                                       {"name-pattern", "a//%title%"},
+                                                       {"name-pattern", "%title%\x1B"}}) {
         EXPECT_THROW(WriteSetting(database, bad.name, bad.value), SettingError) << bad.name << " " << bad.value;
         EXPECT_EQ(database.execAndGet("SELECT count(*) FROM settings").getInt(), 0) << bad.name << " " << bad.value;
     }
     EXPECT_THROW(WriteSetting(database, "tuners", "2"), SettingError);
     EXPECT_THROW(ReadSetting(database, "tuners"), SettingError);
+}
+
+TEST_F(Settings, TheLargestSaneValuesAreTaken) {
+    for (const auto& [name, value] : std::initializer_list<std::pair<const char*, const char*>>{
+             {"default-post", "1440"}, {"default-pre", "0"}, {"max-parallel", "64"}, {"fetch-timeout", "86400"},
+             {"name-pattern", "%channel%/%Y/%title%"}}) {
+        WriteSetting(database, name, value);
+        EXPECT_EQ(ReadSetting(database, name), value);
+    }
 }
 
 TEST_F(Settings, SizesAreReadInPowersOf1024) {

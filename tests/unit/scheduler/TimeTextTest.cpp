@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "scheduler/TimeText.h"
+#include "scheduler/ValueChecks.h"
 #include "tests/unit/scheduler/TestTimes.h"
 
 using namespace schedule;
@@ -17,7 +18,8 @@ protected:
 TEST_F(ParisTime, FormatsAreTheRecordersAndTheLists) {
     EXPECT_EQ(FormatLocal(Utc(2026, 7, 14, 20, 15, 30)), "2026-07-14 22:15:30");
     EXPECT_EQ(FormatLocalMinutes(Utc(2026, 12, 25, 19, 0)), "2026-12-25 20:00");
-    EXPECT_EQ(ParseWhen(FormatLocal(Utc(2026, 3, 29, 1, 30, 1)), Utc(2026, 1, 1, 0, 0)), Utc(2026, 3, 29, 1, 30, 1));
+    EXPECT_EQ(RequireWhen("--start", FormatLocal(Utc(2026, 3, 29, 1, 30, 1)), Utc(2026, 1, 1, 0, 0)).When,
+              Utc(2026, 3, 29, 1, 30, 1));
 }
 
 }  // namespace

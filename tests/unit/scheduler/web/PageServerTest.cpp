@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <fstream>
 #include <thread>
 
 #include <SQLiteCpp/Statement.h>
@@ -388,7 +389,6 @@ TEST_F(PageServerTest, StoppingTheServerEndsAnImportsDownloadUnderWay) {
         << "the stop waited for the fetch's time-out: " << (*answer)->body;
 }
 
-
 TEST_F(PageServerTest, WithoutAPasswordOnlyTheAddressesTokenOpensASessionAndEveryApiPathNeedsOne) {
     const int64_t id = AddRecording("done", "recorded");
     Start(Options());
@@ -516,3 +516,72 @@ TEST_F(PageServerTest, ARecordingsFileIsNeverServedThroughALink) {
     EXPECT_EQ(answer->status, 404);
     EXPECT_EQ(answer->body.find("secret"), std::string::npos);
 }
+
+// A value that would lose a recording later is refused with a 400 and its reason, whichever
+// request brings it, and nothing of the request is stored.
+TEST_F(PageServerTest, ValuesThatWouldLoseARecordingAreRefusedAndNothingIsStored) {
+    const int64_t id = AddRecording("scheduled", "");
+    Start(Options());
+    httplib::Client client = Client();
+    const httplib::Headers headers{{"X-Velmora-Token", PageToken(client)}};
+    const std::string recording = "/api/recordings/" + std::to_string(id);
+    struct Case {
+        bool post;
+        std::string path, body, reason;
+    } cases[] = {
+        {false, recording, R"({"post": 35791395})", "a padding is 0 to 1440 minutes"},
+        {false, recording, R"({"pre": -1})", "a padding is 0 to 1440 minutes"},
+        {false, recording, R"({"post": 4294967356})", "a padding is 0 to 1440 minutes"},  // 2^32 + 60
+        {false, recording, R"({"post": 1.5})", "\"post\" is a whole number"},
+        {false, recording, R"({"stop": 9223372036854775807})", "a recording's times lie between 2000 and 2199"},
+        {false, recording, R"({"stop": 253402300800})", "a recording's times lie between 2000 and 2199"},  // year 10000
+        {false, recording, R"({"stop": "25:00"})", "expected YYYY-MM-DD HH:MM"},
+        {false, "/api/settings", R"({"name-pattern": "../%title%"})", "it must stay inside the folder"},
+        {false, "/api/settings", R"({"name-pattern": "/tmp/%title%"})", "it must stay inside the folder"},
+        {false, "/api/settings", R"({"default-post": "99999999999"})", "not a padding of 0 to 1440 minutes"},
+        {false, "/api/settings", R"({"max-parallel": "1000"})", "not a whole number from 1 to 64"},
+        {false, "/api/settings", R"({"fetch-timeout": "9999999"})", "not a whole number from 1 to 86400"},
+        {false, "/api/rules/1", R"({"post": 35791395})", "a padding is 0 to 1440 minutes"},
+        {true, "/api/recordings", R"({"programme": 1, "post": 35791395})", "a padding is 0 to 1440 minutes"},
+    };
+    SQLite::Database database = OpenScheduleDatabase(databasePath);
+    const Recording before = *FindRecording(database, id);
+    for (const Case& c : cases) {
+        const auto answer = c.post ? client.Post(c.path, headers, c.body, "application/json")
+                                   : client.Patch(c.path, headers, c.body, "application/json");
+        ASSERT_TRUE(answer) << c.body;
+        EXPECT_EQ(answer->status, 400) << c.path << " " << c.body;
+        EXPECT_NE(nlohmann::json::parse(answer->body).value("error", "").find(c.reason), std::string::npos)
+            << c.body << ": " << answer->body;
+    }
+    const Recording after = *FindRecording(database, id);
+    EXPECT_EQ(after.Pre, before.Pre);
+    EXPECT_EQ(after.Post, before.Post);
+    EXPECT_EQ(after.Stop, before.Stop);
+    EXPECT_EQ(database.execAndGet("SELECT count(*) FROM settings").getInt(), 0);
+    EXPECT_EQ(database.execAndGet("SELECT count(*) FROM recordings").getInt(), 1);
+}
+
+// A database found damaged while the page is served is said for what it is, with the
+// message the commands give, rather than as a bare failure.
+TEST_F(PageServerTest, ADatabaseDamagedWhileServedIsNamedAsSuch) {
+    AddRecording("done", "x");
+    int64_t page = 0, pageSize = 0;
+    {
+        SQLite::Database database = OpenScheduleDatabase(databasePath);
+        page = database.execAndGet("SELECT rootpage FROM sqlite_master WHERE name = 'recordings'").getInt64();
+        pageSize = database.execAndGet("PRAGMA page_size").getInt64();
+    }
+    Start(Options());
+    {
+        std::fstream file(databasePath, std::ios::in | std::ios::out | std::ios::binary);
+        file.seekp((page - 1) * pageSize);
+        file.put('\0');  // no kind of page
+    }
+    httplib::Client client = Client();
+    const auto answer = client.Get("/api/recordings");
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->status, 500);
+    EXPECT_NE(answer->body.find("is damaged or is not a schedule database"), std::string::npos) << answer->body;
+}
+

@@ -11,6 +11,8 @@
 #include "scheduler/RecordingStore.h"
 #include "scheduler/ScheduleDatabase.h"
 #include "scheduler/Settings.h"
+#include "scheduler/ValueChecks.h"
+#include "tests/unit/ScopedTimeZone.h"
 #include "scheduler/web/WebQueries.h"
 #include "tests/unit/TemporaryFolder.h"
 
@@ -28,6 +30,8 @@ int RefusalStatus(const std::function<void()>& request) {
         request();
     } catch (const RequestError& error) {
         return error.Status;
+    } catch (const ValueError&) {
+        return 400;  // as the server answers a value refused (PageServerTest)
     }
     return 0;
 }
@@ -193,13 +197,13 @@ TEST_F(WebQueriesTest, ARunningRecordingsEndMovesButNotItsStartAndAFinishedOneSt
                                                   "only 1 MiB free in /v at the start, less than the 1 GiB kept"}));
 
     const int64_t earlier = ToUnix(recording.Stop) - 600;
-    ChangeRecording(database, recording.Id, {std::nullopt, 0, earlier});
+    ChangeRecording(database, recording.Id, {std::nullopt, 0, earlier, std::nullopt});
     EXPECT_EQ(ToUnix(FindRecording(database, recording.Id)->Stop), earlier);
     const auto refusal = [&](const RecordingChange& change) {
         return RefusalStatus([&] { ChangeRecording(database, recording.Id, change); });
     };
-    EXPECT_EQ(refusal({5, std::nullopt, std::nullopt}), 409) << "its start has passed";
-    EXPECT_EQ(refusal({0, 2, std::nullopt}), 0) << "the same start given back changes nothing of it";
+    EXPECT_EQ(refusal({5, std::nullopt, std::nullopt, std::nullopt}), 409) << "its start has passed";
+    EXPECT_EQ(refusal({0, 2, std::nullopt, std::nullopt}), 0) << "the same start given back changes nothing of it";
 
     const json running = RecordingsList(database, samples, now)["recordings"].at(0);
     EXPECT_EQ(running["restarts"], 1) << "from the log, while it records";
@@ -208,9 +212,53 @@ TEST_F(WebQueriesTest, ARunningRecordingsEndMovesButNotItsStartAndAFinishedOneSt
     Outcome done;
     done.State = RecordingState::Done;
     MarkEnded(database, recording.Id, std::string("token"), done);
-    EXPECT_EQ(refusal({std::nullopt, 5, std::nullopt}), 409);
+    EXPECT_EQ(refusal({std::nullopt, 5, std::nullopt, std::nullopt}), 409);
     EXPECT_EQ(RecordingsList(database, samples, now)["recordings"].at(0)["spaceWarning"],
               "only 1 MiB free in /v at the start, less than the 1 GiB kept")
         << "kept with the outcome";
+}
+
+// The stop typed on the page is read as add reads --stop, against the recording's start:
+// in Paris, 02:30 came twice on 2030-10-27; a time of day 13 hours on wants its date.
+TEST_F(WebQueriesTest, AStopTypedOnThePageIsReadAsAddReadsIt) {
+    const ScopedTimeZone paris("Europe/Paris");
+    const auto local = [](const char* text) { return RequireWhen("test", text, Now()).When; };
+    RecordingPlan plan;
+    plan.ChannelId = ListChannels(database).front().Id;
+    plan.Title = "Nuit";
+    plan.Start = local("2030-10-27 01:00");
+    plan.Stop = local("2030-10-27 01:30");
+    plan.File = folder / "nuit.ts";
+    RecordingWriter writer(database);
+    const int64_t id = *writer.Insert(plan);
+    const auto stopTyped = [&](const char* text) {
+        ChangeRecording(database, id, {std::nullopt, std::nullopt, std::nullopt, std::string(text)});
+        return FindRecording(database, id)->Stop;
+    };
+    struct Case {
+        const char* typed;
+        std::optional<TimePoint> stop;  // none: refused, and the stop stays
+        const char* reason;
+    } cases[] = {
+        {"02:30", std::nullopt, "2030-10-27 02:30+02:00 or 2030-10-27 02:30+01:00"},
+        {"2030-10-27 02:30+01:00", local("2030-10-27 02:30+01:00"), ""},
+        {"03:15", local("2030-10-27 03:15"), ""},
+        {"14:00", std::nullopt, "a recording of more than 12 hours needs its stop's date"},
+        {"2030-10-27 14:00", local("2030-10-27 14:00"), ""},
+    };
+    for (const Case& c : cases) {
+        const TimePoint before = FindRecording(database, id)->Stop;
+        if (c.stop) {
+            EXPECT_EQ(stopTyped(c.typed), *c.stop) << c.typed;
+            continue;
+        }
+        try {
+            stopTyped(c.typed);
+            ADD_FAILURE() << c.typed << ": accepted";
+        } catch (const ValueError& error) {
+            EXPECT_NE(std::string(error.what()).find(c.reason), std::string::npos) << error.what();
+        }
+        EXPECT_EQ(FindRecording(database, id)->Stop, before) << c.typed;
+    }
 }
 

@@ -1,0 +1,21 @@
+#include "scheduler/OutcomeText.h"
+
+#include "scheduler/RecordingOutcome.h"
+
+namespace schedule {
+
+std::string OutcomeText(const Recording& recording) {
+    std::string text;
+    auto add = [&text](const std::string& piece) { text += (text.empty() ? "" : ", ") + piece; };
+    if (recording.ExitStatus) add("exit " + std::to_string(*recording.ExitStatus));
+    if (recording.Size) add(std::to_string(*recording.Size) + " bytes");
+    if (recording.State == RecordingState::Done || recording.State == RecordingState::Failed ||
+        recording.State == RecordingState::Partial)
+        add(recording.Restarts ? std::to_string(*recording.Restarts) + " restarts" : "restarts unknown");
+    if (recording.State == RecordingState::Running)
+        if (const int restarts = RestartsSoFar(recording)) add(std::to_string(restarts) + " restarts so far");
+    if (!recording.Note.empty()) add(recording.Note);
+    return text;
+}
+
+}  // namespace schedule
