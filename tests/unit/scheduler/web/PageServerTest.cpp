@@ -2,7 +2,6 @@
 #include <gtest/gtest.h>
 
 #include <httplib.h>
-#include <netinet/in.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -14,16 +13,17 @@
 #include <SQLiteCpp/Statement.h>
 
 #include "scheduler/ChannelStore.h"
+#include "scheduler/PrivateFiles.h"
 #include "scheduler/RecordingStore.h"
 #include "scheduler/ScheduleDatabase.h"
 #include "scheduler/Settings.h"
 #include "scheduler/SourceStore.h"
-#include "scheduler/PrivateFiles.h"
 #include "scheduler/web/PageFolder.h"
 #include "scheduler/web/PageServer.h"
 #include "scheduler/web/PasswordHash.h"
 #include "scheduler/web/WebQueries.h"
 #include "tests/unit/TemporaryFolder.h"
+#include "tests/unit/scheduler/web/RawConnection.h"
 
 using namespace schedule;
 using namespace schedule::web;
@@ -62,17 +62,6 @@ protected:
         const std::string cookie = login->get_header_value("Set-Cookie");
         sessionCookie = cookie.substr(0, cookie.find(';'));
         sessionToken = nlohmann::json::parse(login->body)["token"];
-    }
-
-    // A socket connected to the server, for requests no HTTP client would send.
-    int Connected() const {
-        const int fd = socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_port = htons(static_cast<uint16_t>(port));
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        EXPECT_EQ(connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-        return fd;
     }
 
     // A client without a session: anyone on the machine.
@@ -450,7 +439,7 @@ TEST_F(PageServerTest, BeforeASessionNoBodyBeyondAFewKiBIsTaken) {
     ASSERT_TRUE(announced);
     EXPECT_EQ(announced->status, 413);
     // A body of a length not said beforehand (chunked) is refused before any of it is read.
-    const int fd = Connected();
+    const int fd = RawConnection(port);
     const std::string head =
         "POST /api/login HTTP/1.1\r\nHost: 127.0.0.1\r\nTransfer-Encoding: chunked\r\n\r\n400\r\n" +
         std::string(0x400, 'x') + "\r\n";
@@ -468,7 +457,7 @@ TEST_F(PageServerTest, ConnectionsThatNeverFinishTheirHeadHoldNoWorker) {
     std::vector<int> stalled;
     folder.Write("index.html", "<p>page</p>");
     for (int i = 0; i < 100; ++i) {
-        const int fd = Connected();
+        const int fd = RawConnection(port);
         const std::string partial = "GET /api/recordings HTTP/1.1\r\nHost: 127.0.0.1\r\n";
         ASSERT_EQ(send(fd, partial.data(), partial.size(), 0), static_cast<ssize_t>(partial.size()));
         stalled.push_back(fd);
