@@ -1,6 +1,7 @@
 // velmora-schedule: keeps the channels, the guide and the recordings of the Linux
 // recorder, and starts velmora-recorder for each recording when its time comes.
 #include <CLI/CLI.hpp>
+#include <unistd.h>
 
 #include <csignal>
 #include <cstdlib>
@@ -77,7 +78,14 @@ int Serve(const std::string& databasePath, const RunRequest& request,
     const schedule::RunnerLock lock(databasePath);
     schedule::web::PageServer server(options);
     server.Bind();
-    std::cout << "velmora-schedule: the page is at " << server.OwnerAddress() << std::endl;
+    // The token only to a terminal: a service's output goes to a journal that other accounts
+    // (adm, systemd-journal) may read; serve --url gives the address to its owner alone.
+    const std::string& address = server.OwnerAddress();
+    if (isatty(STDOUT_FILENO) || address.find('?') == std::string::npos)
+        std::cout << "velmora-schedule: the page is at " << address << std::endl;
+    else
+        std::cout << "velmora-schedule: the page is at " << address.substr(0, address.find('?'))
+                  << " (velmora-schedule serve --url prints the address to open)" << std::endl;
     server.ServeInBackground();
     return RunLocked(databasePath, request);
 }

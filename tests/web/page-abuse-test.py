@@ -86,7 +86,8 @@ for _ in range(200):
     if "the page is at" in (work / "serve.out").read_text():
         break
     time.sleep(0.1)
-owner_address = re.search(r"the page is at (\S+)", (work / "serve.out").read_text()).group(1)
+owner_address = subprocess.run([options.schedule, "--db", str(database), "serve", "--url"], env=environment,
+                               capture_output=True, text=True, timeout=30, check=True).stdout.strip()
 token = owner_address.split("?token=")[1]
 
 

@@ -15,7 +15,6 @@ import functools
 import http.server
 import json
 import os
-import re
 import signal
 import socket
 import subprocess
@@ -146,8 +145,10 @@ server = start([options.schedule, "--db", str(database), "serve", "--listen", f"
                stdout=open(work / "serve.out", "w"), stderr=subprocess.STDOUT)
 page = f"http://127.0.0.1:{port}/"
 wait_for(lambda: "the page is at" in (work / "serve.out").read_text(), 20, "the server")
-# Without a password, only the address serve printed, with its token, opens a session.
-owner_address = re.search(r"the page is at (\S+)", (work / "serve.out").read_text()).group(1)
+# Without a password, only the address with its token opens a session: serve prints it to a
+# terminal, and serve --url to its owner.
+owner_address = subprocess.run([options.schedule, "--db", str(database), "serve", "--url"], env=environment,
+                               capture_output=True, text=True, timeout=30, check=True).stdout.strip()
 assert owner_address.startswith(page + "?token="), owner_address
 
 
@@ -255,9 +256,8 @@ def owner_opens():
     wait.until(lambda _: find("main").is_displayed())
     assert "token" not in driver.current_url, driver.current_url
     assert driver.execute_script("return document.cookie") == "", "the session cookie is out of the scripts' reach"
-    printed = subprocess.run([options.schedule, "--db", str(database), "serve", "--url"], env=environment,
-                             capture_output=True, text=True, timeout=30)
-    assert printed.stdout.strip() == owner_address, printed
+    printed = (work / "serve.out").read_text()
+    assert "token" not in printed and "serve --url prints the address to open" in printed, printed
 
 
 @case("a channel list and a guide are imported through the page")
