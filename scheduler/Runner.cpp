@@ -21,6 +21,7 @@
 #include "scheduler/DatabaseTrouble.h"
 #include "scheduler/FreeSpace.h"
 #include "scheduler/PendingWrites.h"
+#include "scheduler/PrivateFiles.h"
 #include "scheduler/ProcessIdentity.h"
 #include "scheduler/RecorderCommand.h"
 #include "scheduler/RecordingOutcome.h"
@@ -561,7 +562,7 @@ private:
         const std::string spaceWarning =
             LowSpaceWarning(FreeSpaceAt(folder), ReadNumberSetting(*database_, "min-free-space"), folder);
         const LaunchClaim launch{NewToken(), recording.WindowStop(), LogOf(recording), file, spaceWarning};
-        std::filesystem::create_directories(settings_.LogFolder);
+        MakePrivateFolders(settings_.LogFolder);
         if (!deadlines_.count(recording.Id)) FixDeadline(recording, now);
         const auto remaining = std::chrono::floor<std::chrono::seconds>(Remaining(recording, now));
         const LaunchStart start{std::chrono::floor<std::chrono::seconds>(std::chrono::system_clock::now()), SizeOf(file)};
@@ -572,10 +573,13 @@ private:
                                   recording.ProfilesFile, remaining};
         const std::string mark = std::string(kLaunchMark) + FormatLocal(Now()) + " " + settings_.Recorder + " for " +
                                  Describe(recording) + "\n";
-        std::ofstream(LogOf(recording), std::ios::app) << mark;
-        std::ofstream(ErrorsOf(recording), std::ios::app) << mark;
         pid_t pid = 0;
         try {
+            // A recorder's log may say what the owner records: for the owner alone.
+            MakePrivateFileIfMissing(LogOf(recording));
+            MakePrivateFileIfMissing(ErrorsOf(recording));
+            std::ofstream(LogOf(recording), std::ios::app) << mark;
+            std::ofstream(ErrorsOf(recording), std::ios::app) << mark;
             std::filesystem::create_directories(std::filesystem::path(file).parent_path());
             pid = SpawnWithLog(settings_.Recorder, RecorderArguments(order), LogOf(recording), ErrorsOf(recording),
                                {std::string(kLaunchVariable) + "=" + launch.Token});

@@ -12,7 +12,7 @@
 namespace schedule {
 
 RunnerLock::RunnerLock(const std::string& databasePath) {
-    fd_ = open(databasePath.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC, 0644);
+    fd_ = open(databasePath.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC, 0600);
     if (fd_ < 0) throw std::runtime_error("cannot open " + databasePath + ": " + std::strerror(errno));
     // The kernel lets go of a flock when its process dies, however it dies.
     if (flock(fd_, LOCK_EX | LOCK_NB) != 0) {

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 
+#include "scheduler/PrivateFiles.h"
 #include "scheduler/Schema.h"
 #include "scheduler/SqlTextFunctions.h"
 
@@ -42,7 +43,10 @@ void RequireUndamaged(SQLite::Database& database, const std::string& path) {
 
 SQLite::Database OpenScheduleDatabase(const std::string& path) {
     const std::filesystem::path folder = std::filesystem::path(path).parent_path();
-    if (!folder.empty()) std::filesystem::create_directories(folder);
+    // The schedule and its logs are the owner's alone: SQLite gives its journal the
+    // database's mode.
+    if (!folder.empty()) MakePrivateFolders(folder.string());
+    MakePrivateFileIfMissing(path);
     try {
         SQLite::Database database(path, SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE, kBusyTimeoutMs);
         // Reading first: a file that is not a database, or a database of a newer

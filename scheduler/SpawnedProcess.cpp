@@ -46,8 +46,8 @@ pid_t SpawnWithLog(const std::string& program, const std::vector<std::string>& a
                    const std::string& errorsPath, const std::vector<std::string>& environment) {
     FileActions actions;
     posix_spawn_file_actions_addopen(actions.get(), STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(actions.get(), STDOUT_FILENO, logPath.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
-    posix_spawn_file_actions_addopen(actions.get(), STDERR_FILENO, errorsPath.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+    posix_spawn_file_actions_addopen(actions.get(), STDOUT_FILENO, logPath.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW, 0600);
+    posix_spawn_file_actions_addopen(actions.get(), STDERR_FILENO, errorsPath.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW, 0600);
 
     // The child starts with no blocked signal and default handlers, whatever the scheduler set.
     SpawnAttributes attributes;

@@ -1,6 +1,7 @@
 // velmora-schedule: keeps the channels, the guide and the recordings of the Linux
 // recorder, and starts velmora-recorder for each recording when its time comes.
 #include <CLI/CLI.hpp>
+#include <unistd.h>
 
 #include <csignal>
 #include <cstdlib>
@@ -14,6 +15,7 @@
 #include "scheduler/Runner.h"
 #include "scheduler/RunnerLock.h"
 #include "scheduler/ScheduleDatabase.h"
+#include "scheduler/web/PageFolder.h"
 #include "scheduler/web/PageServer.h"
 #include "scheduler/web/PasswordCommand.h"
 #include "scheduler/SourceRefresh.h"
@@ -39,8 +41,8 @@ struct RunRequest {
     bool Once = false;
 };
 
-// `lock` is this database's runner lock, taken before anything else starts.
-int Run(const std::string& databasePath, const RunRequest& request, const schedule::RunnerLock& lock) {
+// Runs the recordings of a database whose runner's lock, `lock`, the caller holds.
+int RunLocked(const std::string& databasePath, const RunRequest& request, const schedule::RunnerLock& lock) {
     schedule::RunnerSettings settings;
     settings.DatabasePath = databasePath;
     settings.Recorder = RecorderToStart(request.Recorder);
@@ -57,7 +59,13 @@ int Run(const std::string& databasePath, const RunRequest& request, const schedu
     return schedule::RunSchedule(settings, lock, std::cout, stopRequested);
 }
 
-// The runner, with the page served beside it for as long as it runs.
+int Run(const std::string& databasePath, const RunRequest& request) {
+    const schedule::RunnerLock lock(databasePath);
+    return RunLocked(databasePath, request, lock);
+}
+
+// The runner, with the page served beside it for as long as it runs. The runner's lock
+// comes first: the page's folder is another serve's while it runs.
 int Serve(const std::string& databasePath, const RunRequest& request,
            const std::string& listen) {
     // Taken before the page is served, as a page without its runner would take orders none
@@ -71,10 +79,25 @@ int Serve(const std::string& databasePath, const RunRequest& request,
         options.Listen = *address;
     }
     schedule::web::PageServer server(options);
-    options.Listen.Port = server.Bind();
-    std::cout << "velmora-schedule: the page is at " << schedule::web::PageAddress(options.Listen) << std::endl;
+    server.Bind();
+    // The token only to a terminal: a service's output goes to a journal that other accounts
+    // (adm, systemd-journal) may read; serve --url gives the address to its owner alone.
+    const std::string& address = server.OwnerAddress();
+    if (isatty(STDOUT_FILENO) || address.find('?') == std::string::npos)
+        std::cout << "velmora-schedule: the page is at " << address << std::endl;
+    else
+        std::cout << "velmora-schedule: the page is at " << address.substr(0, address.find('?'))
+                  << " (velmora-schedule serve --url prints the address to open)" << std::endl;
     server.ServeInBackground();
-    return Run(databasePath, request, lock);
+    return RunLocked(databasePath, request, lock);
+}
+
+// The address a running serve gave its owner to open.
+int PrintPageAddress(const std::string& databasePath) {
+    const auto address = schedule::web::RunningPageAddress(schedule::web::PageFolderOf(databasePath));
+    if (!address) throw schedule::CommandError("serve is not running for " + databasePath);
+    std::cout << *address << std::endl;
+    return 0;
 }
 
 }  // namespace
@@ -190,6 +213,9 @@ int main(int argc, char** argv) {
                                                      std::to_string(schedule::web::kDefaultPort) +
                                                      "; another address than this machine's needs a password)");
     serveCommand->add_option("--recorder", serve.Recorder, "recorder program, as for run");
+    bool printAddress = false;
+    serveCommand->add_flag("--url", printAddress,
+                           "prints the address to open of the serve running for the database, and ends");
 
     auto* passwdCommand = app.add_subcommand("passwd", "sets the page's password, read from standard input");
 
@@ -225,8 +251,8 @@ int main(int argc, char** argv) {
         if (*stopCommand) schedule::StopCommand(database, stopId, std::cout);
         if (*configCommand) schedule::ConfigCommand(database, configWords, std::cout);
         if (*runCommand || *serveCommand) schedule::RequireUndamaged(database, databasePath);
-        if (*runCommand) return Run(databasePath, run, schedule::RunnerLock(databasePath));
-        if (*serveCommand) return Serve(databasePath, serve, listen);
+        if (*runCommand) return Run(databasePath, run);
+        if (*serveCommand) return printAddress ? PrintPageAddress(databasePath) : Serve(databasePath, serve, listen);
         if (*passwdCommand) schedule::web::PasswordCommand(database, std::cin, std::cout);
     } catch (const SQLite::Exception& error) {
         std::cerr << "velmora-schedule: "

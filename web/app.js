@@ -5,7 +5,9 @@
 const TEXTS = {
   en: {
     tabGuide: "Guide", tabRecordings: "Recordings", tabRules: "Rules", tabChannels: "Channels and settings",
-    password: "Password", logIn: "Log in", previousDay: "Previous day", nextDay: "Next day",
+    password: "Password", logIn: "Log in", logOut: "Log out",
+    openAddress: "Open the address velmora-schedule serve printed (velmora-schedule serve --url prints it again).",
+    previousDay: "Previous day", nextDay: "Next day",
     searchPlaceholder: "Title, sub-title, description", search: "Search", toCome: "To come",
     running: "Recording now", finished: "Finished", importTitle: "Import", channelList: "Channel list (M3U)",
     guideFile: "Guide (XMLTV)", import: "Import", settings: "Settings", save: "Save settings", channelsTitle: "Channels",
@@ -26,7 +28,9 @@ const TEXTS = {
   },
   fr: {
     tabGuide: "Guide", tabRecordings: "Enregistrements", tabRules: "Règles", tabChannels: "Chaînes et réglages",
-    password: "Mot de passe", logIn: "Se connecter", previousDay: "Jour précédent", nextDay: "Jour suivant",
+    password: "Mot de passe", logIn: "Se connecter", logOut: "Se déconnecter",
+    openAddress: "Ouvrez l'adresse que velmora-schedule serve a affichée (velmora-schedule serve --url l'affiche à nouveau).",
+    previousDay: "Jour précédent", nextDay: "Jour suivant",
     searchPlaceholder: "Titre, sous-titre, description", search: "Chercher", toCome: "À venir",
     running: "En cours", finished: "Terminés", importTitle: "Importer", channelList: "Liste de chaînes (M3U)",
     guideFile: "Guide (XMLTV)", import: "Importer", settings: "Réglages", save: "Enregistrer les réglages",
@@ -414,7 +418,35 @@ async function upload(event, path) {
 }
 
 // ---- Session
-function showLogin() { $("#login").hidden = false; $("main").hidden = true; }
+let passwordRequired = true;
+
+// Without a password only the address serve printed opens a session: its token is readable
+// by the owner alone.
+function showLogin() {
+  $("main").hidden = true;
+  $("#log-out").hidden = true;
+  $("#login").hidden = !passwordRequired;
+  if (!passwordRequired) say(T.openAddress, true);
+}
+
+function showPage() {
+  $("#login").hidden = true; $("main").hidden = false; $("#log-out").hidden = false;
+}
+
+// The token of the address is traded for the session's cookie, then taken out of the address
+// bar and the history.
+async function logInWithAddressToken() {
+  const addressToken = new URLSearchParams(location.search).get("token");
+  if (!addressToken) return;
+  history.replaceState(null, "", location.pathname + location.hash);
+  await api("POST", "/api/login", { token: addressToken }).catch((error) => say(error.message, true));
+}
+
+async function logOut() {
+  await api("POST", "/api/logout");
+  token = null;
+  showLogin();
+}
 
 async function start() {
   document.documentElement.lang = LANGUAGE;
@@ -436,13 +468,18 @@ async function start() {
     act(async () => {
       const answer = await api("POST", "/api/login", { password: event.target.password.value });
       token = answer.token;
-      $("#login").hidden = true; $("main").hidden = false;
+      say("");
+      showPage();
       showTab(currentTab);
     });
   });
+  $("#log-out").addEventListener("click", () => act(logOut));
+  await logInWithAddressToken();
   const session = await api("GET", "/api/session");
   token = session.token;
+  passwordRequired = session.passwordRequired;
   if (!session.loggedIn) return showLogin();
+  showPage();
   showTab(location.hash === "#recordings" ? "recordings" : "guide");
   // The running recordings' progress and plots follow without a reload.
   // A list being edited is left as it is until the edit ends.

@@ -55,7 +55,7 @@ ConsoleRecording::~ConsoleRecording() { Finish(); }
 void ConsoleRecording::Start() {
     // The stream-output chain says where and how the broadcast is written.
     const std::vector<std::string>& lines = session_.OptionLines();
-    out_ << (lines.empty() ? std::string() : platform::AnsiToUtf8(lines.front())) << "\n";
+    out_ << platform::AnsiToUtf8(shownChain_ ? *shownChain_ : lines.empty() ? std::string() : lines.front()) << "\n";
     Show();
     sizeBefore_ = SizeOfFile(session_.Order().FileName);
     startedAt_ = clocks_.Steady();

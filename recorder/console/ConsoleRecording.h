@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -26,6 +27,9 @@ public:
     ConsoleRecording(const ConsoleRecording&) = delete;
     ConsoleRecording& operator=(const ConsoleRecording&) = delete;
 
+    // The stream-output chain Start prints, when it names the file otherwise than the
+    // engine's does (the file's own name rather than its descriptor's).
+    void ShowChainAs(std::string chain) { shownChain_ = std::move(chain); }
     // Starts the recording; runs the monitor every 5 s until the application ends.
     void Start();
     // The monitor tick.
@@ -45,6 +49,7 @@ public:
     RecordingResult Result() const;
 
 private:
+    std::optional<std::string> shownChain_;
     void Show();
     void End();
 

@@ -83,7 +83,8 @@ ConsoleStart StartFromCommandLine(const std::vector<std::string>& arguments, con
     const TVMOProfil* profile = FindProfileNamed(profileList, start.Order.ProfileName);
     // The chain in UTF-8, as the file name put into it.
     const std::string chain = profile ? profile->BuildSoutChain() : TVMOListeProfils::DefaultSoutChain;
-    start.OptionLines = ComposeOptionText(platform::Windows1252ToUtf8(chain), start.Order.FileName, start.Order.RtpPort);
+    start.Chain = platform::Windows1252ToUtf8(chain);
+    start.OptionLines = ComposeOptionText(start.Chain, start.Order.FileName, start.Order.RtpPort);
     if (!start.Order.ProfileName.empty() && !profile)
         start.Warning = "Profil \xC2\xAB " + start.Order.ProfileName +
                         " \xC2\xBB introuvable : la cha\xC3\xAEne par d\xC3\xA9" "faut est utilis\xC3\xA9" "e.";

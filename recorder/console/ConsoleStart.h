@@ -15,6 +15,7 @@ struct ConsoleStart {
     // The command line asked for an answer, now printed: there is nothing to record.
     bool Answered = false;
     RecordingOrder Order;
+    std::string Chain;  // the profile's stream-output chain in UTF-8, before the file is put in
     std::vector<std::string> OptionLines;
     // What the user should know before the recording starts, in UTF-8; empty
     // when there is nothing.

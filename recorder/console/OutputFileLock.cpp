@@ -24,27 +24,47 @@ bool StillNamed(int fd, const std::string& path) {
 }  // namespace
 
 OutputFileLock::OutputFileLock(const std::string& fileName) : path_(platform::AnsiToUtf8(fileName)) {
+    // Never through a symbolic link: a link put at the name would have the recording written
+    // into whatever it points to. Not blocking: a pipe put there would hold the recorder.
+    const int flags = O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
     for (;;) {
         made_ = false;
-        fd_ = open(path_.c_str(), O_RDONLY | O_CLOEXEC);
+        fd_ = open(path_.c_str(), flags);
         if (fd_ < 0 && errno == ENOENT) {
-            fd_ = open(path_.c_str(), O_RDONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+            fd_ = open(path_.c_str(), flags | O_CREAT | O_EXCL, 0666);
             made_ = fd_ >= 0;
             if (fd_ < 0 && errno == EEXIST) continue;
         }
+        if (fd_ < 0 && errno == ELOOP)
+            throw BadOrder("\xC2\xAB " + path_ + " \xC2\xBB est un lien symbolique : il n'est pas suivi");
         if (fd_ < 0) return;
+        // A device or a folder is the engine's to write or to refuse, unlocked, as it says why.
+        struct stat info;
+        if (fstat(fd_, &info) != 0 || !S_ISREG(info.st_mode)) {
+            close(fd_);
+            fd_ = -1;
+            made_ = false;
+            return;
+        }
         if (flock(fd_, LOCK_EX | LOCK_NB) != 0) break;
         if (StillNamed(fd_, path_)) return;
         close(fd_);
     }
     const int error = errno;
-    close(fd_);
-    fd_ = -1;
-    made_ = false;
-    if (error == EWOULDBLOCK)
+    if (error == EWOULDBLOCK) {
+        close(fd_);
+        fd_ = -1;
+        made_ = false;
         throw BadOrder("\xC2\xAB " + path_ + " \xC2\xBB : un autre enregistrement \xC3\xA9" "crit d\xC3\xA9j\xC3\xA0 ce fichier");
+    }
+    // Kept open all the same: the engine writes through it.
     warning_ = "\xC2\xAB " + path_ + " \xC2\xBB n'a pu \xC3\xAAtre verrouill\xC3\xA9 (" + std::strerror(error) +
                ") : un autre enregistrement pourrait l'\xC3\xA9" "crire aussi.";
+}
+
+std::optional<std::string> OutputFileLock::EnginePath() const {
+    if (fd_ < 0) return std::nullopt;
+    return "/proc/self/fd/" + std::to_string(fd_);
 }
 
 OutputFileLock::~OutputFileLock() { Release(); }

@@ -9,6 +9,7 @@
 
 #include "platform/CodePage.h"
 #include "platform/Files.h"
+#include "recorder/OptionText.h"
 #include "recorder/console/ConsoleOrder.h"
 #include "recorder/console/ConsoleRecording.h"
 #include "recorder/console/ConsoleStart.h"
@@ -80,6 +81,11 @@ int main(int argc, char** argv) {
         return kBadOrderStatus;
     }
     if (!lock->Warning().empty()) std::cerr << lock->Warning() << std::endl;
+    // The engine writes the very file opened, whatever is put at its name meanwhile; the
+    // chain shown names the file as ordered.
+    const std::string shownChain = start.OptionLines.empty() ? std::string() : start.OptionLines.front();
+    if (const std::optional<std::string> enginePath = lock->EnginePath())
+        start.OptionLines = ComposeOptionText(start.Chain, *enginePath, order.RtpPort);
 
     EngineErrorLog engineErrors(std::cerr);
     modern_vlc::SetEngineArguments({std::begin(kEngineArguments), std::end(kEngineArguments)});
@@ -88,6 +94,7 @@ int main(int argc, char** argv) {
     RecordingResult result;
     {
         ConsoleRecording recording(order, start.OptionLines, engine, std::cout, isatty(STDOUT_FILENO));
+        recording.ShowChainAs(shownChain);
         vcl::TTimer watch;
         watch.SetInterval(100);
         watch.OnTimer = [&](vcl::TObject*) { Watch(recording, engineErrors, order.FileName); };

@@ -17,7 +17,16 @@ std::optional<std::vector<AskedRange>> SatisfiableRanges(const std::vector<Asked
             ranges.emplace_back(first, last < 0 ? end : std::min(last, end));
         }
     }
-    return ranges;
+    // Overlapping or touching ranges are sent as one: no answer is larger than its file.
+    std::sort(ranges.begin(), ranges.end());
+    std::vector<AskedRange> merged;
+    for (const AskedRange& range : ranges) {
+        if (!merged.empty() && range.first <= merged.back().second + 1)
+            merged.back().second = std::max(merged.back().second, range.second);
+        else
+            merged.push_back(range);
+    }
+    return merged;
 }
 
 }  // namespace schedule::web

@@ -18,7 +18,7 @@ using AskedRange = std::pair<ssize_t, ssize_t>;
 inline constexpr size_t kMostRanges = 16;
 
 // The ranges as (first, last) byte positions inside a file of `size` bytes, the last one
-// cut at the file's end; nothing when a range starts past the end, ends before it
+// cut at the file's end, in order, those that overlap or touch merged; nothing when a range starts past the end, ends before it
 // starts, or asks for an empty suffix, or when there are too many.
 std::optional<std::vector<AskedRange>> SatisfiableRanges(const std::vector<AskedRange>& asked, uint64_t size);
 

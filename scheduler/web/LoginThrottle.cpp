@@ -12,6 +12,18 @@ std::chrono::seconds LoginThrottle::WaitFor(const std::string& address, Clock::t
     return std::chrono::ceil<std::chrono::seconds>(found->second.Until - now);
 }
 
+std::chrono::seconds LoginThrottle::Admit(const std::string& address, Clock::time_point now) {
+    const std::chrono::seconds own = WaitFor(address, now);
+    if (own.count() > 0) return own;
+    const std::lock_guard lock(mutex_);
+    const auto minute = std::chrono::minutes(1);
+    while (!recentTries_.empty() && now - recentTries_.front() >= minute) recentTries_.pop_front();
+    if (recentTries_.size() >= limits_.MostTriesPerMinute)
+        return std::chrono::ceil<std::chrono::seconds>(recentTries_.front() + minute - now);
+    recentTries_.push_back(now);
+    return std::chrono::seconds(0);
+}
+
 void LoginThrottle::Failed(const std::string& address, Clock::time_point now) {
     const std::lock_guard lock(mutex_);
     if (!records_.count(address) && records_.size() >= limits_.MostAddresses) Forget(now);

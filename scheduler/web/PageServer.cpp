@@ -14,10 +14,11 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <semaphore>
 #include <stop_token>
-#include <type_traits>
 
 #include "scheduler/Commands.h"
+#include "scheduler/PrivateFiles.h"
 #include "scheduler/RemoteFetch.h"
 #include "scheduler/ScheduleDatabase.h"
 #include "scheduler/Settings.h"
@@ -25,9 +26,14 @@
 #include "scheduler/SourceStore.h"
 #include "scheduler/ValueChecks.h"
 #include "scheduler/web/ByteRanges.h"
+#include "scheduler/web/ConnectionFront.h"
+#include "scheduler/web/ConnectionStream.h"
 #include "scheduler/web/LoginThrottle.h"
+#include "scheduler/web/PageFolder.h"
 #include "scheduler/web/PasswordHash.h"
+#include "scheduler/web/RequestBody.h"
 #include "scheduler/web/RequestGuard.h"
+#include "scheduler/web/ServedFile.h"
 #include "scheduler/web/WebQueries.h"
 
 namespace schedule::web {
@@ -55,6 +61,17 @@ const httplib::Headers kSecurityHeaders = {
 
 // The JSON body of a request that is not an upload.
 constexpr size_t kRequestBodyLimit = 1 << 20;
+// How long a client may keep the server waiting for its next bytes, or for room for its answer.
+constexpr std::chrono::seconds kClientWait{5};
+// Any body before a session: a login's; the connection front reads such a body with the head.
+constexpr size_t kBodyBeforeSession = 4 << 10;
+constexpr size_t kSmallBody = kBodyBeforeSession;
+
+ConnectionFront::Limits FrontLimits() {
+    ConnectionFront::Limits limits;
+    limits.SmallBody = kSmallBody;
+    return limits;
+}
 
 void SendJson(httplib::Response& response, const json& body, int status = 200) {
     response.status = status;
@@ -89,29 +106,6 @@ uint64_t ContentLength(const httplib::Request& request) {
 
 int64_t IdOf(const httplib::Request& request) { return std::stoll(request.matches[1]); }
 
-json BodyOf(const std::string& text) {
-    json body = json::parse(text, nullptr, false);
-    if (body.is_discarded() || !body.is_object()) throw RequestError(400, "the body is not a JSON object");
-    return body;
-}
-
-json BodyOf(const httplib::Request& request) { return BodyOf(request.body); }
-
-template <typename T>
-std::optional<T> Field(const json& body, const char* name) {
-    const auto found = body.find(name);
-    if (found == body.end() || found->is_null()) return std::nullopt;
-    // A number of another kind would be cut to fit, silently: 1.5 or 2^64 is no count.
-    if constexpr (std::is_integral_v<T> && !std::is_same_v<T, bool>)
-        if (!found->is_number_integer())
-            throw RequestError(400, std::string("\"") + name + "\" is a whole number");
-    try {
-        return found->get<T>();
-    } catch (const json::exception&) {
-        throw RequestError(400, std::string("\"") + name + "\" has the wrong type");
-    }
-}
-
 int64_t NumberParameter(const httplib::Request& request, const char* name) {
     try {
         return std::stoll(request.get_param_value(name));
@@ -137,11 +131,11 @@ std::string PercentEncoded(const std::string& text) {
     return encoded;
 }
 
-// A temporary file that goes away with its holder.
+// A temporary file of the owner alone that goes away with its holder.
 class UploadFile {
 public:
-    UploadFile() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "velmora-upload-XXXXXX").string();
+    explicit UploadFile(const std::string& folder) {
+        std::string pattern = (std::filesystem::path(folder) / "upload-XXXXXX").string();
         const int fd = mkstemp(pattern.data());
         if (fd < 0) throw RequestError(500, "cannot make a temporary file for the upload");
         close(fd);
@@ -173,27 +167,79 @@ std::string DefaultWebFolder(const std::string& programFolder) {
     return VELMORA_WEB_SOURCE_DIR;
 }
 
+// One of the few password checks allowed at once, for as long as it lives.
+class HashingSlot {
+public:
+    explicit HashingSlot(std::counting_semaphore<2>& slots) : slots_(slots) { slots_.acquire(); }
+    ~HashingSlot() { slots_.release(); }
+    HashingSlot(const HashingSlot&) = delete;
+    HashingSlot& operator=(const HashingSlot&) = delete;
+
+private:
+    std::counting_semaphore<2>& slots_;
+};
+
 struct PageServer::State {
     explicit State(ServeOptions serveOptions)
-        : options(std::move(serveOptions)), database(OpenScheduleDatabase(options.DatabasePath)),
-          passwordHash(StoredPasswordHash(database)), pageToken(RandomSecret()) {}
+        : options(std::move(serveOptions)), folder(PageFolderOf(options.DatabasePath)),
+          database(OpenScheduleDatabase(options.DatabasePath)), pageToken(RandomSecret()) {
+        PreparePageFolder(folder);
+    }
 
     ServeOptions options;
+    PageFolder folder;
     std::mutex databaseMutex;  // one connection, one request at a time
     std::stop_source stopping;  // asked when the server stops: a download under way ends
     SQLite::Database database;
-    std::string passwordHash;  // read at start: `passwd` takes effect at the next start
-    std::string pageToken;     // the token of changing requests when no password is set
+    std::string address;    // the address to open, once bound
+    std::string pageToken;  // opens a session when no password is set: only the owner can read it
     Sessions sessions;
     LoginThrottle logins;
+    // Argon2id takes 64 MiB and a good part of a second: a few at a time, never under the
+    // database's lock.
+    std::counting_semaphore<2> hashing{2};
     SizeSamples samples;
 
-    bool PasswordRequired() const { return !passwordHash.empty(); }
+    // The password's hash as the database holds it now: `passwd` ends the sessions at once.
+    std::string PasswordHash() {
+        const std::lock_guard lock(databaseMutex);
+        return StoredPasswordHash(database);
+    }
 
     // The token the request's session holds, or nothing when it may not use the API.
-    std::optional<std::string> TokenFor(const httplib::Request& request) {
-        if (!PasswordRequired()) return pageToken;
-        return sessions.TokenOf(CookieValue(request.get_header_value("Cookie"), kSessionCookie));
+    std::optional<std::string> TokenFor(const httplib::Request& request, const std::string& passwordHash) {
+        return sessions.TokenOf(CookieValue(request.get_header_value("Cookie"), kSessionCookie), passwordHash);
+    }
+
+    // Opens a session for the password, or, when none is set, for the token of the page's
+    // address; both guesses are held back alike.
+    json LogIn(const httplib::Request& request, httplib::Response& response) {
+        const json body = BodyOf(request.body);
+        const std::chrono::seconds wait = logins.Admit(request.remote_addr);
+        if (wait.count() > 0) {
+            response.set_header("Retry-After", std::to_string(wait.count()));
+            throw RequestError(429, "too many wrong tries: try again in " + std::to_string(wait.count()) + " s");
+        }
+        const std::string passwordHash = PasswordHash();
+        bool right = false;
+        if (passwordHash.empty()) {
+            right = SecretsEqual(Field<std::string>(body, "token").value_or(""), pageToken);
+        } else {
+            const std::string password = Field<std::string>(body, "password").value_or("");
+            const HashingSlot slot(hashing);
+            right = PasswordMatches(passwordHash, password);
+        }
+        if (!right) {
+            logins.Failed(request.remote_addr);
+            throw RequestError(401, passwordHash.empty()
+                                        ? "open the address serve printed (velmora-schedule serve --url)"
+                                        : "wrong password");
+        }
+        logins.Succeeded(request.remote_addr);
+        const std::string id = sessions.Open(passwordHash);
+        response.set_header("Set-Cookie", std::string(kSessionCookie) + "=" + id +
+                                              "; Path=/; HttpOnly; SameSite=Strict; Max-Age=2592000");
+        return json{{"token", *sessions.TokenOf(id, passwordHash)}};
     }
 
     // Runs a handler of the API on the database, turning refusals into answers.
@@ -228,7 +274,7 @@ struct PageServer::State {
     // holding the database, then imported; kept as a source imported each day when asked.
     void Import(const std::string& kind, const httplib::Request& request, httplib::Response& response,
                 const httplib::ContentReader& reader) {
-        UploadFile file;
+        UploadFile file(folder.Temporaries);
         if (request.get_header_value("Content-Type").rfind("application/json", 0) != 0) {
             if (!ReceiveUpload(reader, file.Path(), response)) return;
             const std::string shownAs = kind == source_kind::Channels ? "the list sent" : "the guide sent";
@@ -288,19 +334,42 @@ struct PageServer::State {
     }
 };
 
+// cpp-httplib's routing and answers, for one request the connection front read.
+class PageServer::RoutedServer : public httplib::Server {
+public:
+    // Whether the connection stays open for another request: only when the whole request was
+    // received beforehand, so that a body refused unread is never taken for the next request.
+    bool AnswerOne(int socket, std::string& received) {
+        const ConnectionFront::RequestExtent extent = ConnectionFront::CompleteRequest(received, kSmallBody);
+        ConnectionStream stream(socket, received, kClientWait);
+        bool closed = false;
+        const bool answered = process_request(stream, false, closed, nullptr);
+        stream.SkipTo(extent.End);
+        return answered && !closed && extent.WholeBody;
+    }
+
+    // Answers are written while the front listens: a content provider stops once it no longer does.
+    void Listening(int socket) { svr_sock_ = socket; }
+};
+
 PageServer::PageServer(ServeOptions options)
-    : state_(std::make_unique<State>(std::move(options))), server_(std::make_unique<httplib::Server>()) {
+    : state_(std::make_unique<State>(std::move(options))), server_(std::make_unique<RoutedServer>()),
+      front_(std::make_unique<ConnectionFront>(
+          FrontLimits(),
+          [server = server_.get()](int socket, std::string& received) { return server->AnswerOne(socket, received); })) {
     State& state = *state_;
     httplib::Server& server = *server_;
     server.set_default_headers(kSecurityHeaders);
     server.set_payload_max_length(state.options.UploadLimit);
 
-    // Every request of the API needs the session when a password is set; every request
-    // that changes something comes from this server's page, with its token.
+    // Every request of the API needs a session, opened with the password or, when none is
+    // set, with the token only the owner can read; every request that changes something
+    // comes from this server's page, with its session's token.
     server.set_pre_routing_handler([&state](const httplib::Request& request, httplib::Response& response) {
         const bool api = request.path.rfind("/api/", 0) == 0;
         const bool changes = request.method != "GET" && request.method != "HEAD";
-        if (!state.PasswordRequired() && !HostHeaderIsLoopback(request.get_header_value("Host"))) {
+        const std::string passwordHash = state.PasswordHash();
+        if (passwordHash.empty() && !HostHeaderIsLoopback(request.get_header_value("Host"))) {
             SendError(response, 403, "refused: without a password the page answers only to this machine's own name");
             return httplib::Server::HandlerResponse::Handled;
         }
@@ -309,16 +378,19 @@ PageServer::PageServer(ServeOptions options)
             SendError(response, 403, "refused: the request comes from another site");
             return httplib::Server::HandlerResponse::Handled;
         }
-        // A body beyond its limit is refused before it is read.
+        const std::optional<std::string> token = state.TokenFor(request, passwordHash);
+        // A body beyond its limit is refused before it is read; before a session, any body
+        // but a small one of a length said beforehand.
         const bool upload = request.path == "/api/channels" || request.path == "/api/guide";
-        const size_t bodyLimit = upload ? state.options.UploadLimit : kRequestBodyLimit;
-        if (ContentLength(request) > bodyLimit) {
-            SendError(response, 413, "the body is larger than " + std::to_string(bodyLimit >> 10) + " KiB");
+        const size_t bodyLimit = !token ? kBodyBeforeSession : upload ? state.options.UploadLimit : kRequestBodyLimit;
+        const bool chunked = request.has_header("Transfer-Encoding");
+        if (ContentLength(request) > bodyLimit || (chunked && (!token || !upload))) {
+            SendError(response, 413, "the body is larger than " + std::to_string(bodyLimit >> 10) +
+                                         " KiB, or of a length not said beforehand");
             return httplib::Server::HandlerResponse::Handled;
         }
         if (!api || request.path == "/api/session" || request.path == "/api/login")
             return httplib::Server::HandlerResponse::Unhandled;
-        const std::optional<std::string> token = state.TokenFor(request);
         if (!token) {
             SendError(response, 401, "log in first");
             return httplib::Server::HandlerResponse::Handled;
@@ -340,30 +412,14 @@ PageServer::PageServer(ServeOptions options)
     }
 
     server.Get("/api/session", [&state](const httplib::Request& request, httplib::Response& response) {
-        const std::optional<std::string> token = state.TokenFor(request);
-        SendJson(response, {{"passwordRequired", state.PasswordRequired()},
+        const std::string passwordHash = state.PasswordHash();
+        const std::optional<std::string> token = state.TokenFor(request, passwordHash);
+        SendJson(response, {{"passwordRequired", !passwordHash.empty()},
                             {"loggedIn", token.has_value()},
                             {"token", token ? json(*token) : json(nullptr)}});
     });
     server.Post("/api/login", [&state](const httplib::Request& request, httplib::Response& response) {
-        state.Answer(response, [&] {
-            const std::optional<std::string> password = Field<std::string>(BodyOf(request), "password");
-            if (!state.PasswordRequired()) throw RequestError(400, "no password is set");
-            const std::chrono::seconds wait = state.logins.WaitFor(request.remote_addr);
-            if (wait.count() > 0) {
-                response.set_header("Retry-After", std::to_string(wait.count()));
-                throw RequestError(429, "too many wrong passwords: try again in " + std::to_string(wait.count()) + " s");
-            }
-            if (!password || !PasswordMatches(state.passwordHash, *password)) {
-                state.logins.Failed(request.remote_addr);
-                throw RequestError(401, "wrong password");
-            }
-            state.logins.Succeeded(request.remote_addr);
-            const std::string id = state.sessions.Open();
-            response.set_header("Set-Cookie", std::string(kSessionCookie) + "=" + id +
-                                                  "; Path=/; HttpOnly; SameSite=Strict; Max-Age=2592000");
-            return json{{"token", *state.sessions.TokenOf(id)}};
-        });
+        state.Respond(response, [&] { return state.LogIn(request, response); });
     });
     server.Post("/api/logout", [&state](const httplib::Request& request, httplib::Response& response) {
         state.sessions.Close(CookieValue(request.get_header_value("Cookie"), kSessionCookie));
@@ -390,7 +446,7 @@ PageServer::PageServer(ServeOptions options)
     });
     server.Post("/api/recordings", [&state](const httplib::Request& request, httplib::Response& response) {
         state.Answer(response, [&] {
-            const json body = BodyOf(request);
+            const json body = BodyOf(request.body);
             RecordOrder order;
             order.ProgrammeId = Field<int64_t>(body, "programme").value_or(0);
             const std::string mode = Field<std::string>(body, "mode").value_or("once");
@@ -407,7 +463,7 @@ PageServer::PageServer(ServeOptions options)
     });
     server.Patch(R"(/api/recordings/(\d+))", [&state](const httplib::Request& request, httplib::Response& response) {
         state.Answer(response, [&] {
-            const json body = BodyOf(request);
+            const json body = BodyOf(request.body);
             // The stop: unix seconds, or a time as the page's field gives it.
             const auto stop = body.find("stop");
             const bool stopText = stop != body.end() && stop->is_string();
@@ -437,10 +493,9 @@ PageServer::PageServer(ServeOptions options)
             const std::lock_guard lock(state.databaseMutex);
             file = RecordingFile(state.database, IdOf(request));
         }
-        if (!file) return SendError(response, 404, "this recording has no file");
-        std::error_code error;
-        const uintmax_t size = std::filesystem::file_size(*file, error);
-        if (error) return SendError(response, 404, "this recording has no file");
+        const std::optional<ServedFile> served = file ? ServedFile::Open(*file) : std::nullopt;
+        if (!served) return SendError(response, 404, "this recording has no file");
+        const uint64_t size = served->Size();
         if (!request.ranges.empty()) {
             const auto ranges = SatisfiableRanges(request.ranges, size);
             // The library writes the ranges it parsed as they are: they are made absolute and
@@ -462,17 +517,8 @@ PageServer::PageServer(ServeOptions options)
         response.set_header("Content-Disposition",
                             "inline; filename*=UTF-8''" + PercentEncoded(std::filesystem::path(*file).filename().string()));
         response.set_content_provider(
-            size, type, [path = *file](size_t offset, size_t length, httplib::DataSink& sink) {
-                std::ifstream input(path, std::ios::binary);
-                input.seekg(static_cast<std::streamoff>(offset));
-                char buffer[64 * 1024];
-                while (length > 0 && input) {
-                    input.read(buffer, static_cast<std::streamsize>(std::min(length, sizeof buffer)));
-                    const auto got = static_cast<size_t>(input.gcount());
-                    if (got == 0 || !sink.write(buffer, got)) return false;
-                    length -= got;
-                }
-                return length == 0;
+            size, type, [served = *served](size_t offset, size_t length, httplib::DataSink& sink) {
+                return served.Send(offset, length, [&](const char* data, size_t got) { return sink.write(data, got); });
             });
     });
 
@@ -481,7 +527,7 @@ PageServer::PageServer(ServeOptions options)
     });
     server.Patch("/api/settings", [&state](const httplib::Request& request, httplib::Response& response) {
         state.Answer(response, [&] {
-            ChangeSettings(state.database, BodyOf(request));
+            ChangeSettings(state.database, BodyOf(request.body));
             return SettingsList(state.database);
         });
     });
@@ -513,7 +559,7 @@ PageServer::PageServer(ServeOptions options)
     });
     server.Patch(R"(/api/rules/(\d+))", [&state](const httplib::Request& request, httplib::Response& response) {
         state.Answer(response, [&] {
-            const json body = BodyOf(request);
+            const json body = BodyOf(request.body);
             return ChangeRule(state.database, IdOf(request),
                               {Field<int64_t>(body, "pre"), Field<int64_t>(body, "post"), Field<std::string>(body, "profile"),
                                Field<bool>(body, "newOnly")},
@@ -532,25 +578,33 @@ PageServer::~PageServer() { Stop(); }
 
 int PageServer::Bind() {
     const ListenAddress& listen = state_->options.Listen;
-    if (!IsLoopback(listen.Host) && !state_->PasswordRequired())
+    if (!IsLoopback(listen.Host) && state_->PasswordHash().empty())
         throw StartRefused("refusing to listen on " + listen.Host +
                            ": other machines could reach the page; set a password first (velmora-schedule passwd)");
-    const int port = listen.Port == 0 ? server_->bind_to_any_port(listen.Host)
-                                      : (server_->bind_to_port(listen.Host, listen.Port) ? listen.Port : -1);
+    const int port = front_->Bind(listen.Host, listen.Port);
+    server_->Listening(front_->ListeningSocket());
     if (port < 0)
         throw StartRefused("cannot listen on " + listen.Host + ":" + std::to_string(listen.Port) +
                            " (taken by another program?); choose another with --listen ADDRESS:PORT");
+    state_->address = PageAddress({listen.Host, port});
+    if (state_->PasswordHash().empty()) state_->address += "?token=" + state_->pageToken;
+    WritePrivateFile(state_->folder.Address, state_->address + "\n");
     return port;
 }
 
+const std::string& PageServer::OwnerAddress() const { return state_->address; }
+
 void PageServer::ServeInBackground() {
-    thread_ = std::thread([this] { server_->listen_after_bind(); });
+    thread_ = std::thread([this] { front_->Serve(); });
 }
 
 void PageServer::Stop() {
     state_->stopping.request_stop();
-    server_->stop();
+    server_->Listening(-1);
+    front_->Stop();
     if (thread_.joinable()) thread_.join();
+    if (!state_->address.empty()) std::remove(state_->folder.Address.c_str());
+    state_->address.clear();
 }
 
 }  // namespace schedule::web

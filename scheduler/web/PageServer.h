@@ -12,11 +12,9 @@
 #include "scheduler/UserFolders.h"
 #include "scheduler/web/ListenAddress.h"
 
-namespace httplib {
-class Server;
-}
-
 namespace schedule::web {
+
+class ConnectionFront;
 
 // A start the server refuses (no password for an address others reach, a port taken).
 struct StartRefused : std::runtime_error {
@@ -44,14 +42,19 @@ public:
 
     // Takes the address (port 0: any free port) and returns the port. Raises StartRefused.
     int Bind();
+    // The address the owner opens, with the token of its first session when no password is
+    // set; also in the page's folder for `serve --url` while the server runs.
+    const std::string& OwnerAddress() const;
     // Answers requests on a thread of its own until Stop.
     void ServeInBackground();
     void Stop();
 
 private:
     struct State;
+    class RoutedServer;
     std::unique_ptr<State> state_;
-    std::unique_ptr<httplib::Server> server_;
+    std::unique_ptr<RoutedServer> server_;
+    std::unique_ptr<ConnectionFront> front_;
     std::thread thread_;
 };
 

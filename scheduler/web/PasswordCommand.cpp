@@ -44,7 +44,7 @@ void PasswordCommand(SQLite::Database& database, std::istream& in, std::ostream&
     }
     if (password.size() < 8) throw CommandError("the password needs 8 characters or more");
     StorePasswordHash(database, HashPassword(password));
-    out << "password set; it takes effect when serve starts again\n";
+    out << "password set; the sessions of the page opened before end now\n";
 }
 
 }  // namespace schedule::web

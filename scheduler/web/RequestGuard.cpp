@@ -71,18 +71,19 @@ std::string CookieValue(std::string_view cookieHeader, std::string_view name) {
     return {};
 }
 
-std::string Sessions::Open(std::chrono::steady_clock::time_point now) {
+std::string Sessions::Open(const std::string& password, Clock::time_point now) {
     std::string id = RandomSecret();
     const std::lock_guard lock(mutex_);
-    sessions_[id] = Session{RandomSecret(), now + lifetime_};
+    std::erase_if(sessions_, [&](const auto& entry) { return entry.second.Expires <= now; });
+    sessions_[id] = Session{RandomSecret(), password, now + lifetime_};
     return id;
 }
 
-std::optional<std::string> Sessions::TokenOf(const std::string& id, std::chrono::steady_clock::time_point now) {
+std::optional<std::string> Sessions::TokenOf(const std::string& id, const std::string& password, Clock::time_point now) {
     const std::lock_guard lock(mutex_);
     const auto found = sessions_.find(id);
     if (found == sessions_.end()) return std::nullopt;
-    if (found->second.Expires <= now) {
+    if (found->second.Expires <= now || found->second.Password != password) {
         sessions_.erase(found);
         return std::nullopt;
     }

@@ -31,22 +31,26 @@ std::string CookieValue(std::string_view cookieHeader, std::string_view name);
 
 inline constexpr char kSessionCookie[] = "velmora_session";
 
-// The open sessions of the page, each with its own token for changing requests.
+// The open sessions of the page, each with its own token for changing requests. A session
+// belongs to the password it was opened under (its hash; empty for the page address's
+// token): once the password changes, the sessions opened before it end.
 class Sessions {
 public:
+    using Clock = std::chrono::steady_clock;
+
     explicit Sessions(std::chrono::seconds lifetime = std::chrono::hours(24 * 30)) : lifetime_(lifetime) {}
 
     // A new session; returns its id (the cookie's value).
-    std::string Open(std::chrono::steady_clock::time_point now = std::chrono::steady_clock::now());
-    // The token of a session still open, or nothing.
-    std::optional<std::string> TokenOf(const std::string& id,
-                                       std::chrono::steady_clock::time_point now = std::chrono::steady_clock::now());
+    std::string Open(const std::string& password, Clock::time_point now = Clock::now());
+    // The token of a session still open under `password`, or nothing.
+    std::optional<std::string> TokenOf(const std::string& id, const std::string& password,
+                                       Clock::time_point now = Clock::now());
     void Close(const std::string& id);
 
 private:
     struct Session {
-        std::string Token;
-        std::chrono::steady_clock::time_point Expires;
+        std::string Token, Password;
+        Clock::time_point Expires;
     };
     std::chrono::seconds lifetime_;
     std::mutex mutex_;

@@ -14,15 +14,10 @@
 
 #include "scheduler/TimeText.h"
 #include "scheduler/UserFolders.h"
+#include "scheduler/web/RequestBody.h"
 #include "scheduler/web/SizeSamples.h"
 
 namespace schedule::web {
-
-// A request the API refuses, with the HTTP status and the reason in words.
-struct RequestError : std::runtime_error {
-    RequestError(int status, const std::string& message) : std::runtime_error(message), Status(status) {}
-    int Status;
-};
 
 // The programmes of every channel linked to the guide between two instants, each
 // marked when a recording is planned for it, and whether that recording conflicts.

@@ -146,6 +146,11 @@ server = start([options.schedule, "--db", str(database), "serve", "--listen", f"
                stdout=open(work / "serve.out", "w"), stderr=subprocess.STDOUT)
 page = f"http://127.0.0.1:{port}/"
 wait_for(lambda: "the page is at" in (work / "serve.out").read_text(), 20, "the server")
+# Without a password, only the address with its token opens a session: serve prints it to a
+# terminal, and serve --url to its owner.
+owner_address = subprocess.run([options.schedule, "--db", str(database), "serve", "--url"], env=environment,
+                               capture_output=True, text=True, timeout=30, check=True).stdout.strip()
+assert owner_address.startswith(page + "?token="), owner_address
 
 
 def browser(language):
@@ -209,8 +214,29 @@ def open_programme(title, unix):
     wait.until(lambda _: find("#details").get_attribute("open") is not None)
 
 
-def api(method, path, body=None, headers=None):
+def send(method, path, body=None, headers=None):
     request = urllib.request.Request(page + path.lstrip("/"), method=method, headers=headers or {},
+                                     data=None if body is None else json.dumps(body).encode())
+    with urllib.request.urlopen(request, timeout=10) as answer:
+        return answer
+
+
+def open_session():
+    """The cookie of a session opened with the token of the address serve printed."""
+    token = owner_address.split("?token=")[1]
+    cookie = send("POST", "/api/login", {"token": token}, {"Content-Type": "application/json"}).headers["Set-Cookie"]
+    return cookie.split(";")[0]
+
+
+session_cookie = []
+
+
+def api(method, path, body=None, headers=None):
+    """The API as the owner's script calls it, with a session of its own."""
+    if not session_cookie:
+        session_cookie.append(open_session())
+    headers = {"Cookie": session_cookie[0], **(headers or {})}
+    request = urllib.request.Request(page + path.lstrip("/"), method=method, headers=headers,
                                      data=None if body is None else json.dumps(body).encode())
     try:
         with urllib.request.urlopen(request, timeout=10) as answer:
@@ -220,6 +246,19 @@ def api(method, path, body=None, headers=None):
 
 
 recording_id = []
+
+
+@case("the address serve printed opens the page, and its token leaves the address bar")
+def owner_opens():
+    driver.get(page)
+    message("velmora-schedule serve --url")
+    assert not find("main").is_displayed() and not find("#login").is_displayed()
+    driver.get(owner_address)
+    wait.until(lambda _: find("main").is_displayed())
+    assert "token" not in driver.current_url, driver.current_url
+    assert driver.execute_script("return document.cookie") == "", "the session cookie is out of the scripts' reach"
+    printed = (work / "serve.out").read_text()
+    assert "token" not in printed and "serve --url prints the address to open" in printed, printed
 
 
 @case("a channel list and a guide are imported through the page")
@@ -331,11 +370,13 @@ def finished():
         fetch(arguments[0], {headers: {Range: "bytes=0-187999"}}).then(async (r) =>
             done([r.status, (await r.arrayBuffer()).byteLength, r.headers.get("Content-Range")]));""", address)
     assert first[0] == 206 and first[1] == 188000 and first[2].startswith("bytes 0-187999/"), first
-    decoded = subprocess.run(["ffmpeg", "-v", "error", "-t", "3", "-i", address, "-f", "null", "-"],
+    # A player outside the browser carries the session too.
+    session = ["-headers", f"Cookie: {session_cookie[0]}\r\n"]
+    decoded = subprocess.run(["ffmpeg", "-v", "error", "-t", "3", *session, "-i", address, "-f", "null", "-"],
                              capture_output=True, text=True, timeout=60)
     assert decoded.returncode == 0, decoded.stderr
-    probe = subprocess.run(["ffprobe", "-v", "error", "-show_entries", "format=format_name", "-of", "csv=p=0", address],
-                           capture_output=True, text=True, timeout=60)
+    probe = subprocess.run(["ffprobe", "-v", "error", "-show_entries", "format=format_name", "-of", "csv=p=0",
+                            *session, address], capture_output=True, text=True, timeout=60)
     assert "mpegts" in probe.stdout, probe.stdout + probe.stderr
 
 
@@ -455,7 +496,9 @@ def rule_padding():
     field.send_keys("7")
     rule.find_element(By.CSS_SELECTOR, "form.rule-change button[type=submit]").click()
     message("Saved")
-    wait.until(lambda _: "Minutes before 7" in find("#rule-list li[data-rule] .summary").text)
+    # Read in one go: the list is drawn again after the change.
+    wait.until(lambda _: "Minutes before 7" in driver.execute_script(
+        'return document.querySelector("#rule-list li[data-rule] .summary")?.innerText || ""'))
     magazine = [r for r in api("GET", "/api/recordings")[1]["recordings"] if r["title"] == "Magazine des régions"]
     assert [r["pre"] for r in magazine] == [7], magazine
 
@@ -472,11 +515,25 @@ def other_origin():
     assert api("GET", "/api/recordings")[1]["recordings"] == before
 
 
+@case("Log out ends the session: the page then asks for the address serve printed")
+def log_out():
+    driver.get(page)
+    find("#log-out").click()
+    message("velmora-schedule serve --url")
+    assert not find("main").is_displayed()
+    driver.get(page)
+    message("velmora-schedule serve --url")
+    driver.get(owner_address)
+    wait.until(lambda _: find("main").is_displayed())
+
+
 @case("the page speaks French to a French browser")
 def french():
     other = browser("fr-FR")
     try:
         other.get(page)
+        WebDriverWait(other, 10).until(lambda d: "Ouvrez l'adresse" in d.find_element(By.CSS_SELECTOR, "#message").text)
+        other.get(owner_address)
         WebDriverWait(other, 10).until(lambda d: d.find_element(By.CSS_SELECTOR, '[data-tab="recordings"]').text == "Enregistrements")
         assert other.find_element(By.CSS_SELECTOR, "html").get_attribute("lang") == "fr"
     finally:

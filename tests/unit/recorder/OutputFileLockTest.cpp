@@ -1,7 +1,10 @@
 // One writer per output file: the second recording of a file is refused while the first holds it.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
+#include <fstream>
 
 #include "tests/unit/TemporaryFolder.h"
 #include "recorder/console/ConsoleOrder.h"
@@ -52,6 +55,41 @@ TEST(OutputFileLock, AFileThatCannotBeOpenedIsLeftToTheEngine) {
     EXPECT_EQ(lock.Warning(), "");
     EXPECT_FALSE(fs::exists(folder / "missing"));
     EXPECT_NO_THROW(OutputFileLock{folder / "missing/x.ts"});
+}
+
+TEST(OutputFileLock, ALinkAtTheNameIsRefusedAndLeftAsItIs) {
+    TemporaryFolder folder;
+    const std::string owners = folder.Write("owners-file.txt", "24 bytes of the owner...");
+    fs::create_symlink(owners, folder / "link.ts");
+    fs::create_symlink(folder / "nowhere.ts", folder / "dangling.ts");
+    for (const char* name : {"link.ts", "dangling.ts"}) {
+        EXPECT_THROW(OutputFileLock{folder / name}, BadOrder) << name;
+    }
+    EXPECT_EQ(fs::file_size(owners), 24u);
+    EXPECT_FALSE(fs::exists(folder / "nowhere.ts")) << "a dangling link made no file where it points";
+}
+
+TEST(OutputFileLock, APipeOrAFolderAtTheNameIsLeftToTheEngineWithoutWaiting) {
+    TemporaryFolder folder;
+    ASSERT_EQ(mkfifo((folder / "pipe.ts").c_str(), 0600), 0);
+    fs::create_directory(folder / "folder.ts");
+    for (const char* name : {"pipe.ts", "folder.ts"}) {
+        const OutputFileLock lock(folder / name);
+        EXPECT_FALSE(lock.EnginePath()) << name;
+    }
+}
+
+TEST(OutputFileLock, TheEngineWritesTheFileOpenedEvenWhenItsNameIsSwappedForALink) {
+    TemporaryFolder folder;
+    const std::string recording = folder / "film.ts";
+    const std::string owners = folder.Write("owners-file.txt", "kept");
+    OutputFileLock lock(recording);
+    ASSERT_TRUE(lock.EnginePath());
+    fs::rename(recording, folder / "moved.ts");
+    fs::create_symlink(owners, recording);
+    std::ofstream(*lock.EnginePath(), std::ios::app) << "recorded";
+    EXPECT_EQ(fs::file_size(owners), 4u);
+    EXPECT_EQ(fs::file_size(folder / "moved.ts"), 8u);
 }
 
 }  // namespace

@@ -33,3 +33,26 @@ TEST(ByteRanges, RangesAreMadeAbsoluteAndKeptInsideTheFile) {
         if (served) EXPECT_EQ(*served, *c.served) << c.asked.front().first << "-" << c.asked.front().second;
     }
 }
+
+TEST(ByteRanges, OverlappingOrTouchingRangesAreServedOnceInOrder) {
+    using Ranges = std::vector<AskedRange>;
+    struct Case {
+        Ranges asked, served;
+    };
+    const Case cases[] = {
+        {Ranges(kMostRanges, {0, 999}), {{0, 999}}},             // the whole file asked many times
+        {{{0, 9}, {10, 19}}, {{0, 19}}},                         // touching
+        {{{5, 50}, {0, 9}, {40, 60}}, {{0, 60}}},                // overlapping, out of order
+        {{{500, -1}, {-1, 100}}, {{500, 999}}},                  // a suffix inside an open end
+        {{{90, 99}, {0, 9}}, {{0, 9}, {90, 99}}},                // apart: both, in order
+        {{{0, 9}, {11, 19}}, {{0, 9}, {11, 19}}},                // a byte between them
+    };
+    for (const Case& c : cases) {
+        const auto served = SatisfiableRanges(c.asked, 1000);
+        ASSERT_TRUE(served);
+        EXPECT_EQ(*served, c.served) << c.asked.front().first << "-" << c.asked.front().second;
+        uint64_t bytes = 0;
+        for (const auto& [first, last] : *served) bytes += static_cast<uint64_t>(last - first + 1);
+        EXPECT_LE(bytes, 1000u);
+    }
+}

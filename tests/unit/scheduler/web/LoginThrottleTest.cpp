@@ -54,3 +54,22 @@ TEST(LoginThrottle, ManyAddressesHoldBoundedMemoryAndTheHeldBackStayHeldBack) {
     EXPECT_EQ(throttle.WaitFor("older", t0 + 30s), 0s) << "its old failures were forgotten to make room";
     EXPECT_GT(throttle.WaitFor("guesser", t0 + 30s), 0s);
 }
+
+TEST(LoginThrottle, ManyAddressesTogetherGetOnlyAFewDozenTriesAMinute) {
+    LoginThrottle throttle;
+    int admitted = 0;
+    for (int i = 0; i < 100; ++i)
+        if (throttle.Admit("10.0.1." + std::to_string(i), t0 + std::chrono::milliseconds(i)) == 0s) ++admitted;
+    EXPECT_EQ(admitted, 30);
+    EXPECT_EQ(throttle.Admit("10.0.2.1", t0 + 30s), 30s) << "the next try waits for the oldest to leave the minute";
+    EXPECT_EQ(throttle.Admit("10.0.2.1", t0 + 60s), 0s);
+}
+
+TEST(LoginThrottle, AnAddressHeldBackIsNotAdmittedNorCounted) {
+    LoginThrottle::Limits limits;
+    limits.MostTriesPerMinute = 1;
+    LoginThrottle throttle(limits);
+    for (int i = 0; i < 5; ++i) throttle.Failed("guesser", t0);
+    EXPECT_EQ(throttle.Admit("guesser", t0), 30s);
+    EXPECT_EQ(throttle.Admit("owner", t0), 0s) << "the refused guesses took no try from the minute";
+}

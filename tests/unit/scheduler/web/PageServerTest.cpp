@@ -2,6 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <httplib.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <fstream>
@@ -10,14 +13,17 @@
 #include <SQLiteCpp/Statement.h>
 
 #include "scheduler/ChannelStore.h"
+#include "scheduler/PrivateFiles.h"
 #include "scheduler/RecordingStore.h"
 #include "scheduler/ScheduleDatabase.h"
 #include "scheduler/Settings.h"
 #include "scheduler/SourceStore.h"
+#include "scheduler/web/PageFolder.h"
 #include "scheduler/web/PageServer.h"
 #include "scheduler/web/PasswordHash.h"
 #include "scheduler/web/WebQueries.h"
 #include "tests/unit/TemporaryFolder.h"
+#include "tests/unit/scheduler/web/RawConnection.h"
 
 using namespace schedule;
 using namespace schedule::web;
@@ -39,13 +45,34 @@ protected:
         return options;
     }
 
+    std::string sessionCookie;  // the owner's, opened with the address's token when no password is set
+    std::string sessionToken;
+
     void Start(ServeOptions options) {
         server = std::make_unique<PageServer>(std::move(options));
         port = server->Bind();
         server->ServeInBackground();
+        const std::string address = server->OwnerAddress();
+        const size_t token = address.find("?token=");
+        if (token == std::string::npos) return;
+        const auto login = Stranger().Post(
+            "/api/login", nlohmann::json{{"token", address.substr(token + 7)}}.dump(), "application/json");
+        ASSERT_TRUE(login);
+        ASSERT_EQ(login->status, 200) << login->body;
+        const std::string cookie = login->get_header_value("Set-Cookie");
+        sessionCookie = cookie.substr(0, cookie.find(';'));
+        sessionToken = nlohmann::json::parse(login->body)["token"];
     }
 
-    httplib::Client Client() { return httplib::Client("127.0.0.1", port); }
+    // A client without a session: anyone on the machine.
+    httplib::Client Stranger() { return httplib::Client("127.0.0.1", port); }
+
+    // The owner's client, with the session the page's address opened.
+    httplib::Client Client() {
+        httplib::Client client("127.0.0.1", port);
+        if (!sessionCookie.empty()) client.set_default_headers({{"Cookie", sessionCookie}});
+        return client;
+    }
 
     // A recording of the database, in `state`, whose file holds `content`.
     int64_t AddRecording(const std::string& state, const std::string& content) {
@@ -349,6 +376,134 @@ TEST_F(PageServerTest, StoppingTheServerEndsAnImportsDownloadUnderWay) {
     EXPECT_EQ((*answer)->status, 502);
     EXPECT_NE((*answer)->body.find("stopped before its end"), std::string::npos)
         << "the stop waited for the fetch's time-out: " << (*answer)->body;
+}
+
+TEST_F(PageServerTest, WithoutAPasswordOnlyTheAddressesTokenOpensASessionAndEveryApiPathNeedsOne) {
+    const int64_t id = AddRecording("done", "recorded");
+    Start(Options());
+    httplib::Client stranger = Stranger();
+    const std::string recording = "/api/recordings/" + std::to_string(id);
+    struct Case {
+        const char* method;
+        std::string path;
+    };
+    const Case cases[] = {
+        {"GET", "/api/guide?from=0&to=3600"}, {"GET", "/api/search?q=film"}, {"GET", "/api/programmes/1"},
+        {"GET", "/api/recordings"}, {"POST", "/api/recordings"}, {"PATCH", recording}, {"DELETE", recording},
+        {"GET", recording + "/file"}, {"GET", "/api/settings"}, {"PATCH", "/api/settings"}, {"GET", "/api/space"},
+        {"GET", "/api/channels"}, {"POST", "/api/channels"}, {"POST", "/api/guide"}, {"GET", "/api/sources"},
+        {"DELETE", "/api/sources/1"}, {"GET", "/api/rules"}, {"PATCH", "/api/rules/1"}, {"DELETE", "/api/rules/1"},
+        {"POST", "/api/logout"},
+    };
+    for (const Case& c : cases) {
+        httplib::Request request;
+        request.method = c.method;
+        request.path = c.path;
+        request.body = R"({"folder":"/tmp"})";
+        request.set_header("Content-Type", "application/json");
+        request.set_header("X-Velmora-Token", "guessed");
+        const auto answer = stranger.send(request);
+        ASSERT_TRUE(answer) << c.method << " " << c.path;
+        EXPECT_EQ(answer->status, 401) << c.method << " " << c.path << ": " << answer->body;
+    }
+    EXPECT_EQ(nlohmann::json::parse(stranger.Get("/api/session")->body)["token"], nullptr);
+    const auto guessed = stranger.Post("/api/login", R"({"token":"0123"})", "application/json");
+    EXPECT_EQ(guessed->status, 401);
+    EXPECT_EQ(guessed->get_header_value("Set-Cookie"), "");
+    EXPECT_EQ(Client().Get(recording + "/file")->body, "recorded") << "the owner's session, opened by the token";
+}
+
+TEST_F(PageServerTest, APasswordSetWhileServingEndsTheOpenSessionsAtOnce) {
+    Start(Options());
+    httplib::Client owner = Client();
+    ASSERT_EQ(owner.Get("/api/recordings")->status, 200);
+    {
+        SQLite::Database database = OpenScheduleDatabase(databasePath);
+        StorePasswordHash(database, HashPassword("long enough"));
+    }
+    EXPECT_EQ(owner.Get("/api/recordings")->status, 401);
+    const auto session = nlohmann::json::parse(owner.Get("/api/session")->body);
+    EXPECT_EQ(session["passwordRequired"], true);
+    EXPECT_EQ(session["loggedIn"], false);
+}
+
+TEST_F(PageServerTest, BeforeASessionNoBodyBeyondAFewKiBIsTaken) {
+    {
+        SQLite::Database database = OpenScheduleDatabase(databasePath);
+        StorePasswordHash(database, HashPassword("long enough"));
+    }
+    Start(Options());
+    const std::string large(64 << 10, 'x');
+    httplib::Client stranger = Stranger();
+    const auto announced = stranger.Post("/api/login", large, "application/json");
+    ASSERT_TRUE(announced);
+    EXPECT_EQ(announced->status, 413);
+    // A body of a length not said beforehand (chunked) is refused before any of it is read.
+    const int fd = RawConnection(port);
+    const std::string head =
+        "POST /api/login HTTP/1.1\r\nHost: 127.0.0.1\r\nTransfer-Encoding: chunked\r\n\r\n400\r\n" +
+        std::string(0x400, 'x') + "\r\n";
+    ASSERT_EQ(send(fd, head.data(), head.size(), 0), static_cast<ssize_t>(head.size()));
+    char answer[64] = {};
+    ASSERT_GT(recv(fd, answer, sizeof answer - 1, 0), 0);
+    EXPECT_EQ(std::string(answer).substr(0, 12), "HTTP/1.1 413") << answer;
+    close(fd);
+    const auto small = stranger.Post("/api/login", R"({"password":"long enough"})", "application/json");
+    EXPECT_EQ(small->status, 200) << "a login's body is well within the few KiB";
+}
+
+TEST_F(PageServerTest, ConnectionsThatNeverFinishTheirHeadHoldNoWorker) {
+    Start(Options());
+    std::vector<int> stalled;
+    folder.Write("index.html", "<p>page</p>");
+    for (int i = 0; i < 100; ++i) {
+        const int fd = RawConnection(port);
+        const std::string partial = "GET /api/recordings HTTP/1.1\r\nHost: 127.0.0.1\r\n";
+        ASSERT_EQ(send(fd, partial.data(), partial.size(), 0), static_cast<ssize_t>(partial.size()));
+        stalled.push_back(fd);
+    }
+    httplib::Client owner = Client();
+    // Well below the time a stalled connection is given for its head.
+    owner.set_connection_timeout(3);
+    owner.set_read_timeout(3);
+    for (const char* path : {"/", "/api/recordings"}) {
+        const auto answer = owner.Get(path);
+        ASSERT_TRUE(answer) << path << ": no answer while 100 connections stall";
+        EXPECT_EQ(answer->status, 200) << path;
+    }
+    for (const int fd : stalled) close(fd);
+}
+
+TEST_F(PageServerTest, TheOwnersFilesAreForTheOwnerAloneAndADeadServesTemporariesGo) {
+    const PageFolder page = PageFolderOf(databasePath);
+    MakePrivateFolders(page.Temporaries);
+    WritePrivateFile(page.Temporaries + "/upload-left", "a dead serve's upload");
+    Start(Options());
+    const auto mode = [](const std::string& path) {
+        struct stat info{};
+        EXPECT_EQ(lstat(path.c_str(), &info), 0) << path;
+        return info.st_mode & 0777;
+    };
+    EXPECT_EQ(mode(databasePath), 0600u);
+    EXPECT_EQ(mode(page.Folder), 0700u);
+    EXPECT_EQ(mode(page.Temporaries), 0700u);
+    EXPECT_EQ(mode(page.Address), 0600u);
+    EXPECT_EQ(RunningPageAddress(page), server->OwnerAddress());
+    EXPECT_FALSE(std::filesystem::exists(page.Temporaries + "/upload-left"));
+    server->Stop();
+    EXPECT_FALSE(RunningPageAddress(page)) << "no address is left once serve stops";
+}
+
+TEST_F(PageServerTest, ARecordingsFileIsNeverServedThroughALink) {
+    const int64_t id = AddRecording("done", "recorded");
+    const std::string secret = folder.Write("secret.txt", "the owner's secret");
+    std::filesystem::remove(folder / "film-done.ts");
+    std::filesystem::create_symlink(secret, folder / "film-done.ts");
+    Start(Options());
+    const auto answer = Client().Get("/api/recordings/" + std::to_string(id) + "/file");
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->status, 404);
+    EXPECT_EQ(answer->body.find("secret"), std::string::npos);
 }
 
 // A value that would lose a recording later is refused with a 400 and its reason, whichever

@@ -55,14 +55,24 @@ TEST(RequestGuard, SecretsEqualRefusesEmptyAndDifferentSecrets) {
 TEST(Sessions, ASessionHasItsOwnTokenUntilItExpiresOrCloses) {
     Sessions sessions(std::chrono::hours(1));
     const auto start = std::chrono::steady_clock::now();
-    const std::string first = sessions.Open(start), second = sessions.Open(start);
-    ASSERT_TRUE(sessions.TokenOf(first, start));
-    EXPECT_NE(*sessions.TokenOf(first, start), *sessions.TokenOf(second, start));
-    EXPECT_FALSE(sessions.TokenOf("guessed", start));
-    EXPECT_FALSE(sessions.TokenOf(first, start + std::chrono::hours(2)));
-    EXPECT_FALSE(sessions.TokenOf(first, start)) << "an expired session stays closed";
+    const std::string first = sessions.Open("hash", start), second = sessions.Open("hash", start);
+    ASSERT_TRUE(sessions.TokenOf(first, "hash", start));
+    EXPECT_NE(*sessions.TokenOf(first, "hash", start), *sessions.TokenOf(second, "hash", start));
+    EXPECT_FALSE(sessions.TokenOf("guessed", "hash", start));
+    EXPECT_FALSE(sessions.TokenOf(first, "hash", start + std::chrono::hours(2)));
+    EXPECT_FALSE(sessions.TokenOf(first, "hash", start)) << "an expired session stays closed";
     sessions.Close(second);
-    EXPECT_FALSE(sessions.TokenOf(second, start));
+    EXPECT_FALSE(sessions.TokenOf(second, "hash", start));
+}
+
+TEST(Sessions, ANewPasswordEndsEverySessionOpenedBeforeIt) {
+    Sessions sessions(std::chrono::hours(1));
+    const std::string underToken = sessions.Open(""), underOld = sessions.Open("old");
+    EXPECT_FALSE(sessions.TokenOf(underToken, "new"));
+    EXPECT_FALSE(sessions.TokenOf(underOld, "new"));
+    EXPECT_FALSE(sessions.TokenOf(underOld, "old")) << "a session ended stays ended";
+    const std::string underNew = sessions.Open("new");
+    EXPECT_TRUE(sessions.TokenOf(underNew, "new"));
 }
 
 TEST(ListenAddress, ParsesAddressAndPort) {

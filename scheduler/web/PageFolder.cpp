@@ -1,0 +1,29 @@
+#include "scheduler/web/PageFolder.h"
+
+#include <filesystem>
+#include <fstream>
+
+#include "scheduler/PrivateFiles.h"
+
+namespace schedule::web {
+
+PageFolder PageFolderOf(const std::string& databasePath) {
+    const std::filesystem::path database(databasePath);
+    const std::filesystem::path folder = database.parent_path() / (database.stem().string() + "-page");
+    return {folder.string(), (folder / "address").string(), (folder / "temporary").string()};
+}
+
+void PreparePageFolder(const PageFolder& folder) {
+    MakePrivateFolders(folder.Folder);
+    std::filesystem::remove_all(folder.Temporaries);
+    MakePrivateFolders(folder.Temporaries);
+}
+
+std::optional<std::string> RunningPageAddress(const PageFolder& folder) {
+    std::ifstream file(folder.Address);
+    std::string address;
+    if (!std::getline(file, address) || address.empty()) return std::nullopt;
+    return address;
+}
+
+}  // namespace schedule::web

@@ -1,0 +1,37 @@
+#include "scheduler/web/ServedFile.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+
+namespace schedule::web {
+
+std::optional<ServedFile> ServedFile::Open(const std::string& path) {
+    // Not blocking: a pipe put at the name would hold the request forever.
+    const int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return std::nullopt;
+    std::shared_ptr<const int> descriptor(new int(fd), [](const int* owned) {
+        close(*owned);
+        delete owned;
+    });
+    struct stat info;
+    // A file of another account is none of the owner's recordings, whatever the database says.
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_uid != geteuid()) return std::nullopt;
+    return ServedFile(std::move(descriptor), static_cast<uint64_t>(info.st_size));
+}
+
+bool ServedFile::Send(uint64_t offset, uint64_t length, const std::function<bool(const char*, size_t)>& write) const {
+    char buffer[64 * 1024];
+    while (length > 0) {
+        const ssize_t got = pread(*descriptor_, buffer, static_cast<size_t>(std::min<uint64_t>(length, sizeof buffer)),
+                                  static_cast<off_t>(offset));
+        if (got <= 0 || !write(buffer, static_cast<size_t>(got))) return false;
+        offset += static_cast<uint64_t>(got);
+        length -= static_cast<uint64_t>(got);
+    }
+    return true;
+}
+
+}  // namespace schedule::web
