@@ -4,6 +4,8 @@
 #include <fstream>
 #include <stdexcept>
 
+#include "scheduler/PrivateFiles.h"
+
 namespace schedule {
 
 namespace {
@@ -16,15 +18,8 @@ std::filesystem::path TroubleFile(const std::string& databasePath) {
 }  // namespace
 
 void KeepDatabaseTrouble(const std::string& databasePath, const DatabaseTrouble& trouble) {
-    // Written whole then renamed: a reader never sees half of it.
-    const std::filesystem::path file = TroubleFile(databasePath);
-    const std::filesystem::path fresh = file.string() + ".new";
-    {
-        std::ofstream out(fresh, std::ios::trunc);
-        out << ToUnix(trouble.At) << '\n' << trouble.Error << '\n';
-        if (!out.flush()) throw std::runtime_error("cannot write " + fresh.string());
-    }
-    std::filesystem::rename(fresh, file);
+    // Written whole then renamed, for the owner alone: a reader never sees half of it.
+    WritePrivateFile(TroubleFile(databasePath).string(), std::to_string(ToUnix(trouble.At)) + '\n' + trouble.Error + '\n');
 }
 
 void ClearDatabaseTrouble(const std::string& databasePath) {

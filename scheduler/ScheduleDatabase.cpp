@@ -46,7 +46,9 @@ SQLite::Database OpenScheduleDatabase(const std::string& path) {
     // The schedule and its logs are the owner's alone: SQLite gives its journal the
     // database's mode.
     if (!folder.empty()) MakePrivateFolders(folder.string());
-    MakePrivateFileIfMissing(path);
+    // A database the owner reaches through a link of theirs is opened as it is; a new one
+    // is made for the owner alone, and a link to nothing is refused rather than followed.
+    if (!std::filesystem::exists(path)) MakePrivateFileIfMissing(path);
     try {
         SQLite::Database database(path, SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE, kBusyTimeoutMs);
         // Reading first: a file that is not a database, or a database of a newer

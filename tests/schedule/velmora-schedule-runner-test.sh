@@ -289,9 +289,14 @@ stopped() {
   echo $? >"$work/stopped.later.status"
   for ((i = 0; i < 50; i++)); do grep -q 'the page is at' "$work/stopped.run" && break; sleep 0.1; done
   page=$(grep -o 'http://[0-9.:]*' "$work/stopped.run" | head -1)
-  token=$(curl -s "$page/api/session" | python3 -c 'import json, sys; print(json.load(sys.stdin)["token"])')
-  curl -s -o "$work/stopped.page" -w '%{http_code}' --data-binary '' -H "X-Velmora-Token: $token" -H "Origin: $page" \
-    "$page/api/recordings/2/stop" >"$work/stopped.page.status"
+  # The owner's session, opened with the token of the address serve gives its owner.
+  token=$("$schedule" --db "$db" serve --url | sed 's/.*?token=//')
+  curl -s -c "$work/stopped.cookies" -o /dev/null -H "Origin: $page" -H 'Content-Type: application/json' \
+    --data-binary "{\"token\": \"$token\"}" "$page/api/login"
+  token=$(curl -s -b "$work/stopped.cookies" "$page/api/session" |
+    python3 -c 'import json, sys; print(json.load(sys.stdin)["token"])')
+  curl -s -b "$work/stopped.cookies" -o "$work/stopped.page" -w '%{http_code}' --data-binary '' \
+    -H "X-Velmora-Token: $token" -H "Origin: $page" "$page/api/recordings/2/stop" >"$work/stopped.page.status"
   wait_for "$db" "SELECT count(*) FROM recordings WHERE state IN ('done', 'partial')" 2 150
   query "$db" "SELECT id || ',' || state || ',' || reason FROM recordings ORDER BY id" >"$work/stopped.states"
   "$schedule" --db "$db" remove 1 >"$work/stopped.remove" 2>&1
