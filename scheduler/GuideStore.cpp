@@ -170,6 +170,12 @@ GuideImportCounts ImportGuide(SQLite::Database& database, const std::string& loc
     return counts;
 }
 
+size_t PruneGuide(SQLite::Database& database, TimePoint endedBefore) {
+    SQLite::Statement prune(database, "DELETE FROM programmes WHERE COALESCE(stop, start + 1) < :before");
+    prune.bind(":before", ToUnix(endedBefore));
+    return static_cast<size_t>(prune.exec());
+}
+
 namespace {
 
 constexpr const char* kAiringColumns =
@@ -202,17 +208,35 @@ Airing AiringRow(SQLite::Statement& query) {
 
 }  // namespace
 
-std::vector<Airing> FindAirings(SQLite::Database& database, const std::string& title,
-                                std::optional<int64_t> channelId, TimePoint now) {
+namespace {
+
+// The airings of a title to come, earliest first: read along the index on (title_key, start).
+SQLite::Statement AiringsOfTitle(SQLite::Database& database, const std::string& title, std::optional<int64_t> channelId,
+                                 TimePoint now, const std::string& limit) {
     SQLite::Statement query(database, std::string(kAiringColumns) +
                                           "WHERE p.title_key = :title AND p.stop > :now AND (:channel IS NULL OR c.id = :channel) "
-                                          "ORDER BY p.start, c.name");
+                                          "ORDER BY p.start, c.name" + limit);
     query.bind(":title", FoldCase(title));
     query.bind(":now", ToUnix(now));
     if (channelId) query.bind(":channel", *channelId);
+    return query;
+}
+
+}  // namespace
+
+std::vector<Airing> FindAirings(SQLite::Database& database, const std::string& title,
+                                std::optional<int64_t> channelId, TimePoint now) {
+    SQLite::Statement query = AiringsOfTitle(database, title, channelId, now, "");
     std::vector<Airing> airings;
     while (query.executeStep()) airings.push_back(AiringRow(query));
     return airings;
+}
+
+std::optional<Airing> FirstAiring(SQLite::Database& database, const std::string& title,
+                                  std::optional<int64_t> channelId, TimePoint now) {
+    SQLite::Statement query = AiringsOfTitle(database, title, channelId, now, " LIMIT 1");
+    if (!query.executeStep()) return std::nullopt;
+    return AiringRow(query);
 }
 
 std::optional<Airing> FindAiring(SQLite::Database& database, int64_t programmeId) {

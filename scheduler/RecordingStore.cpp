@@ -231,12 +231,22 @@ std::vector<PendingWindow> PendingWindows(SQLite::Database& database) {
     return windows;
 }
 
-std::optional<Recording> FindRecording(SQLite::Database& database, int64_t id) {
+void ForEachRecordingOf(SQLite::Database& database, const std::vector<int64_t>& ids,
+                        const std::function<void(const Recording&)>& visit) {
     SQLite::Statement query(database, std::string(kSelectRecordings) + "WHERE r.id = :id AND r.state <> :cancelled");
-    query.bind(":id", id);
     BindState(query, ":cancelled", RecordingState::Cancelled);
-    if (!query.executeStep()) return std::nullopt;
-    return RecordingFrom(query, RecordingColumns(query));
+    const RecordingColumns columns(query);
+    for (int64_t id : ids) {
+        query.reset();
+        query.bind(":id", id);
+        if (query.executeStep()) visit(RecordingFrom(query, columns));
+    }
+}
+
+std::optional<Recording> FindRecording(SQLite::Database& database, int64_t id) {
+    std::optional<Recording> found;
+    ForEachRecordingOf(database, {id}, [&found](const Recording& recording) { found = recording; });
+    return found;
 }
 
 std::optional<Recording> RemoveRecording(SQLite::Database& database, int64_t id) {

@@ -90,6 +90,9 @@ std::vector<Recording> ListRecordings(SQLite::Database& database);
 // The recordings the runner has to start or watch: scheduled or running, earliest window first.
 std::vector<Recording> PendingRecordings(SQLite::Database& database);
 std::optional<Recording> FindRecording(SQLite::Database& database, int64_t id);
+// The recordings of those ids not cancelled, in the ids' order; each looked up by its key.
+void ForEachRecordingOf(SQLite::Database& database, const std::vector<int64_t>& ids,
+                        const std::function<void(const Recording&)>& visit);
 
 // What tuners a pending recording needs, and nothing more: read at each start the runner weighs.
 struct PendingWindow {

@@ -192,6 +192,17 @@ constexpr const char* kSteps[] = {
     ALTER TABLE recordings ADD COLUMN space_warning TEXT NOT NULL DEFAULT '';
     CREATE TABLE IF NOT EXISTS web_password(id INTEGER PRIMARY KEY CHECK(id = 1), hash TEXT NOT NULL);
     )",
+    // 8: what a guide day, a guide import and the pruning of the guide's past read, through
+    // indexes rather than the whole guide: programmes by their end (one without a stop ends
+    // a second after its start), by import, and those still without a stop; recordings by
+    // their start, for the programmes of a day that are planned; channels in the page's order.
+    R"(
+    CREATE INDEX programmes_by_end ON programmes(COALESCE(stop, start + 1));
+    CREATE INDEX programmes_by_generation ON programmes(generation);
+    CREATE INDEX programmes_without_stop ON programmes(guide_channel_id, start) WHERE stop IS NULL;
+    CREATE INDEX recordings_by_start ON recordings(start);
+    CREATE INDEX channels_by_name_nocase ON channels(name COLLATE NOCASE);
+    )",
 };
 
 }  // namespace

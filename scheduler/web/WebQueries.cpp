@@ -3,6 +3,7 @@
 #include <SQLiteCpp/Statement.h>
 #include <SQLiteCpp/Transaction.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <set>
 #include <sstream>
@@ -82,37 +83,60 @@ std::string ReportOfUpload(std::string report, const std::string& path, const st
 }  // namespace
 
 json GuideBetween(SQLite::Database& database, TimePoint from, TimePoint to, TimePoint now) {
-    const std::vector<Recording> recordings = ListRecordings(database);
-    const std::set<int64_t> conflicts = RecordingsThatGiveWay(database, now);
-    // A programme is planned when a recording of its channel starts when it does.
-    std::map<std::pair<int64_t, int64_t>, const Recording*> planned;
-    for (const Recording& recording : recordings)
-        if (recording.Stop > from && recording.Start < to) planned[{recording.ChannelId, ToUnix(recording.Start)}] = &recording;
-
     json channels = json::array();
     std::map<int64_t, size_t> rowOfChannel;
     SQLite::Statement channelQuery(database,
-                                   "SELECT DISTINCT c.id AS id, c.name AS name FROM channels c "
-                                   "JOIN guide_channels g ON g.channel_id = c.id ORDER BY c.name COLLATE NOCASE");
+                                   "SELECT c.id AS id, c.name AS name FROM channels c WHERE EXISTS "
+                                   "(SELECT 1 FROM guide_channels g WHERE g.channel_id = c.id) ORDER BY c.name COLLATE NOCASE");
     while (channelQuery.executeStep()) {
         rowOfChannel[channelQuery.getColumn("id").getInt64()] = channels.size();
         channels.push_back({{"id", channelQuery.getColumn("id").getInt64()},
                             {"name", channelQuery.getColumn("name").getString()},
                             {"programmes", json::array()}});
     }
+    // Read along the index on the programmes' end, which bounds the day's window from below;
+    // each channel's few programmes are put in the order of their start afterwards.
     SQLite::Statement query(database, std::string(kProgrammeColumns) +
-                                          "WHERE p.start < :to AND COALESCE(p.stop, p.start + 1) > :from ORDER BY p.start");
+                                          "WHERE COALESCE(p.stop, p.start + 1) > :from AND p.start < :to "
+                                          "ORDER BY COALESCE(p.stop, p.start + 1)");
     query.bind(":from", ToUnix(from));
     query.bind(":to", ToUnix(to));
+    int64_t earliestStart = ToUnix(to);
+    // A programme is planned when a recording of its channel starts when it does.
+    std::map<std::pair<int64_t, int64_t>, json*> programmeAt;
     while (query.executeStep()) {
         json programme = ProgrammeRow(query);
-        const auto found = planned.find({programme["channelId"].get<int64_t>(), programme["start"].get<int64_t>()});
-        if (found != planned.end()) {
-            programme["recording"] = found->second->Id;
-            programme["state"] = found->second->State;
-            programme["conflict"] = conflicts.count(found->second->Id) > 0;
-        }
-        channels[rowOfChannel.at(programme["channelId"].get<int64_t>())]["programmes"].push_back(std::move(programme));
+        const int64_t channelId = programme["channelId"].get<int64_t>(), start = programme["start"].get<int64_t>();
+        earliestStart = std::min(earliestStart, start);
+        channels[rowOfChannel.at(channelId)]["programmes"].push_back(std::move(programme));
+    }
+    for (json& channel : channels) {
+        json& programmes = channel["programmes"];
+        std::stable_sort(programmes.begin(), programmes.end(),
+                         [](const json& a, const json& b) { return a["start"].get<int64_t>() < b["start"].get<int64_t>(); });
+        for (json& programme : programmes)
+            programmeAt[{programme["channelId"].get<int64_t>(), programme["start"].get<int64_t>()}] = &programme;
+    }
+    if (programmeAt.empty()) return {{"from", ToUnix(from)}, {"to", ToUnix(to)}, {"now", ToUnix(now)}, {"channels", std::move(channels)}};
+
+    // Only the recordings that start within the day's programmes, found by their start.
+    const std::set<int64_t> conflicts = RecordingsThatGiveWay(database, now);
+    SQLite::Statement planned(database,
+                              "SELECT id, channel_id, start, state FROM recordings "
+                              "WHERE start >= :earliest AND start < :to AND stop > :from "
+                              "AND (state <> :cancelled OR reason <> '') ORDER BY start, id");
+    planned.bind(":earliest", earliestStart);
+    planned.bind(":to", ToUnix(to));
+    planned.bind(":from", ToUnix(from));
+    planned.bind(":cancelled", std::string(StateName(RecordingState::Cancelled)));
+    while (planned.executeStep()) {
+        const auto found = programmeAt.find({planned.getColumn("channel_id").getInt64(), planned.getColumn("start").getInt64()});
+        if (found == programmeAt.end()) continue;
+        const int64_t id = planned.getColumn("id").getInt64();
+        json& programme = *found->second;
+        programme["recording"] = id;
+        programme["state"] = StateNamed(planned.getColumn("state").getString());
+        programme["conflict"] = conflicts.count(id) > 0;
     }
     return {{"from", ToUnix(from)}, {"to", ToUnix(to)}, {"now", ToUnix(now)}, {"channels", std::move(channels)}};
 }

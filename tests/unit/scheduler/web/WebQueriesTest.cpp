@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 
 #include "scheduler/ChannelStore.h"
 #include "recorder/console/ConsoleSummary.h"
@@ -114,6 +115,23 @@ TEST_F(WebQueriesTest, RecordPlansOnceAndRefusesTheSameAiringTwice) {
         for (const json& item : channel["programmes"])
             if (item.contains("recording")) planned.push_back(item["title"]);
     EXPECT_EQ(planned, std::vector<std::string>{"Karambolage"});
+}
+
+TEST_F(WebQueriesTest, AGuideDayHoldsWhatOverlapsItEachChannelInTheOrderOfTheStarts) {
+    // A long programme with a short one inside it: the short one ends first, yet comes second.
+    auto programme = [&](int startMinutes, int stopMinutes, const char* title) {
+        return std::string("<programme channel=\"tcv.test\" start=\"") + XmltvTime(now + std::chrono::minutes(startMinutes)) +
+               "\" stop=\"" + XmltvTime(now + std::chrono::minutes(stopMinutes)) + "\"><title>" + title + "</title></programme>";
+    };
+    ImportGuide(database, folder.Write("more.xml", "<?xml version=\"1.0\" encoding=\"UTF-8\"?><tv>" +
+                                                       programme(400, 450, "Avant") + programme(420, 720, "Long") +
+                                                       programme(480, 540, "Court") + programme(570, 600, "Après") + "</tv>"));
+    const json day = GuideBetween(database, now + std::chrono::minutes(450), now + std::chrono::minutes(570), now);
+    std::map<std::string, std::vector<std::string>> titles;
+    for (const json& channel : day["channels"])
+        for (const json& item : channel["programmes"]) titles[channel["name"]].push_back(item["title"]);
+    EXPECT_EQ(titles["Télé Ça Va"], (std::vector<std::string>{"Long", "Court"}));
+    EXPECT_EQ(titles["Arte"], std::vector<std::string>{});
 }
 
 TEST_F(WebQueriesTest, ARecordingPlannedFromThePageKeepsItsEpisode) {
