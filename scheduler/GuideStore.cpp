@@ -73,14 +73,14 @@ GuideImportCounts ImportGuide(SQLite::Database& database, const std::string& loc
     SQLite::Statement addProgramme(
         database,
         "INSERT INTO programmes(guide_channel_id, start, stop, title, title_key, sub_title, description, episode, "
-        "season, episode_number, part, is_new, previously_shown, generation) "
+        "season, episode_number, part, is_new, previously_shown, generation, search_key) "
         "VALUES(:channel, :start, :stop, :title, :title_key, :sub_title, :description, :episode, :season, "
-        ":episode_number, :part, :new, :previously_shown, :generation) "
+        ":episode_number, :part, :new, :previously_shown, :generation, :search_key) "
         "ON CONFLICT(guide_channel_id, start) DO UPDATE SET stop = excluded.stop, title = excluded.title, "
         "title_key = excluded.title_key, sub_title = excluded.sub_title, description = excluded.description, "
         "episode = excluded.episode, season = excluded.season, episode_number = excluded.episode_number, "
         "part = excluded.part, is_new = excluded.is_new, previously_shown = excluded.previously_shown, "
-        "generation = excluded.generation");
+        "generation = excluded.generation, search_key = excluded.search_key");
 
     // The guide's channels and their names: the memory this takes grows with channels, not programmes.
     std::unordered_map<std::string, std::vector<std::string>> declared;
@@ -136,6 +136,7 @@ GuideImportCounts ImportGuide(SQLite::Database& database, const std::string& loc
             addProgramme.bind(":new", programme.New ? 1 : 0);
             addProgramme.bind(":previously_shown", programme.PreviouslyShown ? 1 : 0);
             addProgramme.bind(":generation", generation);
+            addProgramme.bind(":search_key", SearchKey(programme.Title, programme.SubTitle, programme.Description));
             addProgramme.exec();
             addProgramme.reset();
         });

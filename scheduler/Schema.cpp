@@ -196,7 +196,10 @@ constexpr const char* kSteps[] = {
     // indexes rather than the whole guide: programmes by their end (one without a stop ends
     // a second after its start), by import, and those still without a stop; recordings by
     // their start, for the programmes of a day that are planned; channels in the page's order.
+    // A programme's title, sub-title and description folded for searches, once at import.
     R"(
+    ALTER TABLE programmes ADD COLUMN search_key TEXT NOT NULL DEFAULT '';
+    UPDATE programmes SET search_key = search_key(title, sub_title, description);
     CREATE INDEX programmes_by_end ON programmes(COALESCE(stop, start + 1));
     CREATE INDEX programmes_by_generation ON programmes(generation);
     CREATE INDEX programmes_without_stop ON programmes(guide_channel_id, start) WHERE stop IS NULL;

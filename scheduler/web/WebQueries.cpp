@@ -144,19 +144,32 @@ json GuideBetween(SQLite::Database& database, TimePoint from, TimePoint to, Time
 json SearchProgrammes(SQLite::Database& database, const std::string& text, TimePoint now, size_t limit) {
     const std::string wanted = FoldForSearch(text);
     json found = json::array();
-    if (wanted.empty()) return found;
+    if (wanted.empty() || limit == 0) return found;
+    // The programmes not ended, along the index on their end, matched on the key folded at
+    // import; the earliest `limit` starts are kept as they come.
     SQLite::Statement query(database, std::string(kProgrammeColumns) +
-                                          "WHERE COALESCE(p.stop, p.start + 1) > :now ORDER BY p.start");
+                                          "WHERE COALESCE(p.stop, p.start + 1) > :now AND instr(p.search_key, :wanted) > 0 "
+                                          "ORDER BY COALESCE(p.stop, p.start + 1)");
     query.bind(":now", ToUnix(now));
-    while (query.executeStep() && found.size() < limit) {
-        for (const char* column : {"title", "sub_title", "description"}) {
-            if (FoldForSearch(query.getColumn(column).getString()).find(wanted) == std::string::npos) continue;
-            json programme = ProgrammeRow(query);
-            programme["channel"] = query.getColumn("channel_name").getString();
-            found.push_back(std::move(programme));
-            break;
+    query.bind(":wanted", wanted);
+    const auto earlier = [](const json& a, const json& b) {
+        return std::pair(a["start"].get<int64_t>(), a["id"].get<int64_t>()) < std::pair(b["start"].get<int64_t>(), b["id"].get<int64_t>());
+    };
+    std::vector<json> earliest;  // a heap, the latest start on top
+    while (query.executeStep()) {
+        json programme = ProgrammeRow(query);
+        programme["channel"] = query.getColumn("channel_name").getString();
+        if (earliest.size() == limit) {
+            if (!earlier(programme, earliest.front())) continue;
+            std::pop_heap(earliest.begin(), earliest.end(), earlier);
+            earliest.back() = std::move(programme);
+        } else {
+            earliest.push_back(std::move(programme));
         }
+        std::push_heap(earliest.begin(), earliest.end(), earlier);
     }
+    std::sort_heap(earliest.begin(), earliest.end(), earlier);
+    for (json& programme : earliest) found.push_back(std::move(programme));
     return found;
 }
 

@@ -152,7 +152,7 @@ TEST_F(QueryPlans, ListAddAndTheRunnersQueriesUseIndexes) {
 }
 
 // What these answer is a few rows: none of their queries reads the history, not even in order.
-TEST_F(QueryPlans, AddRemoveAGuideDayAndAGuideImportReadOnlyWhatTheyAnswer) {
+TEST_F(QueryPlans, AddRemoveAGuideDayASearchAndAGuideImportReadOnlyWhatTheyAnswer) {
     std::ostringstream out, warnings;
     const auto environment = [](const char*) -> const char* { return nullptr; };
     AddRequest single;
@@ -180,6 +180,8 @@ TEST_F(QueryPlans, AddRemoveAGuideDayAndAGuideImportReadOnlyWhatTheyAnswer) {
     const TimePoint now = Now();
     const nlohmann::json day = web::GuideBetween(database, now - std::chrono::hours(2), now + std::chrono::hours(22), now);
     ASSERT_FALSE(day["channels"].empty());
+    EXPECT_FALSE(web::SearchProgrammes(database, "titre 7", now).empty());
+    EXPECT_TRUE(web::SearchProgrammes(database, "nowhere to be found", now).empty());
     ImportGuideCommand(database, folder / "guide.xml", out, {});
     sqlite3_trace_v2(database.getHandle(), 0, nullptr, nullptr);
 

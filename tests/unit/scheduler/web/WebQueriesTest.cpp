@@ -80,6 +80,7 @@ TEST_F(WebQueriesTest, SearchIgnoresAccentsAndCaseInTitlesAndDescriptionsOfProgr
     struct Case {
         const char* text;
         std::vector<std::string> titles;
+        size_t limit = 200;
     };
     const Case cases[] = {
         {"meteo", {"Météo des neiges", "Météo des neiges"}},
@@ -87,10 +88,13 @@ TEST_F(WebQueriesTest, SearchIgnoresAccentsAndCaseInTitlesAndDescriptionsOfProgr
         {"france", {"Karambolage"}},
         {"deja passe", {}},
         {"", {}},
+        // The earliest starts are those kept, in the order of their start.
+        {"e", {"Météo des neiges", "Karambolage"}, 2},
+        {"e", {"Météo des neiges", "Karambolage", "Météo des neiges"}, 3},
     };
     for (const Case& c : cases) {
         std::vector<std::string> titles;
-        for (const json& programme : SearchProgrammes(database, c.text, now)) titles.push_back(programme["title"]);
+        for (const json& programme : SearchProgrammes(database, c.text, now, c.limit)) titles.push_back(programme["title"]);
         EXPECT_EQ(titles, c.titles) << c.text;
     }
 }
