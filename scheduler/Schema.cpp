@@ -195,7 +195,8 @@ constexpr const char* kSteps[] = {
     // 8: what a guide day, a guide import and the pruning of the guide's past read, through
     // indexes rather than the whole guide: programmes by their end (one without a stop ends
     // a second after its start), by import, and those still without a stop; recordings by
-    // their start, for the programmes of a day that are planned; channels in the page's order.
+    // their start, for the programmes of a day that are planned, and by the end of their
+    // launch, for the page's refresh; channels in the page's order.
     // A programme's title, sub-title and description folded for searches, once at import.
     R"(
     ALTER TABLE programmes ADD COLUMN search_key TEXT NOT NULL DEFAULT '';
@@ -204,6 +205,7 @@ constexpr const char* kSteps[] = {
     CREATE INDEX programmes_by_generation ON programmes(generation);
     CREATE INDEX programmes_without_stop ON programmes(guide_channel_id, start) WHERE stop IS NULL;
     CREATE INDEX recordings_by_start ON recordings(start);
+    CREATE INDEX recordings_by_end ON recordings(ended_at) WHERE ended_at IS NOT NULL;
     CREATE INDEX channels_by_name_nocase ON channels(name COLLATE NOCASE);
     )",
 };

@@ -226,12 +226,11 @@ json RecordProgramme(SQLite::Database& database, const RecordOrder& order, const
     return {{"added", added}, {"conflicts", givingWay}, {"profileKnown", warnings.str().empty()}};
 }
 
-json RecordingsList(SQLite::Database& database, SizeSamples& samples, TimePoint now) {
-    const std::vector<Recording> recordings = ListRecordings(database);
+json RecordingsList(SQLite::Database& database, SizeSamples& samples, TimePoint now, const RecordingsAsked& asked) {
     const std::set<int64_t> conflicts = RecordingsThatGiveWay(database, now);
     std::set<int64_t> running;
     json list = json::array();
-    for (const Recording& recording : recordings) {
+    const auto add = [&](const Recording& recording) {
         json item = {{"id", recording.Id},
                      {"channel", recording.ChannelName},
                      {"title", recording.Title},
@@ -263,11 +262,29 @@ json RecordingsList(SQLite::Database& database, SizeSamples& samples, TimePoint 
             item["samples"] = std::move(plot);
         }
         list.push_back(std::move(item));
+    };
+    json more = nullptr;
+    if (!asked.FinishedBefore) {
+        ForEachInState(database, RecordingState::Scheduled, add);
+        ForEachInState(database, RecordingState::Running, add);
+        samples.KeepOnly(running);
     }
-    samples.KeepOnly(running);
+    if (asked.ChangedSince) {
+        ForEachEndedSince(database, *asked.ChangedSince, add);
+    } else {
+        size_t finished = 0;
+        std::optional<ListPosition> last;
+        ForEachFinished(database, asked.FinishedBefore, asked.PageSize, [&](const Recording& recording) {
+            add(recording);
+            ++finished;
+            last = ListPosition{recording.WindowStart(), recording.Id};
+        });
+        if (finished == asked.PageSize && last) more = {{"start", ToUnix(last->WindowStart)}, {"id", last->Id}};
+    }
     const std::optional<DatabaseTrouble> trouble = ReadDatabaseTrouble(database.getFilename());
     return {{"now", ToUnix(now)},
             {"recordings", std::move(list)},
+            {"more", std::move(more)},
             {"databaseTrouble", trouble ? json(DatabaseTroubleText(*trouble)) : json(nullptr)}};
 }
 

@@ -152,7 +152,7 @@ TEST_F(QueryPlans, ListAddAndTheRunnersQueriesUseIndexes) {
 }
 
 // What these answer is a few rows: none of their queries reads the history, not even in order.
-TEST_F(QueryPlans, AddRemoveAGuideDayASearchAndAGuideImportReadOnlyWhatTheyAnswer) {
+TEST_F(QueryPlans, AddRemoveAGuideDayASearchARecordingsPageAndAGuideImportReadOnlyWhatTheyAnswer) {
     std::ostringstream out, warnings;
     const auto environment = [](const char*) -> const char* { return nullptr; };
     AddRequest single;
@@ -182,6 +182,15 @@ TEST_F(QueryPlans, AddRemoveAGuideDayASearchAndAGuideImportReadOnlyWhatTheyAnswe
     ASSERT_FALSE(day["channels"].empty());
     EXPECT_FALSE(web::SearchProgrammes(database, "titre 7", now).empty());
     EXPECT_TRUE(web::SearchProgrammes(database, "nowhere to be found", now).empty());
+    web::SizeSamples samples;
+    const nlohmann::json firstPage = web::RecordingsList(database, samples, now);
+    ASSERT_FALSE(firstPage["more"].is_null());
+    web::RecordingsAsked nextPage;
+    nextPage.FinishedBefore = ListPosition{FromUnix(firstPage["more"]["start"].get<int64_t>()), firstPage["more"]["id"].get<int64_t>()};
+    web::RecordingsList(database, samples, now, nextPage);
+    web::RecordingsAsked refresh;
+    refresh.ChangedSince = now - std::chrono::minutes(1);
+    web::RecordingsList(database, samples, now, refresh);
     ImportGuideCommand(database, folder / "guide.xml", out, {});
     sqlite3_trace_v2(database.getHandle(), 0, nullptr, nullptr);
 

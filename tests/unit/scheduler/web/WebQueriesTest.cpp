@@ -138,6 +138,45 @@ TEST_F(WebQueriesTest, AGuideDayHoldsWhatOverlapsItEachChannelInTheOrderOfTheSta
     EXPECT_EQ(titles["Arte"], std::vector<std::string>{});
 }
 
+TEST_F(WebQueriesTest, RecordingsComeInPagesAndARefreshHoldsOnlyWhatIsPendingOrEndedSince) {
+    // Five finished an hour apart, the latest ended a minute ago; one to come; one cancelled alone.
+    {
+        RecordingWriter writer(database);
+        for (int hoursAgo : {5, 4, 3, 2, 1, -2, 7}) {
+            RecordingPlan plan;
+            plan.ChannelId = 1;
+            plan.Title = std::to_string(hoursAgo);
+            plan.Start = now - std::chrono::hours(hoursAgo);
+            plan.Stop = plan.Start + std::chrono::minutes(30);
+            plan.File = folder / (plan.Title + ".ts");
+            writer.Insert(plan);
+        }
+        database.exec("UPDATE recordings SET state = 'done', ended_at = stop WHERE start < unixepoch()");
+        database.exec("UPDATE recordings SET state = 'cancelled' WHERE title = '7'");
+        database.exec("UPDATE recordings SET ended_at = unixepoch() - 60 WHERE title = '1'");
+    }
+    const auto titles = [](const json& answer) {
+        std::vector<std::string> listed;
+        for (const json& recording : answer["recordings"]) listed.push_back(recording["title"]);
+        return listed;
+    };
+    RecordingsAsked asked;
+    asked.PageSize = 2;
+    json answer = RecordingsList(database, samples, now, asked);
+    EXPECT_EQ(titles(answer), (std::vector<std::string>{"-2", "1", "2"}));
+    std::vector<std::string> finished;
+    while (!answer["more"].is_null()) {
+        asked.FinishedBefore = ListPosition{FromUnix(answer["more"]["start"].get<int64_t>()), answer["more"]["id"].get<int64_t>()};
+        answer = RecordingsList(database, samples, now, asked);
+        for (const std::string& title : titles(answer)) finished.push_back(title);
+    }
+    EXPECT_EQ(finished, (std::vector<std::string>{"3", "4", "5"}));
+
+    RecordingsAsked refresh;
+    refresh.ChangedSince = now - std::chrono::minutes(5);
+    EXPECT_EQ(titles(RecordingsList(database, samples, now, refresh)), (std::vector<std::string>{"-2", "1"}));
+}
+
 TEST_F(WebQueriesTest, ARecordingPlannedFromThePageKeepsItsEpisode) {
     const json added = RecordProgramme(database, {ProgrammeId("Dessous des cartes"), RecordMode::Once, {}, {}, {}},
                                        "", NoEnvironment, now);
@@ -178,15 +217,22 @@ TEST_F(WebQueriesTest, ARuleChangeReachesItsRecordingsToComeButNotAFinishedOne) 
     const int64_t rule = RulesList(database, now)[0]["id"];
     json recordings = RecordingsList(database, samples, now)["recordings"];
     ASSERT_EQ(recordings.size(), 2u);
-    database.exec("UPDATE recordings SET state = 'failed' WHERE id = " + recordings[0]["id"].dump());
+    const int64_t failed = recordings[0]["id"], toCome = recordings[1]["id"];
+    database.exec("UPDATE recordings SET state = 'failed' WHERE id = " + std::to_string(failed));
+    // The page lists those to come before the finished ones: each is found by its id.
+    const auto listed = [&](int64_t id) {
+        const json answer = RecordingsList(database, samples, now);
+        for (const json& recording : answer["recordings"])
+            if (recording["id"] == id) return recording;
+        return json();
+    };
 
     ChangeRule(database, rule, {7, 3, std::string("Copie TS"), std::nullopt}, "", NoEnvironment, now);
     EXPECT_EQ(RulesList(database, now)[0]["pre"], 7);
-    recordings = RecordingsList(database, samples, now)["recordings"];
-    ASSERT_EQ(recordings.size(), 2u);
-    EXPECT_EQ(recordings[0]["pre"], 2) << "ended: as it was";
-    EXPECT_EQ(recordings[1]["pre"], 7);
-    EXPECT_EQ(recordings[1]["post"], 3);
+    ASSERT_EQ(RecordingsList(database, samples, now)["recordings"].size(), 2u);
+    EXPECT_EQ(listed(failed)["pre"], 2) << "ended: as it was";
+    EXPECT_EQ(listed(toCome)["pre"], 7);
+    EXPECT_EQ(listed(toCome)["post"], 3);
 
     struct Refused {
         int64_t id;
@@ -197,7 +243,7 @@ TEST_F(WebQueriesTest, ARuleChangeReachesItsRecordingsToComeButNotAFinishedOne) 
     for (const Refused& c : refused)
         EXPECT_EQ(RefusalStatus([&] { ChangeRule(database, c.id, c.change, "", NoEnvironment, now); }), c.status)
             << "rule " << c.id;
-    EXPECT_EQ(RecordingsList(database, samples, now)["recordings"][1]["pre"], 7);
+    EXPECT_EQ(listed(toCome)["pre"], 7);
 }
 
 TEST_F(WebQueriesTest, SettingsArePageAndCommandsAlike) {
