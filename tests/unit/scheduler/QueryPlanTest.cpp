@@ -43,6 +43,7 @@ protected:
     TemporaryFolder folder;
     SQLite::Database database = OpenScheduleDatabase(folder / "schedule.db");
     std::set<std::string> ran;
+    enum class Listing { Allowed, Refused };
 
     void SetUp() override {
         std::vector<ChannelEntry> channels;
@@ -76,6 +77,37 @@ protected:
         sqlite3_trace_v2(database.getHandle(), SQLITE_TRACE_STMT, Remember, &ran);
     }
 
+    // An add of one recording by channel and times, or of a guide title (`every` of each airing).
+    AddRequest ByTimes() const {
+        AddRequest single;
+        single.Channel = "chaîne 3";
+        single.Start = "+2h";
+        single.Duration = "30m";
+        single.Profile = "";
+        single.Folder = folder.Path();
+        return single;
+    }
+    AddRequest ByTitle(const std::string& title, bool every) const {
+        AddRequest byTitle;
+        byTitle.GuideTitle = title;
+        byTitle.Every = every;
+        byTitle.Profile = "";
+        byTitle.Folder = folder.Path();
+        return byTitle;
+    }
+
+    // Stops catching queries and explains each caught.
+    void ExpectEachRanQueryCheap(Listing listing) {
+        sqlite3_trace_v2(database.getHandle(), 0, nullptr, nullptr);
+        size_t explained = 0;
+        for (const std::string& sql : ran) {
+            if (!IsQuery(sql)) continue;
+            ++explained;
+            EXPECT_EQ(CostlySteps(sql, listing), std::vector<std::string>{}) << sql;
+        }
+        EXPECT_GT(explained, 10u);
+    }
+
     std::vector<std::string> PartialIndexes() {
         std::vector<std::string> names;
         SQLite::Statement query(database, "SELECT name FROM sqlite_master WHERE type = 'index' AND sql LIKE '%) WHERE %'");
@@ -85,7 +117,6 @@ protected:
 
     // The plan's lines that read a large table whole or sort apart; reading every
     // recording in the window's order is list's job, and allowed for it alone.
-    enum class Listing { Allowed, Refused };
     std::vector<std::string> CostlySteps(const std::string& sql, Listing listing) {
         std::vector<std::string> costly;
         const std::vector<std::string> partial = PartialIndexes();
@@ -115,18 +146,8 @@ TEST_F(QueryPlans, ListAddAndTheRunnersQueriesUseIndexes) {
     std::ostringstream out, warnings;
     const auto environment = [](const char*) -> const char* { return nullptr; };
     ListCommand(database, out);
-    AddRequest single;
-    single.Channel = "chaîne 3";
-    single.Start = "+2h";
-    single.Duration = "30m";
-    single.Profile = "";
-    single.Folder = folder.Path();
-    AddCommand(database, single, environment, out, warnings);
-    AddRequest rule;
-    rule.GuideTitle = "Titre 7";
-    rule.Every = true;
-    rule.Profile = "";
-    rule.Folder = folder.Path();
+    AddCommand(database, ByTimes(), environment, out, warnings);
+    const AddRequest rule = ByTitle("Titre 7", true);
     AddCommand(database, rule, environment, out, warnings);
     AddCommand(database, rule, environment, out, warnings);
     const std::vector<Recording> pending = PendingRecordings(database);
@@ -140,37 +161,16 @@ TEST_F(QueryPlans, ListAddAndTheRunnersQueriesUseIndexes) {
     done.Size = 10;
     MarkEnded(database, pending.front().Id, std::string("launch-1"), done);
     RemoveRecording(database, pending.back().Id);
-    sqlite3_trace_v2(database.getHandle(), 0, nullptr, nullptr);
-
-    size_t explained = 0;
-    for (const std::string& sql : ran) {
-        if (!IsQuery(sql)) continue;
-        ++explained;
-        EXPECT_EQ(CostlySteps(sql, Listing::Allowed), std::vector<std::string>{}) << sql;
-    }
-    EXPECT_GT(explained, 10u);
+    ExpectEachRanQueryCheap(Listing::Allowed);
 }
 
 // What these answer is a few rows: none of their queries reads the history, not even in order.
 TEST_F(QueryPlans, AddRemoveAGuideDayASearchARecordingsPageAndAGuideImportReadOnlyWhatTheyAnswer) {
     std::ostringstream out, warnings;
     const auto environment = [](const char*) -> const char* { return nullptr; };
-    AddRequest single;
-    single.Channel = "chaîne 3";
-    single.Start = "+2h";
-    single.Duration = "30m";
-    single.Profile = "";
-    single.Folder = folder.Path();
-    AddCommand(database, single, environment, out, warnings);
-    AddRequest next;
-    next.GuideTitle = "Titre 9";
-    next.Profile = "";
-    next.Folder = folder.Path();
-    AddCommand(database, next, environment, out, warnings);
-    AddRequest every = next;
-    every.GuideTitle = "Titre 7";
-    every.Every = true;
-    AddCommand(database, every, environment, out, warnings);
+    AddCommand(database, ByTimes(), environment, out, warnings);
+    AddCommand(database, ByTitle("Titre 9", false), environment, out, warnings);
+    AddCommand(database, ByTitle("Titre 7", true), environment, out, warnings);
     // The recording to remove is found outside what is explained: list's own query finds it.
     sqlite3_trace_v2(database.getHandle(), 0, nullptr, nullptr);
     const std::vector<Recording> pending = PendingRecordings(database);
@@ -192,15 +192,7 @@ TEST_F(QueryPlans, AddRemoveAGuideDayASearchARecordingsPageAndAGuideImportReadOn
     refresh.ChangedSince = now - std::chrono::minutes(1);
     web::RecordingsList(database, samples, now, refresh);
     ImportGuideCommand(database, folder / "guide.xml", out, {});
-    sqlite3_trace_v2(database.getHandle(), 0, nullptr, nullptr);
-
-    size_t explained = 0;
-    for (const std::string& sql : ran) {
-        if (!IsQuery(sql)) continue;
-        ++explained;
-        EXPECT_EQ(CostlySteps(sql, Listing::Refused), std::vector<std::string>{}) << sql;
-    }
-    EXPECT_GT(explained, 10u);
+    ExpectEachRanQueryCheap(Listing::Refused);
 }
 
 }  // namespace
