@@ -83,8 +83,7 @@ std::string UnlinkedGuideChannel(SQLite::Database& database, const std::string& 
 Airing NextAiring(SQLite::Database& database, const AddRequest& request, TimePoint now) {
     const std::optional<int64_t> channel =
         request.Channel.empty() ? std::nullopt : std::optional(RequireChannel(database, request.Channel).Id);
-    const std::vector<Airing> airings = FindAirings(database, request.GuideTitle, channel, now);
-    if (!airings.empty()) return airings.front();
+    if (std::optional<Airing> first = FirstAiring(database, request.GuideTitle, channel, now)) return *first;
     if (const std::string unlinked = UnlinkedGuideChannel(database, request.GuideTitle, now); !unlinked.empty())
         throw CommandError("\"" + request.GuideTitle + "\" airs on the guide's channel \"" + unlinked +
                            "\", which is linked to no channel of the list (give a channel its tvg-id, see: "
@@ -170,10 +169,8 @@ void AddCommand(SQLite::Database& database, const AddRequest& request, const Env
     transaction.commit();
 
     for (const std::string& note : notes) out << "note: " << note << '\n';
-    // One query for them all: a rule may add thousands.
-    const std::set<int64_t> addedIds(added.begin(), added.end());
-    for (const Recording& recording : ListRecordings(database))
-        if (addedIds.count(recording.Id)) Report(out, recording, now);
+    // Read back by id, one prepared statement for all: a rule may add thousands, the schedule hold far more.
+    ForEachRecordingOf(database, added, [&out, now](const Recording& recording) { Report(out, recording, now); });
     if (added.empty()) out << "no airing to come in the guide yet (or each is already planned)\n";
     const std::set<int64_t> givingWay = RecordingsThatGiveWay(database, now);
     for (int64_t id : added)

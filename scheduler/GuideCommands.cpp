@@ -5,6 +5,7 @@
 #include "scheduler/GuideFollow.h"
 #include "scheduler/GuideStore.h"
 #include "scheduler/SeriesStore.h"
+#include "scheduler/Settings.h"
 
 namespace schedule {
 
@@ -39,6 +40,8 @@ void ImportGuideCommand(SQLite::Database& database, const std::string& location,
     FollowGuide(database, Now(), out);
     SQLite::Transaction transaction(database, SQLite::TransactionBehavior::IMMEDIATE);
     const size_t added = ExpandSeries(database, Now()).size();
+    // The guide's past is kept for a bounded time: what was recorded stays known through the recordings.
+    PruneGuide(database, Now() - std::chrono::days(ReadNumberSetting(database, "guide-past-days")));
     transaction.commit();
     if (added > 0) out << added << " recording(s) added for titles recorded at every airing\n";
 }

@@ -73,14 +73,14 @@ GuideImportCounts ImportGuide(SQLite::Database& database, const std::string& loc
     SQLite::Statement addProgramme(
         database,
         "INSERT INTO programmes(guide_channel_id, start, stop, title, title_key, sub_title, description, episode, "
-        "season, episode_number, part, is_new, previously_shown, generation) "
+        "season, episode_number, part, is_new, previously_shown, generation, search_key) "
         "VALUES(:channel, :start, :stop, :title, :title_key, :sub_title, :description, :episode, :season, "
-        ":episode_number, :part, :new, :previously_shown, :generation) "
+        ":episode_number, :part, :new, :previously_shown, :generation, :search_key) "
         "ON CONFLICT(guide_channel_id, start) DO UPDATE SET stop = excluded.stop, title = excluded.title, "
         "title_key = excluded.title_key, sub_title = excluded.sub_title, description = excluded.description, "
         "episode = excluded.episode, season = excluded.season, episode_number = excluded.episode_number, "
         "part = excluded.part, is_new = excluded.is_new, previously_shown = excluded.previously_shown, "
-        "generation = excluded.generation");
+        "generation = excluded.generation, search_key = excluded.search_key");
 
     // The guide's channels and their names: the memory this takes grows with channels, not programmes.
     std::unordered_map<std::string, std::vector<std::string>> declared;
@@ -136,6 +136,7 @@ GuideImportCounts ImportGuide(SQLite::Database& database, const std::string& loc
             addProgramme.bind(":new", programme.New ? 1 : 0);
             addProgramme.bind(":previously_shown", programme.PreviouslyShown ? 1 : 0);
             addProgramme.bind(":generation", generation);
+            addProgramme.bind(":search_key", SearchKey(programme.Title, programme.SubTitle, programme.Description));
             addProgramme.exec();
             addProgramme.reset();
         });
@@ -170,6 +171,12 @@ GuideImportCounts ImportGuide(SQLite::Database& database, const std::string& loc
     return counts;
 }
 
+size_t PruneGuide(SQLite::Database& database, TimePoint endedBefore) {
+    SQLite::Statement prune(database, "DELETE FROM programmes WHERE COALESCE(stop, start + 1) < :before");
+    prune.bind(":before", ToUnix(endedBefore));
+    return static_cast<size_t>(prune.exec());
+}
+
 namespace {
 
 constexpr const char* kAiringColumns =
@@ -202,17 +209,35 @@ Airing AiringRow(SQLite::Statement& query) {
 
 }  // namespace
 
-std::vector<Airing> FindAirings(SQLite::Database& database, const std::string& title,
-                                std::optional<int64_t> channelId, TimePoint now) {
+namespace {
+
+// The airings of a title to come, earliest first: read along the index on (title_key, start).
+SQLite::Statement AiringsOfTitle(SQLite::Database& database, const std::string& title, std::optional<int64_t> channelId,
+                                 TimePoint now, const std::string& limit) {
     SQLite::Statement query(database, std::string(kAiringColumns) +
                                           "WHERE p.title_key = :title AND p.stop > :now AND (:channel IS NULL OR c.id = :channel) "
-                                          "ORDER BY p.start, c.name");
+                                          "ORDER BY p.start, c.name" + limit);
     query.bind(":title", FoldCase(title));
     query.bind(":now", ToUnix(now));
     if (channelId) query.bind(":channel", *channelId);
+    return query;
+}
+
+}  // namespace
+
+std::vector<Airing> FindAirings(SQLite::Database& database, const std::string& title,
+                                std::optional<int64_t> channelId, TimePoint now) {
+    SQLite::Statement query = AiringsOfTitle(database, title, channelId, now, "");
     std::vector<Airing> airings;
     while (query.executeStep()) airings.push_back(AiringRow(query));
     return airings;
+}
+
+std::optional<Airing> FirstAiring(SQLite::Database& database, const std::string& title,
+                                  std::optional<int64_t> channelId, TimePoint now) {
+    SQLite::Statement query = AiringsOfTitle(database, title, channelId, now, " LIMIT 1");
+    if (!query.executeStep()) return std::nullopt;
+    return AiringRow(query);
 }
 
 std::optional<Airing> FindAiring(SQLite::Database& database, int64_t programmeId) {

@@ -29,6 +29,9 @@ struct GuideImportCounts {
 // guide or when not one of its programmes has a readable start; nothing is changed then.
 GuideImportCounts ImportGuide(SQLite::Database& database, const std::string& location, const FetchLimits& limits = {});
 
+// Drops the programmes that ended before `endedBefore`; answers how many.
+size_t PruneGuide(SQLite::Database& database, TimePoint endedBefore);
+
 struct Airing {
     int64_t ChannelId = 0;
     std::string ChannelName, Title, SubTitle, Description;
@@ -42,6 +45,9 @@ struct Airing {
 // ended at `now`, earliest first; on one channel only when `channelId` is given.
 std::vector<Airing> FindAirings(SQLite::Database& database, const std::string& title,
                                 std::optional<int64_t> channelId, TimePoint now);
+// The first of them, read alone.
+std::optional<Airing> FirstAiring(SQLite::Database& database, const std::string& title,
+                                  std::optional<int64_t> channelId, TimePoint now);
 
 // The airing of one programme of the guide; nothing when it is not on a channel linked
 // to the guide or has no end.

@@ -202,6 +202,45 @@ std::vector<Recording> ListRecordings(SQLite::Database& database) {
     return recordings;
 }
 
+namespace {
+
+void VisitRows(SQLite::Statement& query, const std::function<void(const Recording&)>& visit) {
+    const RecordingColumns columns(query);
+    while (query.executeStep()) visit(RecordingFrom(query, columns));
+}
+
+}  // namespace
+
+void ForEachInState(SQLite::Database& database, RecordingState state, const std::function<void(const Recording&)>& visit) {
+    SQLite::Statement query(database, std::string(kSelectRecordings) + "WHERE r.state = :state ORDER BY r.start - r.pre, r.id");
+    BindState(query, ":state", state);
+    VisitRows(query, visit);
+}
+
+void ForEachFinished(SQLite::Database& database, const std::optional<ListPosition>& before, size_t limit,
+                     const std::function<void(const Recording&)>& visit) {
+    // Along the index on the window's start, backwards: those still to come are passed over once.
+    SQLite::Statement query(database, std::string(kSelectRecordings) +
+                                          "WHERE r.start - r.pre <= :start AND (r.start - r.pre < :start OR r.id < :id) "
+                                          "AND r.state NOT IN (:scheduled, :running) AND (r.state <> :cancelled OR r.reason <> '') "
+                                          "ORDER BY r.start - r.pre DESC, r.id DESC LIMIT :limit");
+    query.bind(":start", before ? ToUnix(before->WindowStart) : INT64_MAX);
+    query.bind(":id", before ? before->Id : INT64_MAX);
+    BindState(query, ":scheduled", RecordingState::Scheduled);
+    BindState(query, ":running", RecordingState::Running);
+    BindState(query, ":cancelled", RecordingState::Cancelled);
+    query.bind(":limit", static_cast<int64_t>(limit));
+    VisitRows(query, visit);
+}
+
+void ForEachEndedSince(SQLite::Database& database, TimePoint since, const std::function<void(const Recording&)>& visit) {
+    SQLite::Statement query(database, std::string(kSelectRecordings) +
+                                          "WHERE r.ended_at >= :since AND r.state <> :cancelled ORDER BY r.ended_at");
+    query.bind(":since", ToUnix(since));
+    BindState(query, ":cancelled", RecordingState::Cancelled);
+    VisitRows(query, visit);
+}
+
 std::vector<Recording> PendingRecordings(SQLite::Database& database) {
     SQLite::Statement query(database, std::string(kSelectRecordings) + "WHERE r.state IN (:scheduled, :running)");
     BindState(query, ":scheduled", RecordingState::Scheduled);
@@ -236,12 +275,22 @@ std::vector<PendingWindow> PendingWindows(SQLite::Database& database) {
     return windows;
 }
 
-std::optional<Recording> FindRecording(SQLite::Database& database, int64_t id) {
+void ForEachRecordingOf(SQLite::Database& database, const std::vector<int64_t>& ids,
+                        const std::function<void(const Recording&)>& visit) {
     SQLite::Statement query(database, std::string(kSelectRecordings) + "WHERE r.id = :id AND r.state <> :cancelled");
-    query.bind(":id", id);
     BindState(query, ":cancelled", RecordingState::Cancelled);
-    if (!query.executeStep()) return std::nullopt;
-    return RecordingFrom(query, RecordingColumns(query));
+    const RecordingColumns columns(query);
+    for (int64_t id : ids) {
+        query.reset();
+        query.bind(":id", id);
+        if (query.executeStep()) visit(RecordingFrom(query, columns));
+    }
+}
+
+std::optional<Recording> FindRecording(SQLite::Database& database, int64_t id) {
+    std::optional<Recording> found;
+    ForEachRecordingOf(database, {id}, [&found](const Recording& recording) { found = recording; });
+    return found;
 }
 
 std::optional<Recording> RemoveRecording(SQLite::Database& database, int64_t id) {

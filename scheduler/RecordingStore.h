@@ -89,9 +89,27 @@ private:
 // reason), earliest window first; one at a time, for long lists.
 void ForEachListed(SQLite::Database& database, const std::function<void(const Recording&)>& visit);
 std::vector<Recording> ListRecordings(SQLite::Database& database);
+// The page's recordings, a part at a time, each read along an index.
+// Those in one state, earliest window first: for those to come and those running.
+void ForEachInState(SQLite::Database& database, RecordingState state, const std::function<void(const Recording&)>& visit);
+// Where a page of finished recordings ended: the last one's window start and id.
+struct ListPosition {
+    TimePoint WindowStart;
+    int64_t Id = 0;
+};
+// Up to `limit` finished recordings (and those a newer guide cancelled), latest window
+// first, from after `before` when given.
+void ForEachFinished(SQLite::Database& database, const std::optional<ListPosition>& before, size_t limit,
+                     const std::function<void(const Recording&)>& visit);
+// The recordings whose launch ended at or after `since`, not cancelled.
+void ForEachEndedSince(SQLite::Database& database, TimePoint since, const std::function<void(const Recording&)>& visit);
+
 // The recordings the runner has to start or watch: scheduled or running, earliest window first.
 std::vector<Recording> PendingRecordings(SQLite::Database& database);
 std::optional<Recording> FindRecording(SQLite::Database& database, int64_t id);
+// The recordings of those ids not cancelled, in the ids' order; each looked up by its key.
+void ForEachRecordingOf(SQLite::Database& database, const std::vector<int64_t>& ids,
+                        const std::function<void(const Recording&)>& visit);
 
 // What tuners a pending recording needs, and nothing more: read at each start the runner weighs.
 struct PendingWindow {

@@ -5,6 +5,7 @@
 #include <sys/timerfd.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstring>
@@ -75,28 +76,50 @@ Wake RunnerWakeups::Wait(std::optional<std::chrono::milliseconds> timeout, const
     std::vector<pollfd> watched = {{inotify_, POLLIN, 0}, {timer_, POLLIN, 0}, {clockStep_, POLLIN, 0}};
     for (const int process : processes) watched.push_back({process, POLLIN, 0});
     Wake wake;
-    if (ppoll(watched.data(), watched.size(), nullptr, &waitMask) < 0) {
-        if (errno == EINTR) return wake;
-        Fail("poll");
+    // A change of the database ends the wait only once its burst of writes has had
+    // kWriteBurst to go on: a guide import writes the log thousands of times. The other
+    // wakes end it at once, a due start among them.
+    std::optional<std::chrono::milliseconds> burstEnds;
+    for (;;) {
+        timespec left{};
+        if (burstEnds) {
+            const auto remaining = std::max(*burstEnds - BootNow(), std::chrono::milliseconds(0));
+            left.tv_sec = remaining.count() / 1000;
+            left.tv_nsec = remaining.count() % 1000 * 1000000;
+        }
+        const int ready = ppoll(watched.data(), watched.size(), burstEnds ? &left : nullptr, &waitMask);
+        if (ready < 0) {
+            if (errno == EINTR) return wake;
+            Fail("poll");
+        }
+        if (ready == 0) return wake;
+        if (watched[0].revents && DatabaseFilesChanged() && !burstEnds) {
+            wake.DatabaseChanged = true;
+            burstEnds = BootNow() + kWriteBurst;
+        }
+        if (watched[1].revents) Drain(timer_);
+        if (watched[2].revents) {
+            uint64_t expirations = 0;
+            if (read(clockStep_, &expirations, sizeof expirations) < 0 && errno == ECANCELED) wake.ClockStepped = true;
+            ArmClockStepAlarm();
+        }
+        const bool otherWake = std::any_of(watched.begin() + 1, watched.end(), [](const pollfd& fd) { return fd.revents != 0; });
+        if (otherWake) return wake;
     }
-    if (watched[0].revents) {
-        // Only the database's own files count: the logs and recordings may share its folder.
-        alignas(inotify_event) char buffer[4096];
-        ssize_t length;
-        while ((length = read(inotify_, buffer, sizeof buffer)) > 0)
-            for (char* at = buffer; at < buffer + length;) {
-                const auto* event = reinterpret_cast<const inotify_event*>(at);
-                if (event->len > 0 && std::string_view(event->name).starts_with(databaseName_)) wake.DatabaseChanged = true;
-                at += sizeof(inotify_event) + event->len;
-            }
-    }
-    if (watched[1].revents) Drain(timer_);
-    if (watched[2].revents) {
-        uint64_t expirations = 0;
-        if (read(clockStep_, &expirations, sizeof expirations) < 0 && errno == ECANCELED) wake.ClockStepped = true;
-        ArmClockStepAlarm();
-    }
-    return wake;
+}
+
+// Only the database's own files count: the logs and recordings may share its folder.
+bool RunnerWakeups::DatabaseFilesChanged() {
+    bool changed = false;
+    alignas(inotify_event) char buffer[4096];
+    ssize_t length;
+    while ((length = read(inotify_, buffer, sizeof buffer)) > 0)
+        for (char* at = buffer; at < buffer + length;) {
+            const auto* event = reinterpret_cast<const inotify_event*>(at);
+            if (event->len > 0 && std::string_view(event->name).starts_with(databaseName_)) changed = true;
+            at += sizeof(inotify_event) + event->len;
+        }
+    return changed;
 }
 
 }  // namespace schedule

@@ -14,6 +14,9 @@
 
 namespace schedule {
 
+// How long a change of the database goes on being gathered before the runner acts on it.
+constexpr std::chrono::milliseconds kWriteBurst{200};
+
 struct Wake {
     bool DatabaseChanged = false;
     bool ClockStepped = false;
@@ -27,13 +30,14 @@ public:
     RunnerWakeups& operator=(const RunnerWakeups&) = delete;
 
     // Waits up to `timeout` (none: no limit) for one of the wakes; `processes` are
-    // pidfds. The signals are those of `waitMask` while it waits: one caught ends
+    // pidfds. The writes to the database within kWriteBurst of the first are one wake. The signals are those of `waitMask` while it waits: one caught ends
     // the wait early, and one kept blocked while the runner acts ends the next wait.
     Wake Wait(std::optional<std::chrono::milliseconds> timeout, const std::vector<int>& processes,
               const sigset_t& waitMask);
 
 private:
     void ArmClockStepAlarm();
+    bool DatabaseFilesChanged();
 
     std::string databaseName_;
     int inotify_ = -1, timer_ = -1, clockStep_ = -1;

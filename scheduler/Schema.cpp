@@ -197,6 +197,22 @@ constexpr const char* kSteps[] = {
     R"(
     ALTER TABLE recordings ADD COLUMN stop_requested INTEGER NOT NULL DEFAULT 0;
     )",
+    // 9: what a guide day, a guide import and the pruning of the guide's past read, through
+    // indexes rather than the whole guide: programmes by their end (one without a stop ends
+    // a second after its start), by import, and those still without a stop; recordings by
+    // their start, for the programmes of a day that are planned, and by the end of their
+    // launch, for the page's refresh; channels in the page's order.
+    // A programme's title, sub-title and description folded for searches, once at import.
+    R"(
+    ALTER TABLE programmes ADD COLUMN search_key TEXT NOT NULL DEFAULT '';
+    UPDATE programmes SET search_key = search_key(title, sub_title, description);
+    CREATE INDEX programmes_by_end ON programmes(COALESCE(stop, start + 1));
+    CREATE INDEX programmes_by_generation ON programmes(generation);
+    CREATE INDEX programmes_without_stop ON programmes(guide_channel_id, start) WHERE stop IS NULL;
+    CREATE INDEX recordings_by_start ON recordings(start);
+    CREATE INDEX recordings_by_end ON recordings(ended_at) WHERE ended_at IS NOT NULL;
+    CREATE INDEX channels_by_name_nocase ON channels(name COLLATE NOCASE);
+    )",
 };
 
 }  // namespace

@@ -18,6 +18,8 @@ namespace {
 // Beyond these a value is a slip: no machine has more tuners, no fetch is worth a day.
 constexpr int64_t kMostAtOnce = 64;
 constexpr std::chrono::seconds kLongestFetch = std::chrono::hours(24);
+// Ten years of past guide is more than anyone looks back on; what was recorded stays in the recordings.
+constexpr int64_t kLongestGuidePastDays = 3650;
 
 constexpr std::array kDefinitions{
     SettingDefinition{"max-parallel", "2", SettingKind::PositiveNumber,
@@ -38,6 +40,8 @@ constexpr std::array kDefinitions{
                       "seconds a guide or channel list fetched from an address may take", kLongestFetch.count()},
     SettingDefinition{"fetch-max-size", "4G", SettingKind::ByteSize,
                       "largest guide or channel list fetched from an address, as sent"},
+    SettingDefinition{"guide-past-days", "14", SettingKind::PositiveNumber,
+                      "days the guide keeps of programmes that have ended", kLongestGuidePastDays},
 };
 
 const SettingDefinition& Definition(std::string_view name) {

@@ -6,7 +6,8 @@
 namespace schedule {
 
 // fold_case(text): FoldCase of the text, so that the upgrades of the tables compute the
-// same name keys as the program. NULL stays NULL.
+// same name keys as the program. NULL stays NULL. search_key(title, sub_title,
+// description): SearchKey of a programme, for the same reason.
 void RegisterTextFunctions(SQLite::Database& database);
 
 }  // namespace schedule

@@ -52,4 +52,8 @@ std::string FoldForSearch(std::string_view utf8) {
     return Utf8(Normalized(casefold, bare));
 }
 
+std::string SearchKey(std::string_view title, std::string_view subTitle, std::string_view description) {
+    return FoldForSearch(std::string(title) + '\n' + std::string(subTitle) + '\n' + std::string(description));
+}
+
 }  // namespace schedule

@@ -14,4 +14,8 @@ std::string FoldCase(std::string_view utf8);
 // FoldCase without accents and other combining marks, for searches: "Tele" finds "Télé".
 std::string FoldForSearch(std::string_view utf8);
 
+// What a search of the guide looks into, folded once when a programme is stored: its
+// title, sub-title and description, one a line (a search is one line).
+std::string SearchKey(std::string_view title, std::string_view subTitle, std::string_view description);
+
 }  // namespace schedule

@@ -9,7 +9,7 @@ const TEXTS = {
     openAddress: "Open the address velmora-schedule serve printed (velmora-schedule serve --url prints it again).",
     previousDay: "Previous day", nextDay: "Next day",
     searchPlaceholder: "Title, sub-title, description", search: "Search", toCome: "To come",
-    running: "Recording now", finished: "Finished", importTitle: "Import", channelList: "Channel list (M3U)",
+    running: "Recording now", finished: "Finished", moreFinished: "More", importTitle: "Import", channelList: "Channel list (M3U)",
     guideFile: "Guide (XMLTV)", import: "Import", settings: "Settings", save: "Save settings", channelsTitle: "Channels",
     channel: "Channel", group: "Group", guideChannel: "Guide channel", unlinked: "Guide channels linked to no channel",
     pre: "Minutes before", post: "Minutes after", profile: "Profile", record: "Record",
@@ -32,7 +32,7 @@ const TEXTS = {
     openAddress: "Ouvrez l'adresse que velmora-schedule serve a affichée (velmora-schedule serve --url l'affiche à nouveau).",
     previousDay: "Jour précédent", nextDay: "Jour suivant",
     searchPlaceholder: "Titre, sous-titre, description", search: "Chercher", toCome: "À venir",
-    running: "En cours", finished: "Terminés", importTitle: "Importer", channelList: "Liste de chaînes (M3U)",
+    running: "En cours", finished: "Terminés", moreFinished: "Plus", importTitle: "Importer", channelList: "Liste de chaînes (M3U)",
     guideFile: "Guide (XMLTV)", import: "Importer", settings: "Réglages", save: "Enregistrer les réglages",
     channelsTitle: "Chaînes", channel: "Chaîne", group: "Groupe", guideChannel: "Chaîne du guide",
     unlinked: "Chaînes du guide liées à aucune chaîne", pre: "Minutes avant", post: "Minutes après", profile: "Profil",
@@ -300,19 +300,48 @@ function recordingItem(recording, now) {
   return item;
 }
 
-async function loadRecordings() {
-  const { now, recordings, databaseTrouble } = await api("GET", "/api/recordings");
+// The finished recordings come a page at a time, latest first, more on demand; the
+// refresh asks only for those to come, those running and those ended since its last answer.
+const listed = { since: null, more: null };
+const isFinished = (recording) => !["scheduled", "running"].includes(recording.state);
+
+function showPendingAndTrouble(answer) {
   // The runner's last database error, as list shows it at its head, until it gets past it.
-  $("#database-trouble").textContent = databaseTrouble || "";
-  $("#database-trouble").hidden = !databaseTrouble;
-  const groups = { "to-come": [], running: [], finished: [] };
-  for (const recording of recordings) {
-    const group = recording.state === "scheduled" ? "to-come" : recording.state === "running" ? "running" : "finished";
-    groups[group].push(recordingItem(recording, now));
-  }
-  groups.finished.reverse();
-  for (const [id, items] of Object.entries(groups)) $(`#${id}`).replaceChildren(...items);
+  $("#database-trouble").textContent = answer.databaseTrouble || "";
+  $("#database-trouble").hidden = !answer.databaseTrouble;
+  const inState = (state) => answer.recordings.filter((recording) => recording.state === state).map((recording) => recordingItem(recording, answer.now));
+  $("#to-come").replaceChildren(...inState("scheduled"));
+  $("#running").replaceChildren(...inState("running"));
+  listed.since = answer.now;
+}
+
+function showMoreButton(more) {
+  listed.more = more;
+  $("#more-finished").hidden = !more;
+}
+
+async function loadRecordings() {
+  const answer = await api("GET", "/api/recordings");
+  showPendingAndTrouble(answer);
+  $("#finished").replaceChildren(...answer.recordings.filter(isFinished).map((recording) => recordingItem(recording, answer.now)));
+  showMoreButton(answer.more);
   await loadSpace();
+}
+
+async function refreshRecordings() {
+  if (listed.since === null) return loadRecordings();
+  const answer = await api("GET", `/api/recordings?since=${listed.since}`);
+  showPendingAndTrouble(answer);
+  const ended = answer.recordings.filter(isFinished).reverse();
+  for (const recording of ended) $(`#finished [data-recording="${recording.id}"]`)?.remove();
+  $("#finished").prepend(...ended.map((recording) => recordingItem(recording, answer.now)));
+  await loadSpace();
+}
+
+async function loadMoreFinished() {
+  const answer = await api("GET", `/api/recordings?beforeStart=${listed.more.start}&beforeId=${listed.more.id}`);
+  $("#finished").append(...answer.recordings.map((recording) => recordingItem(recording, answer.now)));
+  showMoreButton(answer.more);
 }
 
 async function loadSpace() {
@@ -455,6 +484,7 @@ async function start() {
   for (const tab of document.querySelectorAll("[role=tab]")) tab.addEventListener("click", () => showTab(tab.dataset.tab));
   $("#previous-day").addEventListener("click", () => { dayStart.setDate(dayStart.getDate() - 1); act(loadGuide); });
   $("#next-day").addEventListener("click", () => { dayStart.setDate(dayStart.getDate() + 1); act(loadGuide); });
+  $("#more-finished").addEventListener("click", () => act(loadMoreFinished));
   $("#search").addEventListener("submit", (event) => { event.preventDefault(); act(() => search(event.target.q.value)); });
   $("#record-once").addEventListener("click", () => act(() => record("once")));
   $("#record-every").addEventListener("click", () => act(() => record("every")));
@@ -485,7 +515,7 @@ async function start() {
   // A list being edited is left as it is until the edit ends.
   setInterval(() => {
     const editing = document.activeElement && document.activeElement.closest("#recordings form");
-    if (currentTab === "recordings" && !document.hidden && !editing) act(loadRecordings);
+    if (currentTab === "recordings" && !document.hidden && !editing) act(refreshRecordings);
   }, 3000);
 }
 

@@ -441,8 +441,14 @@ PageServer::PageServer(ServeOptions options)
         state.Answer(response, [&] { return ProgrammeDetails(state.database, IdOf(request)); });
     });
 
-    server.Get("/api/recordings", [&state](const httplib::Request&, httplib::Response& response) {
-        state.Answer(response, [&] { return RecordingsList(state.database, state.samples, Now()); });
+    server.Get("/api/recordings", [&state](const httplib::Request& request, httplib::Response& response) {
+        state.Answer(response, [&] {
+            RecordingsAsked asked;
+            if (request.has_param("beforeStart"))
+                asked.FinishedBefore = ListPosition{FromUnix(NumberParameter(request, "beforeStart")), NumberParameter(request, "beforeId")};
+            if (request.has_param("since")) asked.ChangedSince = FromUnix(NumberParameter(request, "since"));
+            return RecordingsList(state.database, state.samples, Now(), asked);
+        });
     });
     server.Post("/api/recordings", [&state](const httplib::Request& request, httplib::Response& response) {
         state.Answer(response, [&] {

@@ -3,6 +3,7 @@
 #include <SQLiteCpp/Statement.h>
 #include <SQLiteCpp/Transaction.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <set>
 #include <sstream>
@@ -82,37 +83,60 @@ std::string ReportOfUpload(std::string report, const std::string& path, const st
 }  // namespace
 
 json GuideBetween(SQLite::Database& database, TimePoint from, TimePoint to, TimePoint now) {
-    const std::vector<Recording> recordings = ListRecordings(database);
-    const std::set<int64_t> conflicts = RecordingsThatGiveWay(database, now);
-    // A programme is planned when a recording of its channel starts when it does.
-    std::map<std::pair<int64_t, int64_t>, const Recording*> planned;
-    for (const Recording& recording : recordings)
-        if (recording.Stop > from && recording.Start < to) planned[{recording.ChannelId, ToUnix(recording.Start)}] = &recording;
-
     json channels = json::array();
     std::map<int64_t, size_t> rowOfChannel;
     SQLite::Statement channelQuery(database,
-                                   "SELECT DISTINCT c.id AS id, c.name AS name FROM channels c "
-                                   "JOIN guide_channels g ON g.channel_id = c.id ORDER BY c.name COLLATE NOCASE");
+                                   "SELECT c.id AS id, c.name AS name FROM channels c WHERE EXISTS "
+                                   "(SELECT 1 FROM guide_channels g WHERE g.channel_id = c.id) ORDER BY c.name COLLATE NOCASE");
     while (channelQuery.executeStep()) {
         rowOfChannel[channelQuery.getColumn("id").getInt64()] = channels.size();
         channels.push_back({{"id", channelQuery.getColumn("id").getInt64()},
                             {"name", channelQuery.getColumn("name").getString()},
                             {"programmes", json::array()}});
     }
+    // Read along the index on the programmes' end, which bounds the day's window from below;
+    // each channel's few programmes are put in the order of their start afterwards.
     SQLite::Statement query(database, std::string(kProgrammeColumns) +
-                                          "WHERE p.start < :to AND COALESCE(p.stop, p.start + 1) > :from ORDER BY p.start");
+                                          "WHERE COALESCE(p.stop, p.start + 1) > :from AND p.start < :to "
+                                          "ORDER BY COALESCE(p.stop, p.start + 1)");
     query.bind(":from", ToUnix(from));
     query.bind(":to", ToUnix(to));
+    int64_t earliestStart = ToUnix(to);
+    // A programme is planned when a recording of its channel starts when it does.
+    std::map<std::pair<int64_t, int64_t>, json*> programmeAt;
     while (query.executeStep()) {
         json programme = ProgrammeRow(query);
-        const auto found = planned.find({programme["channelId"].get<int64_t>(), programme["start"].get<int64_t>()});
-        if (found != planned.end()) {
-            programme["recording"] = found->second->Id;
-            programme["state"] = found->second->State;
-            programme["conflict"] = conflicts.count(found->second->Id) > 0;
-        }
-        channels[rowOfChannel.at(programme["channelId"].get<int64_t>())]["programmes"].push_back(std::move(programme));
+        const int64_t channelId = programme["channelId"].get<int64_t>(), start = programme["start"].get<int64_t>();
+        earliestStart = std::min(earliestStart, start);
+        channels[rowOfChannel.at(channelId)]["programmes"].push_back(std::move(programme));
+    }
+    for (json& channel : channels) {
+        json& programmes = channel["programmes"];
+        std::stable_sort(programmes.begin(), programmes.end(),
+                         [](const json& a, const json& b) { return a["start"].get<int64_t>() < b["start"].get<int64_t>(); });
+        for (json& programme : programmes)
+            programmeAt[{programme["channelId"].get<int64_t>(), programme["start"].get<int64_t>()}] = &programme;
+    }
+    if (programmeAt.empty()) return {{"from", ToUnix(from)}, {"to", ToUnix(to)}, {"now", ToUnix(now)}, {"channels", std::move(channels)}};
+
+    // Only the recordings that start within the day's programmes, found by their start.
+    const std::set<int64_t> conflicts = RecordingsThatGiveWay(database, now);
+    SQLite::Statement planned(database,
+                              "SELECT id, channel_id, start, state FROM recordings "
+                              "WHERE start >= :earliest AND start < :to AND stop > :from "
+                              "AND (state <> :cancelled OR reason <> '') ORDER BY start, id");
+    planned.bind(":earliest", earliestStart);
+    planned.bind(":to", ToUnix(to));
+    planned.bind(":from", ToUnix(from));
+    planned.bind(":cancelled", std::string(StateName(RecordingState::Cancelled)));
+    while (planned.executeStep()) {
+        const auto found = programmeAt.find({planned.getColumn("channel_id").getInt64(), planned.getColumn("start").getInt64()});
+        if (found == programmeAt.end()) continue;
+        const int64_t id = planned.getColumn("id").getInt64();
+        json& programme = *found->second;
+        programme["recording"] = id;
+        programme["state"] = StateNamed(planned.getColumn("state").getString());
+        programme["conflict"] = conflicts.count(id) > 0;
     }
     return {{"from", ToUnix(from)}, {"to", ToUnix(to)}, {"now", ToUnix(now)}, {"channels", std::move(channels)}};
 }
@@ -120,19 +144,32 @@ json GuideBetween(SQLite::Database& database, TimePoint from, TimePoint to, Time
 json SearchProgrammes(SQLite::Database& database, const std::string& text, TimePoint now, size_t limit) {
     const std::string wanted = FoldForSearch(text);
     json found = json::array();
-    if (wanted.empty()) return found;
+    if (wanted.empty() || limit == 0) return found;
+    // The programmes not ended, along the index on their end, matched on the key folded at
+    // import; the earliest `limit` starts are kept as they come.
     SQLite::Statement query(database, std::string(kProgrammeColumns) +
-                                          "WHERE COALESCE(p.stop, p.start + 1) > :now ORDER BY p.start");
+                                          "WHERE COALESCE(p.stop, p.start + 1) > :now AND instr(p.search_key, :wanted) > 0 "
+                                          "ORDER BY COALESCE(p.stop, p.start + 1)");
     query.bind(":now", ToUnix(now));
-    while (query.executeStep() && found.size() < limit) {
-        for (const char* column : {"title", "sub_title", "description"}) {
-            if (FoldForSearch(query.getColumn(column).getString()).find(wanted) == std::string::npos) continue;
-            json programme = ProgrammeRow(query);
-            programme["channel"] = query.getColumn("channel_name").getString();
-            found.push_back(std::move(programme));
-            break;
+    query.bind(":wanted", wanted);
+    const auto earlier = [](const json& a, const json& b) {
+        return std::pair(a["start"].get<int64_t>(), a["id"].get<int64_t>()) < std::pair(b["start"].get<int64_t>(), b["id"].get<int64_t>());
+    };
+    std::vector<json> earliest;  // a heap, the latest start on top
+    while (query.executeStep()) {
+        json programme = ProgrammeRow(query);
+        programme["channel"] = query.getColumn("channel_name").getString();
+        if (earliest.size() == limit) {
+            if (!earlier(programme, earliest.front())) continue;
+            std::pop_heap(earliest.begin(), earliest.end(), earlier);
+            earliest.back() = std::move(programme);
+        } else {
+            earliest.push_back(std::move(programme));
         }
+        std::push_heap(earliest.begin(), earliest.end(), earlier);
     }
+    std::sort_heap(earliest.begin(), earliest.end(), earlier);
+    for (json& programme : earliest) found.push_back(std::move(programme));
     return found;
 }
 
@@ -189,12 +226,11 @@ json RecordProgramme(SQLite::Database& database, const RecordOrder& order, const
     return {{"added", added}, {"conflicts", givingWay}, {"profileKnown", warnings.str().empty()}};
 }
 
-json RecordingsList(SQLite::Database& database, SizeSamples& samples, TimePoint now) {
-    const std::vector<Recording> recordings = ListRecordings(database);
+json RecordingsList(SQLite::Database& database, SizeSamples& samples, TimePoint now, const RecordingsAsked& asked) {
     const std::set<int64_t> conflicts = RecordingsThatGiveWay(database, now);
     std::set<int64_t> running;
     json list = json::array();
-    for (const Recording& recording : recordings) {
+    const auto add = [&](const Recording& recording) {
         json item = {{"id", recording.Id},
                      {"channel", recording.ChannelName},
                      {"title", recording.Title},
@@ -226,11 +262,29 @@ json RecordingsList(SQLite::Database& database, SizeSamples& samples, TimePoint 
             item["samples"] = std::move(plot);
         }
         list.push_back(std::move(item));
+    };
+    json more = nullptr;
+    if (!asked.FinishedBefore) {
+        ForEachInState(database, RecordingState::Scheduled, add);
+        ForEachInState(database, RecordingState::Running, add);
+        samples.KeepOnly(running);
     }
-    samples.KeepOnly(running);
+    if (asked.ChangedSince) {
+        ForEachEndedSince(database, *asked.ChangedSince, add);
+    } else {
+        size_t finished = 0;
+        std::optional<ListPosition> last;
+        ForEachFinished(database, asked.FinishedBefore, asked.PageSize, [&](const Recording& recording) {
+            add(recording);
+            ++finished;
+            last = ListPosition{recording.WindowStart(), recording.Id};
+        });
+        if (finished == asked.PageSize && last) more = {{"start", ToUnix(last->WindowStart)}, {"id", last->Id}};
+    }
     const std::optional<DatabaseTrouble> trouble = ReadDatabaseTrouble(database.getFilename());
     return {{"now", ToUnix(now)},
             {"recordings", std::move(list)},
+            {"more", std::move(more)},
             {"databaseTrouble", trouble ? json(DatabaseTroubleText(*trouble)) : json(nullptr)}};
 }
 

@@ -12,6 +12,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "scheduler/RecordingStore.h"
 #include "scheduler/TimeText.h"
 #include "scheduler/UserFolders.h"
 #include "scheduler/web/RequestBody.h"
@@ -43,8 +44,18 @@ struct RecordOrder {
 nlohmann::json RecordProgramme(SQLite::Database& database, const RecordOrder& order, const std::string& recorder,
                                const EnvironmentLookup& environment, TimePoint now);
 
-// Every recording with its outcome; a running one with its file's size over time.
-nlohmann::json RecordingsList(SQLite::Database& database, SizeSamples& samples, TimePoint now);
+// The recordings with their outcome, a running one with its file's size over time, in
+// parts the page asks for: by default those to come and running, earliest first, then a
+// page of the finished ones, latest first, with where the next page starts ("more", null
+// after the last); with FinishedBefore, only the finished page from there; with
+// ChangedSince, those to come and running and the ones ended since, for a refresh.
+struct RecordingsAsked {
+    std::optional<ListPosition> FinishedBefore;
+    std::optional<TimePoint> ChangedSince;
+    size_t PageSize = 50;
+};
+nlohmann::json RecordingsList(SQLite::Database& database, SizeSamples& samples, TimePoint now,
+                              const RecordingsAsked& asked = {});
 
 // Takes a recording off the schedule, stopping its recorder when it runs.
 void RemoveRecordingById(SQLite::Database& database, int64_t id);

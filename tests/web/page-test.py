@@ -4,9 +4,9 @@ against the real server, runner and recorder on a loopback broadcast: a channel 
 and a guide imported through the page, the guide also from a loopback HTTP address and
 kept as a daily source, a rule's padding changed, a title searched and recorded, the recording
 watched while it runs (its plot grows) until it is done, its file played through the
-server, a conflict shown, a running recording stopped and kept, a hostile guide shown as
-text, a change from another site refused, and a start on an address others reach refused
-without a password.
+server, a conflict shown, a running recording stopped and kept, the finished recordings a
+page at a time, a hostile guide shown as text, a change from another site refused, and a
+start on an address others reach refused without a password.
 
 Usage: page-test.py VELMORA_SCHEDULE VELMORA_RECORDER [--screenshots FOLDER]
 Prints "N passed, N failed" and fails when any case fails."""
@@ -18,6 +18,7 @@ import json
 import os
 import signal
 import socket
+import sqlite3
 import subprocess
 import sys
 import tempfile
@@ -525,6 +526,28 @@ def log_out():
     message("velmora-schedule serve --url")
     driver.get(owner_address)
     wait.until(lambda _: find("main").is_displayed())
+
+
+@case("the finished recordings come a page at a time, latest first, and More shows the next")
+def more_finished():
+    finished_before = sum(1 for r in api("GET", "/api/recordings")[1]["recordings"]
+                          if r["state"] not in ("scheduled", "running"))
+    earliest = int(time.time()) - 400 * 86400
+    with sqlite3.connect(database) as db:
+        db.executemany("INSERT INTO recordings(channel_id, title, start, stop, file, state) VALUES(1, ?, ?, ?, ?, 'done')",
+                       [(f"Archive {n}", earliest + n * 3600, earliest + n * 3600 + 600, str(work / f"archive-{n}.ts"))
+                        for n in range(70)])
+    tab("guide")
+    tab("recordings")
+    shown = lambda: driver.execute_script('return [...document.querySelectorAll("#finished li")].map((li) => li.innerText)')
+    first = wait_for(lambda: shown() if len(shown()) == 50 else None, 20, "a first page of 50 finished recordings")
+    assert all("Archive" not in text for text in first[:finished_before]), first[:finished_before]
+    assert find("#more-finished").is_displayed()
+    find("#more-finished").click()
+    everything = wait_for(lambda: shown() if len(shown()) == finished_before + 70 else None, 20, "every finished recording")
+    archives = [text.split("Archive ")[1].split()[0] for text in everything if "Archive " in text]
+    assert archives == [str(n) for n in range(69, -1, -1)], archives
+    assert not find("#more-finished").is_displayed()
 
 
 @case("the page speaks French to a French browser")

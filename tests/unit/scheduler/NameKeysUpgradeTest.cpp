@@ -4,6 +4,7 @@
 #include "scheduler/GuideStore.h"
 #include "scheduler/ScheduleDatabase.h"
 #include "scheduler/Schema.h"
+#include "scheduler/web/WebQueries.h"
 #include "tests/unit/scheduler/TestTimes.h"
 #include "tests/unit/TemporaryFolder.h"
 
@@ -12,7 +13,7 @@ using namespace schedule;
 namespace {
 
 // Rows kept before names were compared by case folding get their keys in the upgrade:
-// they are found and linked as new ones are.
+// they are found, linked and searched as new ones are.
 TEST(NameKeysUpgrade, RowsOfAnOlderDatabaseAreFoundByFoldedNames) {
     TemporaryFolder folder;
     const std::string path = folder / "schedule.db";
@@ -28,6 +29,7 @@ TEST(NameKeysUpgrade, RowsOfAnOlderDatabaseAreFoundByFoldedNames) {
     LinkGuideChannels(database);
     EXPECT_EQ(ListChannels(database).at(0).GuideId, "ger");
     EXPECT_EQ(FindAirings(database, "m\xC3\xA9t\xC3\xA9o", std::nullopt, Utc(2026, 12, 25, 0, 0)).size(), 1u);
+    EXPECT_EQ(web::SearchProgrammes(database, "meteo", Utc(2026, 12, 25, 0, 0)).size(), 1u);
 }
 
 }  // namespace

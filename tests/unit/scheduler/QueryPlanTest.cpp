@@ -1,12 +1,14 @@
-// Every query that list, add and the runner's store functions run is served by an
-// index: none reads a whole large table or sorts in a temporary b-tree. The queries
-// are caught as SQLite runs them, then explained.
+// Every query that list, add, remove, a guide import, the page and the runner's store
+// functions run is served by an index: none reads a whole large table or sorts in a
+// temporary b-tree, and only list reads every recording. The queries are caught as
+// SQLite runs them, then explained.
 #include <gtest/gtest.h>
 
 #include <SQLiteCpp/Statement.h>
 #include <SQLiteCpp/Transaction.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <set>
 #include <sstream>
 
@@ -16,6 +18,7 @@
 #include "scheduler/GuideStore.h"
 #include "scheduler/RecordingStore.h"
 #include "scheduler/ScheduleDatabase.h"
+#include "scheduler/web/WebQueries.h"
 #include "tests/unit/scheduler/TestTimes.h"
 #include "tests/unit/TemporaryFolder.h"
 
@@ -40,6 +43,7 @@ protected:
     TemporaryFolder folder;
     SQLite::Database database = OpenScheduleDatabase(folder / "schedule.db");
     std::set<std::string> ran;
+    enum class Listing { Allowed, Refused };
 
     void SetUp() override {
         std::vector<ChannelEntry> channels;
@@ -73,9 +77,49 @@ protected:
         sqlite3_trace_v2(database.getHandle(), SQLITE_TRACE_STMT, Remember, &ran);
     }
 
-    // The plan's lines that read a large table whole or sort apart.
-    std::vector<std::string> CostlySteps(const std::string& sql) {
+    // An add of one recording by channel and times, or of a guide title (`every` of each airing).
+    AddRequest ByTimes() const {
+        AddRequest single;
+        single.Channel = "chaîne 3";
+        single.Start = "+2h";
+        single.Duration = "30m";
+        single.Profile = "";
+        single.Folder = folder.Path();
+        return single;
+    }
+    AddRequest ByTitle(const std::string& title, bool every) const {
+        AddRequest byTitle;
+        byTitle.GuideTitle = title;
+        byTitle.Every = every;
+        byTitle.Profile = "";
+        byTitle.Folder = folder.Path();
+        return byTitle;
+    }
+
+    // Stops catching queries and explains each caught.
+    void ExpectEachRanQueryCheap(Listing listing) {
+        sqlite3_trace_v2(database.getHandle(), 0, nullptr, nullptr);
+        size_t explained = 0;
+        for (const std::string& sql : ran) {
+            if (!IsQuery(sql)) continue;
+            ++explained;
+            EXPECT_EQ(CostlySteps(sql, listing), std::vector<std::string>{}) << sql;
+        }
+        EXPECT_GT(explained, 10u);
+    }
+
+    std::vector<std::string> PartialIndexes() {
+        std::vector<std::string> names;
+        SQLite::Statement query(database, "SELECT name FROM sqlite_master WHERE type = 'index' AND sql LIKE '%) WHERE %'");
+        while (query.executeStep()) names.push_back(query.getColumn("name").getString());
+        return names;
+    }
+
+    // The plan's lines that read a large table whole or sort apart; reading every
+    // recording in the window's order is list's job, and allowed for it alone.
+    std::vector<std::string> CostlySteps(const std::string& sql, Listing listing) {
         std::vector<std::string> costly;
+        const std::vector<std::string> partial = PartialIndexes();
         SQLite::Statement explain(database, "EXPLAIN QUERY PLAN " + sql);
         while (explain.executeStep()) {
             const std::string detail = explain.getColumn("detail").getString();
@@ -83,11 +127,15 @@ protected:
             std::string verb, table;
             words >> verb >> table;
             const bool largeTable = std::set<std::string>{"recordings", "r", "programmes", "p"}.count(table) > 0;
-            // list shows every recording: reading them in the index's order is its job.
-            const bool listedInOrder = detail.find("USING INDEX recordings_by_window") != std::string::npos;
+            const bool listedInOrder = listing == Listing::Allowed &&
+                                       detail.find("USING INDEX recordings_by_window") != std::string::npos;
+            // A partial index holds only the few rows its condition keeps.
+            const bool partialIndex = std::any_of(partial.begin(), partial.end(), [&detail](const std::string& name) {
+                return detail.ends_with("USING INDEX " + name) || detail.find("USING INDEX " + name + " ") != std::string::npos;
+            });
             // Sorting the right part of an order sorts only the few rows that share its left part.
             const bool wholeSort = detail.find("TEMP B-TREE") != std::string::npos && detail.find("RIGHT PART") == std::string::npos;
-            if ((detail.starts_with("SCAN") && largeTable && !listedInOrder) || wholeSort)
+            if ((detail.starts_with("SCAN") && largeTable && !listedInOrder && !partialIndex) || wholeSort)
                 costly.push_back(detail);
         }
         return costly;
@@ -98,18 +146,8 @@ TEST_F(QueryPlans, ListAddAndTheRunnersQueriesUseIndexes) {
     std::ostringstream out, warnings;
     const auto environment = [](const char*) -> const char* { return nullptr; };
     ListCommand(database, out);
-    AddRequest single;
-    single.Channel = "chaîne 3";
-    single.Start = "+2h";
-    single.Duration = "30m";
-    single.Profile = "";
-    single.Folder = folder.Path();
-    AddCommand(database, single, environment, out, warnings);
-    AddRequest rule;
-    rule.GuideTitle = "Titre 7";
-    rule.Every = true;
-    rule.Profile = "";
-    rule.Folder = folder.Path();
+    AddCommand(database, ByTimes(), environment, out, warnings);
+    const AddRequest rule = ByTitle("Titre 7", true);
     AddCommand(database, rule, environment, out, warnings);
     AddCommand(database, rule, environment, out, warnings);
     const std::vector<Recording> pending = PendingRecordings(database);
@@ -123,15 +161,38 @@ TEST_F(QueryPlans, ListAddAndTheRunnersQueriesUseIndexes) {
     done.Size = 10;
     MarkEnded(database, pending.front().Id, std::string("launch-1"), done);
     RemoveRecording(database, pending.back().Id);
-    sqlite3_trace_v2(database.getHandle(), 0, nullptr, nullptr);
+    ExpectEachRanQueryCheap(Listing::Allowed);
+}
 
-    size_t explained = 0;
-    for (const std::string& sql : ran) {
-        if (!IsQuery(sql)) continue;
-        ++explained;
-        EXPECT_EQ(CostlySteps(sql), std::vector<std::string>{}) << sql;
-    }
-    EXPECT_GT(explained, 10u);
+// What these answer is a few rows: none of their queries reads the history, not even in order.
+TEST_F(QueryPlans, AddRemoveAGuideDayASearchARecordingsPageAndAGuideImportReadOnlyWhatTheyAnswer) {
+    std::ostringstream out, warnings;
+    const auto environment = [](const char*) -> const char* { return nullptr; };
+    AddCommand(database, ByTimes(), environment, out, warnings);
+    AddCommand(database, ByTitle("Titre 9", false), environment, out, warnings);
+    AddCommand(database, ByTitle("Titre 7", true), environment, out, warnings);
+    // The recording to remove is found outside what is explained: list's own query finds it.
+    sqlite3_trace_v2(database.getHandle(), 0, nullptr, nullptr);
+    const std::vector<Recording> pending = PendingRecordings(database);
+    ASSERT_FALSE(pending.empty());
+    sqlite3_trace_v2(database.getHandle(), SQLITE_TRACE_STMT, Remember, &ran);
+    RemoveCommand(database, pending.back().Id, false, out);
+    const TimePoint now = Now();
+    const nlohmann::json day = web::GuideBetween(database, now - std::chrono::hours(2), now + std::chrono::hours(22), now);
+    ASSERT_FALSE(day["channels"].empty());
+    EXPECT_FALSE(web::SearchProgrammes(database, "titre 7", now).empty());
+    EXPECT_TRUE(web::SearchProgrammes(database, "nowhere to be found", now).empty());
+    web::SizeSamples samples;
+    const nlohmann::json firstPage = web::RecordingsList(database, samples, now);
+    ASSERT_FALSE(firstPage["more"].is_null());
+    web::RecordingsAsked nextPage;
+    nextPage.FinishedBefore = ListPosition{FromUnix(firstPage["more"]["start"].get<int64_t>()), firstPage["more"]["id"].get<int64_t>()};
+    web::RecordingsList(database, samples, now, nextPage);
+    web::RecordingsAsked refresh;
+    refresh.ChangedSince = now - std::chrono::minutes(1);
+    web::RecordingsList(database, samples, now, refresh);
+    ImportGuideCommand(database, folder / "guide.xml", out, {});
+    ExpectEachRanQueryCheap(Listing::Refused);
 }
 
 }  // namespace

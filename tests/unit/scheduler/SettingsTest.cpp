@@ -52,6 +52,8 @@ TEST_F(Settings, ValuesOfTheWrongKindAreRefusedAndChangeNothing) {
                                                        {"default-pre", "1441"},
                                                        {"max-parallel", "65"},
                                                        {"fetch-timeout", "86401"},
+                                                       {"guide-past-days", "0"},
+                                                       {"guide-past-days", "3651"},
                                                        {"name-pattern", "../%title%"},
                                                        {"name-pattern", "/srv/%title%"},
                                                        {"name-pattern", "a//%title%"},
@@ -66,7 +68,7 @@ TEST_F(Settings, ValuesOfTheWrongKindAreRefusedAndChangeNothing) {
 TEST_F(Settings, TheLargestSaneValuesAreTaken) {
     for (const auto& [name, value] : std::initializer_list<std::pair<const char*, const char*>>{
              {"default-post", "1440"}, {"default-pre", "0"}, {"max-parallel", "64"}, {"fetch-timeout", "86400"},
-             {"name-pattern", "%channel%/%Y/%title%"}}) {
+             {"guide-past-days", "3650"}, {"name-pattern", "%channel%/%Y/%title%"}}) {
         WriteSetting(database, name, value);
         EXPECT_EQ(ReadSetting(database, name), value);
     }

@@ -6,11 +6,13 @@
 #include <sstream>
 
 #include "scheduler/ChannelStore.h"
+#include "scheduler/Commands.h"
 #include "scheduler/GuideFollow.h"
 #include "scheduler/GuideStore.h"
 #include "scheduler/RecordingStore.h"
 #include "scheduler/ScheduleDatabase.h"
 #include "scheduler/SeriesStore.h"
+#include "scheduler/Settings.h"
 #include "scheduler/InputBytes.h"
 #include "tests/unit/scheduler/TestTimes.h"
 #include "tests/unit/TemporaryFolder.h"
@@ -51,6 +53,32 @@ protected:
         return found;
     }
 };
+
+TEST_F(Stores, AGuideImportKeepsThePastTheSettingSaysAndNoMore) {
+    ImportList();
+    const TimePoint now = Now();
+    auto endedDaysAgo = [&](int days, const char* title) {
+        const TimePoint stop = now - days * 24h;
+        return "<programme start=\"" + FormatLocalPattern(stop - 1h, "%Y%m%d%H%M%S %z") + "\" stop=\"" +
+               FormatLocalPattern(stop, "%Y%m%d%H%M%S %z") + "\" channel=\"france2.fr\"><title>" + title +
+               "</title></programme>";
+    };
+    const std::string guide = folder.Write("past.xml", "<?xml version=\"1.0\" encoding=\"UTF-8\"?><tv>" +
+                                                           endedDaysAgo(20, "Old") + endedDaysAgo(3, "Recent") +
+                                                           endedDaysAgo(-1, "Coming") + "</tv>");
+    auto titles = [&] {
+        std::vector<std::string> kept;
+        SQLite::Statement query(database, "SELECT title FROM programmes ORDER BY start");
+        while (query.executeStep()) kept.push_back(query.getColumn("title").getString());
+        return kept;
+    };
+    std::ostringstream out;
+    ImportGuideCommand(database, guide, out, {});
+    EXPECT_EQ(titles(), (std::vector<std::string>{"Recent", "Coming"})) << "14 days by default";
+    WriteSetting(database, "guide-past-days", "2");
+    ImportGuideCommand(database, guide, out, {});
+    EXPECT_EQ(titles(), std::vector<std::string>{"Coming"});
+}
 
 TEST_F(Stores, ChannelsAreAddedThenUpdatedByName) {
     ImportList();

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 
 #include "scheduler/ChannelStore.h"
 #include "recorder/console/ConsoleSummary.h"
@@ -79,6 +80,7 @@ TEST_F(WebQueriesTest, SearchIgnoresAccentsAndCaseInTitlesAndDescriptionsOfProgr
     struct Case {
         const char* text;
         std::vector<std::string> titles;
+        size_t limit = 200;
     };
     const Case cases[] = {
         {"meteo", {"Météo des neiges", "Météo des neiges"}},
@@ -86,10 +88,13 @@ TEST_F(WebQueriesTest, SearchIgnoresAccentsAndCaseInTitlesAndDescriptionsOfProgr
         {"france", {"Karambolage"}},
         {"deja passe", {}},
         {"", {}},
+        // The earliest starts are those kept, in the order of their start.
+        {"e", {"Météo des neiges", "Karambolage"}, 2},
+        {"e", {"Météo des neiges", "Karambolage", "Météo des neiges"}, 3},
     };
     for (const Case& c : cases) {
         std::vector<std::string> titles;
-        for (const json& programme : SearchProgrammes(database, c.text, now)) titles.push_back(programme["title"]);
+        for (const json& programme : SearchProgrammes(database, c.text, now, c.limit)) titles.push_back(programme["title"]);
         EXPECT_EQ(titles, c.titles) << c.text;
     }
 }
@@ -114,6 +119,62 @@ TEST_F(WebQueriesTest, RecordPlansOnceAndRefusesTheSameAiringTwice) {
         for (const json& item : channel["programmes"])
             if (item.contains("recording")) planned.push_back(item["title"]);
     EXPECT_EQ(planned, std::vector<std::string>{"Karambolage"});
+}
+
+TEST_F(WebQueriesTest, AGuideDayHoldsWhatOverlapsItEachChannelInTheOrderOfTheStarts) {
+    // A long programme with a short one inside it: the short one ends first, yet comes second.
+    auto programme = [&](int startMinutes, int stopMinutes, const char* title) {
+        return std::string("<programme channel=\"tcv.test\" start=\"") + XmltvTime(now + std::chrono::minutes(startMinutes)) +
+               "\" stop=\"" + XmltvTime(now + std::chrono::minutes(stopMinutes)) + "\"><title>" + title + "</title></programme>";
+    };
+    ImportGuide(database, folder.Write("more.xml", "<?xml version=\"1.0\" encoding=\"UTF-8\"?><tv>" +
+                                                       programme(400, 450, "Avant") + programme(420, 720, "Long") +
+                                                       programme(480, 540, "Court") + programme(570, 600, "Après") + "</tv>"));
+    const json day = GuideBetween(database, now + std::chrono::minutes(450), now + std::chrono::minutes(570), now);
+    std::map<std::string, std::vector<std::string>> titles;
+    for (const json& channel : day["channels"])
+        for (const json& item : channel["programmes"]) titles[channel["name"]].push_back(item["title"]);
+    EXPECT_EQ(titles["Télé Ça Va"], (std::vector<std::string>{"Long", "Court"}));
+    EXPECT_EQ(titles["Arte"], std::vector<std::string>{});
+}
+
+TEST_F(WebQueriesTest, RecordingsComeInPagesAndARefreshHoldsOnlyWhatIsPendingOrEndedSince) {
+    // Five finished an hour apart, the latest ended a minute ago; one to come; one cancelled alone.
+    {
+        RecordingWriter writer(database);
+        for (int hoursAgo : {5, 4, 3, 2, 1, -2, 7}) {
+            RecordingPlan plan;
+            plan.ChannelId = 1;
+            plan.Title = std::to_string(hoursAgo);
+            plan.Start = now - std::chrono::hours(hoursAgo);
+            plan.Stop = plan.Start + std::chrono::minutes(30);
+            plan.File = folder / (plan.Title + ".ts");
+            writer.Insert(plan);
+        }
+        database.exec("UPDATE recordings SET state = 'done', ended_at = stop WHERE start < unixepoch()");
+        database.exec("UPDATE recordings SET state = 'cancelled' WHERE title = '7'");
+        database.exec("UPDATE recordings SET ended_at = unixepoch() - 60 WHERE title = '1'");
+    }
+    const auto titles = [](const json& answer) {
+        std::vector<std::string> listed;
+        for (const json& recording : answer["recordings"]) listed.push_back(recording["title"]);
+        return listed;
+    };
+    RecordingsAsked asked;
+    asked.PageSize = 2;
+    json answer = RecordingsList(database, samples, now, asked);
+    EXPECT_EQ(titles(answer), (std::vector<std::string>{"-2", "1", "2"}));
+    std::vector<std::string> finished;
+    while (!answer["more"].is_null()) {
+        asked.FinishedBefore = ListPosition{FromUnix(answer["more"]["start"].get<int64_t>()), answer["more"]["id"].get<int64_t>()};
+        answer = RecordingsList(database, samples, now, asked);
+        for (const std::string& title : titles(answer)) finished.push_back(title);
+    }
+    EXPECT_EQ(finished, (std::vector<std::string>{"3", "4", "5"}));
+
+    RecordingsAsked refresh;
+    refresh.ChangedSince = now - std::chrono::minutes(5);
+    EXPECT_EQ(titles(RecordingsList(database, samples, now, refresh)), (std::vector<std::string>{"-2", "1"}));
 }
 
 TEST_F(WebQueriesTest, ARecordingPlannedFromThePageKeepsItsEpisode) {
@@ -156,15 +217,22 @@ TEST_F(WebQueriesTest, ARuleChangeReachesItsRecordingsToComeButNotAFinishedOne) 
     const int64_t rule = RulesList(database, now)[0]["id"];
     json recordings = RecordingsList(database, samples, now)["recordings"];
     ASSERT_EQ(recordings.size(), 2u);
-    database.exec("UPDATE recordings SET state = 'failed' WHERE id = " + recordings[0]["id"].dump());
+    const int64_t failed = recordings[0]["id"], toCome = recordings[1]["id"];
+    database.exec("UPDATE recordings SET state = 'failed' WHERE id = " + std::to_string(failed));
+    // The page lists those to come before the finished ones: each is found by its id.
+    const auto listed = [&](int64_t id) {
+        const json answer = RecordingsList(database, samples, now);
+        for (const json& recording : answer["recordings"])
+            if (recording["id"] == id) return recording;
+        return json();
+    };
 
     ChangeRule(database, rule, {7, 3, std::string("Copie TS"), std::nullopt}, "", NoEnvironment, now);
     EXPECT_EQ(RulesList(database, now)[0]["pre"], 7);
-    recordings = RecordingsList(database, samples, now)["recordings"];
-    ASSERT_EQ(recordings.size(), 2u);
-    EXPECT_EQ(recordings[0]["pre"], 2) << "ended: as it was";
-    EXPECT_EQ(recordings[1]["pre"], 7);
-    EXPECT_EQ(recordings[1]["post"], 3);
+    ASSERT_EQ(RecordingsList(database, samples, now)["recordings"].size(), 2u);
+    EXPECT_EQ(listed(failed)["pre"], 2) << "ended: as it was";
+    EXPECT_EQ(listed(toCome)["pre"], 7);
+    EXPECT_EQ(listed(toCome)["post"], 3);
 
     struct Refused {
         int64_t id;
@@ -175,7 +243,7 @@ TEST_F(WebQueriesTest, ARuleChangeReachesItsRecordingsToComeButNotAFinishedOne) 
     for (const Refused& c : refused)
         EXPECT_EQ(RefusalStatus([&] { ChangeRule(database, c.id, c.change, "", NoEnvironment, now); }), c.status)
             << "rule " << c.id;
-    EXPECT_EQ(RecordingsList(database, samples, now)["recordings"][1]["pre"], 7);
+    EXPECT_EQ(listed(toCome)["pre"], 7);
 }
 
 TEST_F(WebQueriesTest, SettingsArePageAndCommandsAlike) {
