@@ -58,6 +58,17 @@ recorder_pid() {
   wait_for "$1" "SELECT pid IS NOT NULL FROM recordings WHERE id = 1" 1 150
   query "$1" "SELECT pid FROM recordings WHERE id = 1"
 }
+# run_killing_at DB SECONDS LOG: runs the recordings of DB once, killing the first
+# recorder SECONDS after its launch, until the runner is done.
+run_killing_at() {
+  local runner pid
+  "$schedule" --db "$1" run --once >"$3" 2>&1 &
+  runner=$!
+  pid=$(recorder_pid "$1")
+  while [ $(($(date +%s) - $(query "$1" "SELECT launched_at FROM recordings"))) -lt "$2" ]; do sleep 0.2; done
+  kill -KILL "$pid"
+  wait $runner
+}
 xmltv_time() { date -u -d "@$1" +%Y%m%d%H%M%S; }
 # A time $1 seconds after the case's start, as add reads it: a loaded machine may take
 # seconds for each command before the runner starts.
@@ -196,15 +207,10 @@ PY
 #    file holds is counted (27 s of 30 is whole; a recorder slow to start on a loaded
 #    machine may have written a second or two less, which is partial, never failed).
 killed() {
-  local db runner pid
+  local db
   db=$(new_db killed)
   add_now "$db" "Loop B" 30s killed
-  "$schedule" --db "$db" run --once >"$work/killed.run" 2>&1 &
-  runner=$!
-  pid=$(recorder_pid "$db")
-  while [ $(($(date +%s) - $(query "$db" "SELECT launched_at FROM recordings"))) -lt 27 ]; do sleep 0.2; done
-  kill -KILL "$pid"
-  wait $runner
+  run_killing_at "$db" 27 "$work/killed.run"
   query "$db" "SELECT state || ',' || (recorded_ms >= 24000) FROM recordings" >"$work/killed.end"
   "$schedule" --db "$db" list >"$work/killed.list" 2>&1
 }
@@ -212,16 +218,11 @@ killed() {
 # 7. An AVI recorder killed at 15 s of 30 is started again into a file of its own: the
 #    seconds the first file holds are counted, not told as missing.
 avi() {
-  local db runner pid
+  local db
   db=$(new_db avi)
   "$schedule" --db "$db" add --channel "Loop A" --start now --duration 30s --title avi --profile "Audio MP3" \
     --dir "$work/avi" >/dev/null 2>&1
-  "$schedule" --db "$db" run --once >"$work/avi.run" 2>&1 &
-  runner=$!
-  pid=$(recorder_pid "$db")
-  while [ $(($(date +%s) - $(query "$db" "SELECT launched_at FROM recordings"))) -lt 15 ]; do sleep 0.2; done
-  kill -KILL "$pid"
-  wait $runner
+  run_killing_at "$db" 15 "$work/avi.run"
   query "$db" "SELECT launches || ',' || (recorded_ms >= 22000) FROM recordings" >"$work/avi.end"
   "$schedule" --db "$db" list >"$work/avi.list" 2>&1
 }
