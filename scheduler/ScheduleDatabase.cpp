@@ -41,6 +41,11 @@ void RequireUndamaged(SQLite::Database& database, const std::string& path) {
     throw DatabaseError(DamageMessage(path, sqlite3_errstr(SQLITE_CORRUPT)));
 }
 
+std::string FolderBesideDatabase(const std::string& databasePath, const std::string& suffix) {
+    const std::filesystem::path database(databasePath);
+    return (database.parent_path() / (database.stem().string() + suffix)).string();
+}
+
 SQLite::Database OpenScheduleDatabase(const std::string& path) {
     const std::filesystem::path folder = std::filesystem::path(path).parent_path();
     // The schedule and its logs are the owner's alone: SQLite gives its journal the

@@ -17,6 +17,10 @@ struct DatabaseError : std::runtime_error {
 // How long a command waits for another one's transaction before giving up.
 constexpr int kBusyTimeoutMs = 60000;
 
+// A folder beside the database, named after it ("schedule-logs" for "schedule.db"), so
+// that two databases never share one.
+std::string FolderBesideDatabase(const std::string& databasePath, const std::string& suffix);
+
 // Opens (or makes, with its folder) the database and upgrades its tables.
 // Raises DatabaseError when the file is not a usable schedule database.
 SQLite::Database OpenScheduleDatabase(const std::string& path);

@@ -5,7 +5,6 @@
 
 #include <csignal>
 #include <cstdlib>
-#include <filesystem>
 #include <iostream>
 
 #include "platform/Files.h"
@@ -46,9 +45,7 @@ int RunLocked(const std::string& databasePath, const RunRequest& request, const 
     schedule::RunnerSettings settings;
     settings.DatabasePath = databasePath;
     settings.Recorder = RecorderToStart(request.Recorder);
-    // Beside the database and named after it, so that two databases never share a log.
-    const std::filesystem::path databaseFile(databasePath);
-    settings.LogFolder = (databaseFile.parent_path() / (databaseFile.stem().string() + "-logs")).string();
+    settings.LogFolder = schedule::FolderBesideDatabase(databasePath, "-logs");
     settings.Once = request.Once;
     if (!request.Until.empty()) settings.Until = schedule::RequireWhen("--until", request.Until, schedule::Now()).When;
     // A stop request ends the runner's wait; the recorders go on.

@@ -4,12 +4,12 @@
 #include <fstream>
 
 #include "scheduler/PrivateFiles.h"
+#include "scheduler/ScheduleDatabase.h"
 
 namespace schedule::web {
 
 PageFolder PageFolderOf(const std::string& databasePath) {
-    const std::filesystem::path database(databasePath);
-    const std::filesystem::path folder = database.parent_path() / (database.stem().string() + "-page");
+    const std::filesystem::path folder = FolderBesideDatabase(databasePath, "-page");
     return {folder.string(), (folder / "address").string(), (folder / "temporary").string()};
 }
 
