@@ -157,8 +157,10 @@ daylight() {
     --dir "$work/daylight" >/dev/null 2>&1
   start=$(query "$db" "SELECT start FROM recordings")
   change=$((start + 15))
-  # Summer time since the year's first day, ending mid-recording (given in summer time, UTC+2).
-  export TZ="AAA-1BBB,J1/0,J$(date -u -d "@$change" +%-j)/$(date -u -d "@$((change + 7200))" +%H:%M:%S)"
+  # Summer time since the year's first day, ending mid-recording: its day and time both as
+  # summer time (UTC+2) reads them, the day counted from 0 with any 29 February.
+  local summer="@$((change + 7200))"
+  export TZ="AAA-1BBB,0/0,$(($(date -u -d "$summer" +%-j) - 1))/$(date -u -d "$summer" +%H:%M:%S)"
   "$schedule" --db "$db" run >"$work/daylight.run" 2>&1 &
   runner=$!
   wait_for "$db" "SELECT state FROM recordings" running 400
