@@ -171,6 +171,24 @@ std::string WindowText(HWND window) {
     return std::string(buffer, n > 0 ? n : 0);
 }
 
+std::string DescribeProcess(const Process& process) {
+    if (!process.Started()) return "never started";
+    std::string description;
+    if (process.Running()) {
+        description = "running";
+    } else {
+        DWORD code = 0;
+        GetExitCodeProcess(process.Handle(), &code);
+        description = "ended with code " + std::to_string(code);
+    }
+    FindWindowOf(process.Id(), [&](HWND window) {
+        description += "; window \"" + ClassName(window) + "\" \"" + WindowText(window) + "\"" +
+                       (IsWindowVisible(window) ? " visible" : " hidden");
+        return false;
+    });
+    return description;
+}
+
 std::string MessageBoxText(HWND box) {
     // The message box's text is its static control with id 0xFFFF.
     HWND text = GetDlgItem(box, 0xFFFF);

@@ -47,6 +47,7 @@ public:
     long Wait(DWORD milliseconds);
     bool Running() const;
     DWORD Id() const { return info_.dwProcessId; }
+    HANDLE Handle() const { return info_.hProcess; }
 
 private:
     PROCESS_INFORMATION info_ = {};
@@ -60,6 +61,9 @@ HWND WaitForWindowOf(DWORD processId, const std::function<bool(HWND)>& matches, 
 // that belongs to the process; nullptr after the time-out.
 HWND WaitForWindow(const char* className, const char* text, DWORD processId, DWORD milliseconds);
 std::string WindowText(HWND window);
+// What a process shows, for a failure message: whether it runs (else its exit
+// code) and each of its top-level windows with class, text and visibility.
+std::string DescribeProcess(const Process& process);
 // Text of the static control of a message box (the text shown).
 std::string MessageBoxText(HWND box);
 

@@ -1,5 +1,7 @@
 #include "KellomarRun.h"
 
+#include <cstdio>
+
 namespace {
 
 constexpr UINT kCodePage = 1252;
@@ -46,10 +48,16 @@ KellomarRun::KellomarRun(const std::string& label, std::optional<std::string> pl
 
 HWND KellomarRun::Dialog() {
     if (dialog_) return dialog_;
-    HWND found = e2e::WaitForWindow("#32770", "Kellomar", process_->Id(), 30000);
+    // On a loaded machine the dialog has once taken over 30 s to come.
+    HWND found = e2e::WaitForWindow("#32770", "Kellomar", process_->Id(), 90000);
     // The window exists before its controls are filled; it is shown once they are.
     for (int i = 0; found && !IsWindowVisible(found) && i < 300; ++i) Sleep(100);
-    if (found && IsWindowVisible(found)) dialog_ = found;
+    if (found && IsWindowVisible(found)) {
+        dialog_ = found;
+    } else {
+        std::fprintf(stderr, "Kellomar's dialog did not come: %s (screen: %s)\n",
+                     e2e::DescribeProcess(*process_).c_str(), e2e::SaveScreenshot("kellomar-no-dialog").c_str());
+    }
     return dialog_;
 }
 
