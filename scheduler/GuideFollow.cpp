@@ -90,7 +90,7 @@ private:
 
 }  // namespace
 
-GuideFollowCounts FollowGuide(SQLite::Database& database, TimePoint now, std::ostream& out) {
+GuideFollowCounts FollowGuide(SQLite::Database& database, TimePoint now) {
     GuideFollowCounts counts;
     SQLite::Transaction transaction(database, SQLite::TransactionBehavior::IMMEDIATE);
     GuideSlots slots(database);
@@ -139,9 +139,6 @@ GuideFollowCounts FollowGuide(SQLite::Database& database, TimePoint now, std::os
         }
     }
     transaction.commit();
-    if (counts.moved > 0) out << counts.moved << " recording(s) moved with the guide\n";
-    if (counts.cancelled > 0)
-        out << counts.cancelled << " recording(s) cancelled: the guide no longer lists their programme (see list)\n";
     return counts;
 }
 

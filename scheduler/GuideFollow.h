@@ -5,7 +5,6 @@
 #include <SQLiteCpp/Database.h>
 
 #include <cstddef>
-#include <ostream>
 
 #include "scheduler/TimeText.h"
 
@@ -20,7 +19,6 @@ struct GuideFollowCounts {
 // another time on the same guide channel (the nearest such airing not planned yet)
 // moves there; one whose time the guide now fills with another programme is cancelled,
 // with the reason kept for list. An airing the guide no longer covers stays as it was.
-// Says on `out` how many moved and how many were cancelled.
-GuideFollowCounts FollowGuide(SQLite::Database& database, TimePoint now, std::ostream& out);
+GuideFollowCounts FollowGuide(SQLite::Database& database, TimePoint now);
 
 }  // namespace schedule

@@ -54,8 +54,9 @@ std::string Unreadable(const std::string& location, const GuideReadCounts& read)
 
 }  // namespace
 
-GuideImportCounts ImportGuide(SQLite::Database& database, const std::string& location, const FetchLimits& limits) {
-    InputBytes input = InputBytes::Open(location, limits);
+GuideImportCounts ImportGuide(SQLite::Database& database, const std::string& location, const FetchLimits& limits,
+                              const std::string& shownAs) {
+    InputBytes input = InputBytes::Open(location, limits, shownAs);
     // The indexes of a large guide's programmes are written faster with more pages in memory:
     // a fixed bound, whatever the guide's size.
     database.exec("PRAGMA cache_size = -32768");

@@ -27,7 +27,8 @@ struct GuideImportCounts {
 // are replaced by its own; a programme without a stop ends where the next one starts.
 // Raises InputError when the source cannot be read, and GuideReadError when it is no
 // guide or when not one of its programmes has a readable start; nothing is changed then.
-GuideImportCounts ImportGuide(SQLite::Database& database, const std::string& location, const FetchLimits& limits = {});
+GuideImportCounts ImportGuide(SQLite::Database& database, const std::string& location, const FetchLimits& limits = {},
+                              const std::string& shownAs = {});
 
 // Drops the programmes that ended before `endedBefore`; answers how many.
 size_t PruneGuide(SQLite::Database& database, TimePoint endedBefore);

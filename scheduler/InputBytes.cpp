@@ -31,15 +31,16 @@ bool IsAddress(const std::string& location) {
     return location.rfind("http://", 0) == 0 || location.rfind("https://", 0) == 0;
 }
 
-InputBytes InputBytes::Open(const std::string& location, const FetchLimits& limits) {
+InputBytes InputBytes::Open(const std::string& location, const FetchLimits& limits, const std::string& shownAs) {
     if (location == "-") return InputBytes(OpenDescriptor(::dup(STDIN_FILENO), "standard input"), "standard input");
+    const std::string name = shownAs.empty() ? location : shownAs;
     if (IsAddress(location)) {
         std::FILE* fetched = FetchToTemporaryFile(location, limits);
         const int descriptor = ::dup(fileno(fetched));
         std::fclose(fetched);
-        return InputBytes(OpenDescriptor(descriptor, location), location);
+        return InputBytes(OpenDescriptor(descriptor, name), name);
     }
-    return InputBytes(OpenDescriptor(::open(location.c_str(), O_RDONLY | O_CLOEXEC), location), location);
+    return InputBytes(OpenDescriptor(::open(location.c_str(), O_RDONLY | O_CLOEXEC), name), name);
 }
 
 InputBytes::InputBytes(InputBytes&& other) noexcept : file_(other.file_), name_(std::move(other.name_)) {

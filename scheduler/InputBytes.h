@@ -32,7 +32,9 @@ bool IsAddress(const std::string& location);
 // unnamed temporary file first, so that a failed transfer leaves nothing half-read.
 class InputBytes {
 public:
-    static InputBytes Open(const std::string& location, const FetchLimits& limits);
+    // Messages name the source `shownAs` when given: an upload is read from a temporary
+    // file but known by the name of the file sent.
+    static InputBytes Open(const std::string& location, const FetchLimits& limits, const std::string& shownAs = {});
     InputBytes(InputBytes&& other) noexcept;
     InputBytes& operator=(InputBytes&&) = delete;
     ~InputBytes();

@@ -1,11 +1,11 @@
 #include "scheduler/SourceRefresh.h"
 
 #include <ctime>
-#include <sstream>
 
-#include "scheduler/Commands.h"
 #include "scheduler/Settings.h"
 #include "scheduler/SourceStore.h"
+#include "scheduler/texts/ImportText.h"
+#include "scheduler/usecases/Imports.h"
 
 namespace schedule {
 
@@ -67,10 +67,10 @@ void RefreshDueSources(SQLite::Database& database, TimePoint now, std::ostream& 
     for (const Source& source : ListSources(database)) {
         if (stop.stop_requested()) return;
         if (!Due(source, now, last)) continue;
-        std::ostringstream report;
-        std::string error;
+        std::string report, error;
         try {
-            ImportOfKindCommand(database, source.Kind, source.Location, report, limits);
+            const ImportInput input{source.Location, {}};
+            report = ImportText(ImportOfKind(database, source.Kind, input, limits, now), input.Name());
         } catch (const std::exception& failure) {
             error = failure.what();
         }
@@ -78,7 +78,7 @@ void RefreshDueSources(SQLite::Database& database, TimePoint now, std::ostream& 
         if (stop.stop_requested()) return;
         NoteAttempt(database, source.Id, now, error);
         if (error.empty())
-            log << "refreshed " << source.Kind << " source #" << source.Id << ": " << report.str() << std::flush;
+            log << "refreshed " << source.Kind << " source #" << source.Id << ": " << report << std::flush;
         else
             log << "could not refresh " << source.Kind << " source #" << source.Id << " (" << source.Location
                 << "): " << error << std::endl;

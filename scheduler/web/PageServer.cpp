@@ -17,7 +17,7 @@
 #include <semaphore>
 #include <stop_token>
 
-#include "scheduler/Commands.h"
+#include "scheduler/usecases/Refusal.h"
 #include "scheduler/PrivateFiles.h"
 #include "scheduler/RemoteFetch.h"
 #include "scheduler/ScheduleDatabase.h"
@@ -256,8 +256,8 @@ struct PageServer::State {
             SendJson(response, handler());
         } catch (const RequestError& error) {
             SendError(response, error.Status, error.what());
-        } catch (const CommandError& error) {
-            SendError(response, 400, error.what());
+        } catch (const Refusal& error) {
+            SendError(response, StatusOfRefusal(error.Kind), error.what());
         } catch (const SettingError& error) {
             SendError(response, 400, error.what());
         } catch (const ValueError& error) {

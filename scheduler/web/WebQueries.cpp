@@ -9,7 +9,6 @@
 #include <sstream>
 
 #include "scheduler/ChannelStore.h"
-#include "scheduler/Commands.h"
 #include "scheduler/Conflicts.h"
 #include "scheduler/DatabaseTrouble.h"
 #include "scheduler/FreeSpace.h"
@@ -26,6 +25,10 @@
 #include "scheduler/SourceStore.h"
 #include "scheduler/TextFolding.h"
 #include "scheduler/ValueChecks.h"
+#include "scheduler/texts/ImportText.h"
+#include "scheduler/usecases/Imports.h"
+#include "scheduler/usecases/Record.h"
+#include "scheduler/usecases/Recordings.h"
 
 namespace schedule::web {
 
@@ -73,14 +76,17 @@ int64_t FileSize(const std::string& path) {
     return error ? 0 : static_cast<int64_t>(size);
 }
 
-// A command's report with the upload's temporary file named as what it is.
-std::string ReportOfUpload(std::string report, const std::string& path, const std::string& name) {
-    for (size_t at = report.find(path); at != std::string::npos; at = report.find(path, at + name.size()))
-        report.replace(at, path.size(), name);
-    return report;
-}
-
 }  // namespace
+
+int StatusOfRefusal(RefusalKind kind) {
+    switch (kind) {
+        case RefusalKind::NotFound: return 404;
+        case RefusalKind::WrongState: return 409;
+        case RefusalKind::Invalid:
+        case RefusalKind::Unreadable: return 400;
+    }
+    return 400;
+}
 
 json GuideBetween(SQLite::Database& database, TimePoint from, TimePoint to, TimePoint now) {
     json channels = json::array();
@@ -194,36 +200,12 @@ json RecordProgramme(SQLite::Database& database, const RecordOrder& order, const
     request.PostMinutes = order.PostMinutes;
     request.Recorder = recorder;
     request.NewOnly = order.Mode == RecordMode::NewEpisodes;
-    std::ostringstream warnings;
-    SeriesRule rule = RuleFor(database, request, environment, warnings);
-
-    std::vector<int64_t> added;
-    SQLite::Transaction transaction(database, SQLite::TransactionBehavior::IMMEDIATE);
-    const std::optional<Airing> found = FindAiring(database, order.ProgrammeId);
-    if (!found)
-        throw RequestError(404, "no programme " + std::to_string(order.ProgrammeId) +
-                                    " with an end on a channel of the list");
-    const Airing& airing = *found;
-    if (order.Mode == RecordMode::Once) {
-        if (airing.Stop + rule.Post <= now) throw RequestError(400, "this programme has ended");
-        RecordingWriter writer(database);
-        RecordingPlan plan = PlanForAiring(writer, airing, rule);
-        if (plan.Origin && writer.PlannedFrom(*plan.Origin)) throw RequestError(409, "this airing is already planned");
-        added.push_back(*writer.Insert(plan));
-        NoteEpisode(database, added.back(), airing);
-    } else {
-        rule.Title = airing.Title;
-        rule.ChannelId = airing.ChannelId;
-        InsertSeries(database, rule);
-        added = ExpandSeries(database, now);
-    }
-    transaction.commit();
-
-    const std::set<int64_t> conflicts = RecordingsThatGiveWay(database, now);
-    json givingWay = json::array();
-    for (int64_t id : added)
-        if (conflicts.count(id)) givingWay.push_back(id);
-    return {{"added", added}, {"conflicts", givingWay}, {"profileKnown", warnings.str().empty()}};
+    const RecordOutcome outcome =
+        schedule::RecordProgramme(database, order.ProgrammeId, order.Mode != RecordMode::Once, request, environment, now);
+    if (outcome.Planned) throw RequestError(409, "this airing is already planned");
+    return {{"added", outcome.Added},
+            {"conflicts", outcome.GivingWay},
+            {"profileKnown", outcome.Choice.ProfileKnown}};
 }
 
 json RecordingsList(SQLite::Database& database, SizeSamples& samples, TimePoint now, const RecordingsAsked& asked) {
@@ -288,24 +270,9 @@ json RecordingsList(SQLite::Database& database, SizeSamples& samples, TimePoint 
             {"databaseTrouble", trouble ? json(DatabaseTroubleText(*trouble)) : json(nullptr)}};
 }
 
-void RemoveRecordingById(SQLite::Database& database, int64_t id) {
-    std::ostringstream report;
-    try {
-        RemoveCommand(database, id, false, report);
-    } catch (const CommandError& error) {
-        throw RequestError(404, error.what());
-    }
-}
+void RemoveRecordingById(SQLite::Database& database, int64_t id) { RemoveFromSchedule(database, id, false); }
 
-void StopRecordingById(SQLite::Database& database, int64_t id) {
-    if (!FindRecording(database, id)) throw RequestError(404, "no recording #" + std::to_string(id));
-    std::ostringstream report;
-    try {
-        StopCommand(database, id, report);
-    } catch (const CommandError& error) {
-        throw RequestError(409, error.what());
-    }
-}
+void StopRecordingById(SQLite::Database& database, int64_t id) { StopRecordingNow(database, id); }
 
 void ChangeRecording(SQLite::Database& database, int64_t id, const RecordingChange& change) {
     SQLite::Transaction transaction(database, SQLite::TransactionBehavior::IMMEDIATE);
@@ -368,13 +335,8 @@ void ChangeSettings(SQLite::Database& database, const json& values) {
 
 json ImportReceived(SQLite::Database& database, const std::string& kind, const std::string& path,
                     const std::string& shownAs) {
-    std::ostringstream report;
-    try {
-        ImportOfKindCommand(database, kind, path, report, StoredFetchLimits(database));
-    } catch (const CommandError& error) {
-        throw RequestError(400, ReportOfUpload(error.what(), path, shownAs));
-    }
-    return {{"message", ReportOfUpload(report.str(), path, shownAs)}};
+    const ImportInput input{path, shownAs};
+    return {{"message", ImportText(ImportOfKind(database, kind, input, StoredFetchLimits(database), Now()), input.Name())}};
 }
 
 int64_t KeepSource(SQLite::Database& database, const std::string& kind, const std::string& address,

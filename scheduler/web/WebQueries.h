@@ -17,8 +17,12 @@
 #include "scheduler/UserFolders.h"
 #include "scheduler/web/RequestBody.h"
 #include "scheduler/web/SizeSamples.h"
+#include "scheduler/usecases/Refusal.h"
 
 namespace schedule::web {
+
+// The HTTP status that says what a use case's refusal says.
+int StatusOfRefusal(RefusalKind kind);
 
 // The programmes of every channel linked to the guide between two instants, each
 // marked when a recording is planned for it, and whether that recording conflicts.

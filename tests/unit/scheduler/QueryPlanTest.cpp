@@ -13,7 +13,7 @@
 #include <sstream>
 
 #include "scheduler/ChannelStore.h"
-#include "scheduler/Commands.h"
+#include "scheduler/commands/Commands.h"
 #include "scheduler/Conflicts.h"
 #include "scheduler/GuideStore.h"
 #include "scheduler/RecordingStore.h"

@@ -2,7 +2,7 @@
 
 #include <sstream>
 
-#include "scheduler/Commands.h"
+#include "scheduler/commands/Commands.h"
 #include "scheduler/ScheduleDatabase.h"
 #include "scheduler/Settings.h"
 #include "tests/unit/TemporaryFolder.h"

@@ -6,7 +6,8 @@
 #include <sstream>
 
 #include "scheduler/ChannelStore.h"
-#include "scheduler/Commands.h"
+#include "scheduler/commands/Commands.h"
+#include "scheduler/texts/ImportText.h"
 #include "scheduler/GuideFollow.h"
 #include "scheduler/GuideStore.h"
 #include "scheduler/RecordingStore.h"
@@ -435,8 +436,7 @@ TEST_F(Stores, RecordingsFollowANewerGuide) {
     ImportGuideText(programme("1000", "1130", "Kept") + programme("1130", "1400", "Other") +
                     programme("1400", "1500", "Something else") + programme("1500", "1600", "Moved") +
                     programme("1600", "1800", "Other"));
-    std::ostringstream out;
-    const GuideFollowCounts counts = FollowGuide(database, now, out);
+    const GuideFollowCounts counts = FollowGuide(database, now);
     EXPECT_EQ(counts.moved, 2u);
     EXPECT_EQ(counts.cancelled, 1u);
     std::map<std::string, std::string> outcome;
@@ -449,7 +449,8 @@ TEST_F(Stores, RecordingsFollowANewerGuide) {
     EXPECT_EQ(outcome["Replaced"],
               "cancelled 1400-1500 the newer guide no longer lists it: \"Something else\" airs at that time");
     EXPECT_EQ(outcome["Beyond"], "scheduled 2200-2300 ");
-    EXPECT_TRUE(out.str().find("1 recording(s) cancelled") != std::string::npos) << out.str();
+    const std::string said = ImportText(GuideImport{{}, counts, 0}, "guide.xml");
+    EXPECT_TRUE(said.find("1 recording(s) cancelled") != std::string::npos) << said;
 }
 
 // A recording under way follows its programme's new end, later or earlier, never into
@@ -482,8 +483,7 @@ TEST_F(Stores, ARunningRecordingFollowsItsProgrammesNewEnd) {
     };
     for (const Case& c : cases) {
         ImportGuideText(guide(c.guideStop, c.title));
-        std::ostringstream out;
-        FollowGuide(database, now, out);
+        FollowGuide(database, now);
         const Recording recording = ListRecordings(database).front();
         EXPECT_EQ(FormatLocalPattern(recording.Stop, "%H%M"), c.stop) << c.guideStop << " " << c.title;
         EXPECT_EQ(StateName(recording.State), StateName(RecordingState::Running)) << c.guideStop;

@@ -3,7 +3,7 @@
 
 #include <sstream>
 
-#include "scheduler/Commands.h"
+#include "scheduler/commands/Commands.h"
 #include "scheduler/DatabaseTrouble.h"
 #include "scheduler/ScheduleDatabase.h"
 #include "scheduler/web/WebQueries.h"

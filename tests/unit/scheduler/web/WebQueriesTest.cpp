@@ -31,6 +31,8 @@ int RefusalStatus(const std::function<void()>& request) {
         request();
     } catch (const RequestError& error) {
         return error.Status;
+    } catch (const Refusal& error) {
+        return StatusOfRefusal(error.Kind);
     } catch (const ValueError&) {
         return 400;  // as the server answers a value refused (PageServerTest)
     }
@@ -257,6 +259,18 @@ TEST_F(WebQueriesTest, SettingsArePageAndCommandsAlike) {
 }
 
 // "Stop now" asks the runner to end a running recording and keep it; nothing else stops.
+// The page plans through the same rules as add: what the recorder would refuse at air
+// time is refused now, and nothing is kept.
+TEST_F(WebQueriesTest, ARecordingTheRecorderWouldRefuseIsRefusedAndNotKept) {
+    WriteSetting(database, "folder", folder / "say \"hi\"");
+    EXPECT_EQ(RefusalStatus([&] {
+                  RecordProgramme(database, {ProgrammeId("Karambolage"), RecordMode::Once, 0, 0, std::nullopt}, "",
+                                  NoEnvironment, now);
+              }),
+              400);
+    EXPECT_TRUE(ListRecordings(database).empty());
+}
+
 TEST_F(WebQueriesTest, StopNowAsksTheRunnerToEndARunningRecordingAndKeepsTheEntry) {
     RecordProgramme(database, {ProgrammeId("Karambolage"), RecordMode::Once, 0, 0, std::nullopt}, "", NoEnvironment, now);
     const Recording recording = ListRecordings(database).at(0);

@@ -1,15 +1,17 @@
-#include "scheduler/web/PasswordCommand.h"
+#include "scheduler/commands/PasswordCommand.h"
 
 #include <termios.h>
 #include <unistd.h>
 
+#include <iostream>
 #include <string>
 
-#include "scheduler/Commands.h"
+#include "scheduler/commands/CommandLine.h"
+#include "scheduler/commands/Commands.h"
 #include "scheduler/web/PasswordHash.h"
 #include "scheduler/web/WebQueries.h"
 
-namespace schedule::web {
+namespace schedule {
 
 namespace {
 
@@ -43,8 +45,15 @@ void PasswordCommand(SQLite::Database& database, std::istream& in, std::ostream&
         if (hidden.Active()) out << '\n';
     }
     if (password.size() < 8) throw CommandError("the password needs 8 characters or more");
-    StorePasswordHash(database, HashPassword(password));
+    web::StorePasswordHash(database, web::HashPassword(password));
     out << "password set; the sessions of the page opened before end now\n";
 }
 
-}  // namespace schedule::web
+void AddPasswordCommand(CLI::App& app, CommandContext& context) {
+    app.add_subcommand("passwd", "sets the page's password, read from standard input")->callback([&context] {
+        SQLite::Database database = OpenCommandDatabase(context);
+        PasswordCommand(database, std::cin, std::cout);
+    });
+}
+
+}  // namespace schedule

@@ -3,9 +3,11 @@
 
 #include <algorithm>
 #include <iomanip>
+#include <iostream>
 
 #include "platform/CodePage.h"
-#include "scheduler/Commands.h"
+#include "scheduler/commands/CommandLine.h"
+#include "scheduler/commands/Commands.h"
 #include "scheduler/Conflicts.h"
 #include "scheduler/DatabaseTrouble.h"
 #include "scheduler/OutcomeText.h"
@@ -80,6 +82,17 @@ void ListCommand(SQLite::Database& database, std::ostream& out) {
     if (!givingWay.empty())
         out << "conflict: more recordings at once than the " << ReadSetting(database, "max-parallel")
             << " that can run together (config max-parallel); those added later or with a lower priority give way\n";
+}
+
+void AddListCommand(CLI::App& app, CommandContext& context) {
+    auto airings = std::make_shared<bool>(false);
+    auto* command = app.add_subcommand("list", "shows the recordings to come, running and finished");
+    command->add_flag("--airings", *airings, "also the airings passed over for new episodes only, and why");
+    command->callback([&context, airings] {
+        SQLite::Database database = OpenCommandDatabase(context);
+        ListCommand(database, std::cout);
+        if (*airings) ListSkippedAiringsCommand(database, std::cout);
+    });
 }
 
 }  // namespace schedule

@@ -1,5 +1,5 @@
 // list --airings: the airings that titles recorded for new episodes only pass over.
-#include "scheduler/Commands.h"
+#include "scheduler/commands/Commands.h"
 #include "scheduler/SeriesStore.h"
 
 namespace schedule {

@@ -6,8 +6,8 @@
 #include <istream>
 #include <ostream>
 
-namespace schedule::web {
+namespace schedule {
 
 void PasswordCommand(SQLite::Database& database, std::istream& in, std::ostream& out);
 
-}  // namespace schedule::web
+}  // namespace schedule

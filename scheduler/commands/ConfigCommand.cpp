@@ -1,8 +1,10 @@
 // config: shows or sets the schedule's stored settings.
 #include <algorithm>
+#include <iostream>
 
 #include "platform/CodePage.h"
-#include "scheduler/Commands.h"
+#include "scheduler/commands/CommandLine.h"
+#include "scheduler/commands/Commands.h"
 #include "scheduler/Settings.h"
 
 namespace schedule {
@@ -33,6 +35,16 @@ void ConfigCommand(SQLite::Database& database, const std::vector<std::string>& w
         out << definition.Name << std::string(nameWidth - definition.Name.size() + 2, ' ') << value
             << std::string(valueWidth - platform::Utf8Length(value) + 2, ' ') << definition.Meaning << '\n';
     }
+}
+
+void AddConfigCommand(CLI::App& app, CommandContext& context) {
+    auto words = std::make_shared<std::vector<std::string>>();
+    auto* command = app.add_subcommand("config", "shows the settings, or one, or sets one: config [NAME [VALUE]]");
+    command->add_option("NAME VALUE", *words, "a setting's name and its new value")->expected(0, 2);
+    command->callback([&context, words] {
+        SQLite::Database database = OpenCommandDatabase(context);
+        ConfigCommand(database, *words, std::cout);
+    });
 }
 
 }  // namespace schedule

@@ -1,7 +1,9 @@
 // guide source and channels source: add, list, remove; the failures list shows.
 #include <filesystem>
+#include <iostream>
 
-#include "scheduler/Commands.h"
+#include "scheduler/commands/CommandLine.h"
+#include "scheduler/commands/Commands.h"
 #include "scheduler/Settings.h"
 #include "scheduler/SourceRefresh.h"
 #include "scheduler/SourceStore.h"
@@ -20,14 +22,6 @@ std::string Described(const Source& source) {
 }
 
 }  // namespace
-
-void ImportOfKindCommand(SQLite::Database& database, const std::string& kind, const std::string& location,
-                         std::ostream& out, const FetchLimits& limits) {
-    if (kind == source_kind::Channels)
-        ImportChannelsCommand(database, location, out, limits);
-    else
-        ImportGuideCommand(database, location, out, limits);
-}
 
 void AddSourceCommand(SQLite::Database& database, const std::string& kind, const std::string& location, std::ostream& out) {
     if (location == "-") throw CommandError("standard input cannot be imported again each day: give a file or an address");
@@ -61,6 +55,31 @@ void ReportFailedSources(SQLite::Database& database, std::ostream& out) {
         if (!source.LastError.empty())
             out << "! " << source.Kind << " source #" << source.Id << " failed " << FormatLocalMinutes(*source.LastAttempt)
                 << ": " << source.LastError << '\n';
+}
+
+void AddSourceCommands(CLI::App& parent, const std::string& kind, const std::string& what, CommandContext& context) {
+    auto* source = parent.add_subcommand("source", what + " imported again each day (config guide-refresh-at)")
+                       ->require_subcommand(1);
+    auto location = std::make_shared<std::string>();
+    source->add_subcommand("add", "adds a file or an http(s) address")
+        ->callback([&context, kind, location] {
+            SQLite::Database database = OpenCommandDatabase(context);
+            AddSourceCommand(database, kind, *location, std::cout);
+        })
+        ->add_option("LOCATION", *location, "file or http(s) address")
+        ->required();
+    source->add_subcommand("list", "shows them with their last import")->callback([&context, kind] {
+        SQLite::Database database = OpenCommandDatabase(context);
+        ListSourcesCommand(database, kind, std::cout);
+    });
+    auto id = std::make_shared<int64_t>(0);
+    source->add_subcommand("remove", "stops importing one")
+        ->callback([&context, kind, id] {
+            SQLite::Database database = OpenCommandDatabase(context);
+            RemoveSourceCommand(database, kind, *id, std::cout);
+        })
+        ->add_option("ID", *id, "source number, as source list shows it")
+        ->required();
 }
 
 }  // namespace schedule

@@ -1,4 +1,4 @@
-// The commands of velmora-schedule, each on an open schedule database.
+// The commands of velmora-schedule, each on an open schedule database, writing what it did.
 #pragma once
 
 #include <SQLiteCpp/Database.h>
@@ -12,6 +12,7 @@
 #include "scheduler/InputBytes.h"
 #include "scheduler/SeriesStore.h"
 #include "scheduler/UserFolders.h"
+#include "scheduler/usecases/Record.h"
 
 namespace schedule {
 
@@ -26,26 +27,6 @@ void ImportChannelsCommand(SQLite::Database& database, const std::string& locati
 void ListChannelsCommand(SQLite::Database& database, std::ostream& out);
 void ImportGuideCommand(SQLite::Database& database, const std::string& location, std::ostream& out,
                         const FetchLimits& limits);
-// The import of a source's kind (source_kind::Channels or source_kind::Guide).
-void ImportOfKindCommand(SQLite::Database& database, const std::string& kind, const std::string& location,
-                         std::ostream& out, const FetchLimits& limits);
-
-// What add is asked; what it leaves empty comes from the stored settings.
-struct AddRequest {
-    std::string Channel, Start, Stop, Duration, Title;
-    std::string GuideTitle;  // set: the next airing of this title, or every one with Every
-    bool Every = false;
-    std::optional<std::string> Profile, Folder, NamePattern;
-    std::string ProfilesFile;
-    std::string Recorder;  // the recorder the runner will start: the profiles it finds name the files
-    std::optional<int64_t> PreMinutes, PostMinutes;
-    int64_t Priority = 0;
-    bool NewOnly = false;  // with Every: each episode once, never a repeat
-};
-// How the recordings of a request are made: its choices, else the stored settings'.
-// Warns on `warnings` about a profile the recorder will not find.
-SeriesRule RuleFor(SQLite::Database& database, const AddRequest& request, const EnvironmentLookup& environment,
-                   std::ostream& warnings);
 
 // Adds the recordings and says which of them give way to others (state conflict);
 // warns on `warnings` about what the recorder will do differently than asked.

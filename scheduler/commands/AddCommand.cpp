@@ -1,0 +1,107 @@
+// add and priority: a recording by channel and times, or by title from the guide, and its priority.
+#include <iostream>
+
+#include "scheduler/Conflicts.h"
+#include "scheduler/RecordingStore.h"
+#include "scheduler/Settings.h"
+#include "scheduler/TerminalText.h"
+#include "scheduler/TimeDisplay.h"
+#include "scheduler/commands/CommandLine.h"
+#include "scheduler/commands/Commands.h"
+#include "scheduler/usecases/Record.h"
+
+namespace schedule {
+
+namespace {
+
+void Report(std::ostream& out, const Recording& recording, TimePoint now) {
+    out << "added #" << recording.Id << ": " << EscapedControls(recording.ChannelName) << " - "
+        << EscapedControls(recording.Title) << (recording.EpisodeLabel.empty() ? "" : " " + recording.EpisodeLabel)
+        << ", " << FormatNearNow(recording.Start, now) << " to " << FormatNearNow(recording.Stop, now) << "\n    "
+        << EscapedControls(recording.File) << '\n';
+}
+
+}  // namespace
+
+void AddCommand(SQLite::Database& database, const AddRequest& request, const EnvironmentLookup& environment,
+                std::ostream& out, std::ostream& warnings) {
+    const TimePoint now = Now();
+    const RecordOutcome outcome = Record(database, request, environment, now);
+    if (!outcome.Choice.ProfileKnown)
+        warnings << "warning: no profile \"" << outcome.Choice.Rule.Profile << "\" in "
+                 << outcome.Choice.ProfilesFile.value_or("any profiles file")
+                 << ": the recorder will use its default chain\n";
+    if (outcome.Planned) {
+        out << "already planned: #" << outcome.Planned->Id << " records that airing of \""
+            << EscapedControls(outcome.Planned->Title) << "\" (" << FormatNearNow(outcome.Planned->Start, now)
+            << "); nothing added\n";
+        return;
+    }
+    if (request.Every)
+        out << (request.NewOnly ? "each new episode of \"" : "every airing of \"") << EscapedControls(request.GuideTitle)
+            << "\" will be recorded, also those of guides imported later\n";
+    for (const std::string& note : outcome.Notes) out << "note: " << note << '\n';
+    // Read back by id, one prepared statement for all: a rule may add thousands, the schedule hold far more.
+    ForEachRecordingOf(database, outcome.Added, [&out, now](const Recording& recording) { Report(out, recording, now); });
+    if (outcome.Added.empty()) out << "no airing to come in the guide yet (or each is already planned)\n";
+    for (int64_t id : outcome.Added)
+        if (outcome.GivingWay.count(id))
+            out << "conflict: #" << id << " gives way: more than " << ReadSetting(database, "max-parallel")
+                << " recordings at once (config max-parallel), and those added earlier or with a higher priority "
+                   "go first; see velmora-schedule list\n";
+}
+
+void PriorityCommand(SQLite::Database& database, int64_t id, int64_t priority, std::ostream& out) {
+    if (!SetPriority(database, id, priority)) throw CommandError("no recording #" + std::to_string(id));
+    out << "#" << id << " has the priority " << priority << '\n';
+    if (RecordingsThatGiveWay(database, Now()).count(id)) out << "conflict: #" << id << " still gives way\n";
+}
+
+void AddAddCommand(CLI::App& app, CommandContext& context) {
+    auto add = std::make_shared<AddRequest>();
+    auto* command = app.add_subcommand("add", "adds a recording, by channel and times or by title from the guide");
+    command->add_option("--channel", add->Channel, "channel name, in any case (or tvg-id)");
+    auto* start = command->add_option("--start", add->Start, "YYYY-MM-DD HH:MM[:SS][±HH:MM|Z], HH:MM[:SS], now or +SPAN");
+    auto* stop = command->add_option("--stop", add->Stop, "same forms as --start");
+    auto* duration = command->add_option("--duration", add->Duration, "90s, 45m, 1h30m")->excludes(stop);
+    auto* title = command->add_option("--title", add->Title, "broadcast title");
+    auto* byGuide = command->add_option("--guide", add->GuideTitle, "a title of the guide: its next airing")
+                        ->excludes(start)->excludes(stop)->excludes(duration)->excludes(title);
+    auto* every = command->add_flag("--every", add->Every, "with --guide: every airing to come, also in guides imported later")
+                      ->needs(byGuide);
+    command->add_flag("--new-only", add->NewOnly, "with --every: each episode once, never a repeat (see list --airings)")
+        ->needs(every);
+    command->add_option("--profile", add->Profile, "encoding profile of profils.xml (default: config default-profile)");
+    command->add_option("--profiles", add->ProfilesFile,
+                        "profils.xml (default: Programmations/profils.xml beside the recorder, else "
+                        "$XDG_CONFIG_HOME/velmora/profils.xml, else /etc/velmora/profils.xml)");
+    command->add_option("--pre", add->PreMinutes, "minutes recorded before the start (default: config default-pre)")
+        ->check(CLI::NonNegativeNumber);
+    command->add_option("--post", add->PostMinutes, "minutes recorded after the stop (default: config default-post)")
+        ->check(CLI::NonNegativeNumber);
+    command->add_option("--dir", add->Folder, "folder of the files (default: config folder, else $XDG_VIDEOS_DIR, else ~/Videos)");
+    command->add_option("--name", add->NamePattern,
+                        "file name pattern: %channel%, %title%, strftime's %Y %m %d %H %M, and / for folders inside "
+                        "--dir (default: config name-pattern)");
+    command->add_option("--priority", add->Priority,
+                        "when tuners run short, higher first (default 0; among equals the earlier-added)")
+        ->excludes(every);
+    command->callback([&context, add] {
+        SQLite::Database database = OpenCommandDatabase(context);
+        add->Recorder = RecorderToStart(context, "");
+        AddCommand(database, *add, context.Environment, std::cout, std::cerr);
+    });
+}
+
+void AddPriorityCommand(CLI::App& app, CommandContext& context) {
+    auto asked = std::make_shared<std::pair<int64_t, int64_t>>(0, 0);
+    auto* command = app.add_subcommand("priority", "changes a recording's priority: priority ID N");
+    command->add_option("ID", asked->first, "recording number, as list shows it")->required();
+    command->add_option("N", asked->second, "higher first when tuners run short")->required();
+    command->callback([&context, asked] {
+        SQLite::Database database = OpenCommandDatabase(context);
+        PriorityCommand(database, asked->first, asked->second, std::cout);
+    });
+}
+
+}  // namespace schedule

@@ -1,0 +1,200 @@
+#include "scheduler/usecases/Record.h"
+
+#include <SQLiteCpp/Statement.h>
+#include <SQLiteCpp/Transaction.h>
+
+#include <filesystem>
+
+#include "common/TimeText.h"
+#include "scheduler/ChannelStore.h"
+#include "scheduler/Conflicts.h"
+#include "scheduler/FileNames.h"
+#include "scheduler/GuideStore.h"
+#include "scheduler/ProfileContainer.h"
+#include "scheduler/RecorderCheck.h"
+#include "scheduler/RecorderCommand.h"
+#include "scheduler/RecordingStore.h"
+#include "scheduler/Settings.h"
+#include "scheduler/TimeDisplay.h"
+#include "scheduler/ValueChecks.h"
+#include "scheduler/usecases/Refusal.h"
+
+namespace schedule {
+
+namespace {
+
+StoredChannel RequireChannel(SQLite::Database& database, const std::string& name) {
+    auto channel = FindChannel(database, name);
+    if (!channel)
+        throw Refusal(RefusalKind::NotFound, "no channel \"" + name + "\" (see: velmora-schedule channels list)");
+    return *channel;
+}
+
+// A time of day alone is read as its next coming, which may be the next day: said so.
+WrittenTime ReadTime(const std::string& text, const char* option, TimePoint reference, std::vector<std::string>& notes) {
+    const WrittenTime written = RequireWhen(option, text, reference);
+    if (written.TimeOfDayAlone && !SameLocalDate(written.When, reference))
+        notes.push_back(std::string(option) + " " + text + " is taken as the next day: " +
+                        FormatLocalPattern(written.When, "%a %Y-%m-%d %H:%M"));
+    return written;
+}
+
+// The broadcast ordered by channel and times, as an airing of its own.
+Airing ManualAiring(SQLite::Database& database, const AddRequest& request, TimePoint now, std::vector<std::string>& notes) {
+    if (request.Channel.empty() || request.Start.empty() || (request.Stop.empty() == request.Duration.empty()))
+        throw Refusal(RefusalKind::Invalid,
+                      "add needs --channel, --start and either --stop or --duration (or --guide TITLE)");
+    Airing airing;
+    const StoredChannel channel = RequireChannel(database, request.Channel);
+    airing.ChannelId = channel.Id;
+    airing.ChannelName = channel.Entry.Name;
+    airing.Title = request.Title.empty() ? channel.Entry.Name : request.Title;
+    airing.Start = ReadTime(request.Start, "--start", now, notes).When;
+    if (!request.Stop.empty()) {
+        const WrittenTime stop = ReadTime(request.Stop, "--stop", airing.Start, notes);
+        RequireStopDateWhenFar("--stop", request.Stop, stop, airing.Start);
+        airing.Stop = stop.When;
+    } else {
+        auto span = ParseSpan(request.Duration);
+        if (!span)
+            throw Refusal(RefusalKind::Invalid,
+                          "--duration \"" + request.Duration + "\": expected a span such as 90s, 45m or 1h30m");
+        airing.Stop = RequireSaneTime("--duration \"" + request.Duration + "\"", airing.Start + *span);
+    }
+    if (airing.Stop <= airing.Start)
+        throw Refusal(RefusalKind::Invalid, "the stop (" + FormatLocalMinutes(airing.Stop) +
+                                                ") is not after the start (" + FormatLocalMinutes(airing.Start) + ")");
+    // A long window written with its dates is taken, and said, in case a date was a slip.
+    if (airing.Stop - airing.Start > timetext::kLongestWindowWithoutDate)
+        notes.push_back("the recording lasts " + FormatSpanText(airing.Stop - airing.Start) + ", from " +
+                        FormatLocalPattern(airing.Start, "%a %Y-%m-%d %H:%M") + " to " +
+                        FormatLocalPattern(airing.Stop, "%a %Y-%m-%d %H:%M"));
+    return airing;
+}
+
+// The guide's channels that list the title but are linked to no channel of the list.
+std::string UnlinkedGuideChannel(SQLite::Database& database, const std::string& title, TimePoint now) {
+    SQLite::Statement query(database,
+                            "SELECT g.xmltv_id FROM programmes p JOIN guide_channels g ON g.id = p.guide_channel_id "
+                            "WHERE p.title = :title COLLATE NOCASE AND p.stop > :now AND g.channel_id IS NULL LIMIT 1");
+    query.bind(":title", title);
+    query.bind(":now", ToUnix(now));
+    return query.executeStep() ? query.getColumn("xmltv_id").getString() : "";
+}
+
+// The next airing of the guide title, on the channel named if one is.
+Airing NextAiring(SQLite::Database& database, const AddRequest& request, TimePoint now) {
+    const std::optional<int64_t> channel =
+        request.Channel.empty() ? std::nullopt : std::optional(RequireChannel(database, request.Channel).Id);
+    if (std::optional<Airing> first = FirstAiring(database, request.GuideTitle, channel, now)) return *first;
+    if (const std::string unlinked = UnlinkedGuideChannel(database, request.GuideTitle, now); !unlinked.empty())
+        throw Refusal(RefusalKind::NotFound,
+                      "\"" + request.GuideTitle + "\" airs on the guide's channel \"" + unlinked +
+                          "\", which is linked to no channel of the list (give a channel its tvg-id, see: "
+                          "velmora-schedule channels list)");
+    throw Refusal(RefusalKind::NotFound, "no airing of \"" + request.GuideTitle + "\" to come in the guide");
+}
+
+void RefuseWhatTheRecorderRefuses(const Recording& recording, TimePoint now) {
+    const TimePoint launch = std::max(now, recording.WindowStart());
+    const RecorderOrder order{recording.Address, recording.File, recording.Title, recording.ChannelName,
+                              recording.Profile, recording.ProfilesFile, recording.WindowStop() - launch};
+    if (auto refusal = RecorderRefusal(order, launch))
+        throw Refusal(RefusalKind::Invalid, "the recorder would refuse this recording: " + *refusal);
+}
+
+// One airing as the rule wants it, in the caller's transaction; nothing when it is planned already.
+void RecordAiring(SQLite::Database& database, const Airing& airing, const AddRequest& request, TimePoint now,
+                  RecordOutcome& outcome) {
+    const SeriesRule& rule = outcome.Choice.Rule;
+    if (airing.Stop + rule.Post <= now) throw Refusal(RefusalKind::Invalid, "the recording would end in the past");
+    RecordingWriter writer(database);
+    RecordingPlan plan = PlanForAiring(writer, airing, rule);
+    if (plan.Origin)
+        if (const auto planned = writer.PlannedFrom(*plan.Origin)) {
+            outcome.Planned = PlannedAlready{*planned, airing.Title, airing.Start};
+            return;
+        }
+    plan.Priority = request.Priority;
+    outcome.Added.push_back(*writer.Insert(plan));
+    NoteEpisode(database, outcome.Added.back(), airing);
+    RefuseWhatTheRecorderRefuses(*FindRecording(database, outcome.Added.back()), now);
+}
+
+void NoteWhoGivesWay(SQLite::Database& database, TimePoint now, RecordOutcome& outcome) {
+    const std::set<int64_t> givingWay = RecordingsThatGiveWay(database, now);
+    for (int64_t id : outcome.Added)
+        if (givingWay.count(id)) outcome.GivingWay.insert(id);
+}
+
+}  // namespace
+
+RuleChoice ChooseRule(SQLite::Database& database, const AddRequest& request, const EnvironmentLookup& environment) {
+    const std::optional<std::string> profilesFile =
+        FindProfilesFile(request.ProfilesFile, RecorderFolder(request.Recorder, environment), environment);
+    const std::string profileName = request.Profile.value_or(ReadSetting(database, "default-profile"));
+    const ProfileChoice profile = ChooseProfile(profilesFile, profileName);
+    std::string folder = request.Folder.value_or(ReadSetting(database, "folder"));
+    if (folder.empty()) folder = DefaultVideosFolder(environment);
+    const std::string pattern = request.NamePattern.value_or(ReadSetting(database, "name-pattern"));
+    if (auto problem = NamePatternProblem(pattern)) throw Refusal(RefusalKind::Invalid, *problem);
+    const auto minutesOf = [&database](const std::optional<int64_t>& given, const char* option, const char* setting) {
+        return given ? RequirePadding(option, *given) : RequirePadding(setting, ReadNumberSetting(database, setting));
+    };
+    // Only a file named here goes to the recorder: the recorder writes its profiles
+    // back, and the system's file is not the user's to write.
+    SeriesRule rule{request.GuideTitle,
+                    std::nullopt,
+                    profileName,
+                    request.ProfilesFile.empty() ? "" : std::filesystem::absolute(request.ProfilesFile).string(),
+                    minutesOf(request.PreMinutes, "pre", "default-pre"),
+                    minutesOf(request.PostMinutes, "post", "default-post"),
+                    std::filesystem::absolute(folder).lexically_normal().string(),
+                    pattern,
+                    profile.Extension,
+                    request.NewOnly};
+    return {std::move(rule), profileName.empty() || profile.Known, profilesFile};
+}
+
+RecordOutcome Record(SQLite::Database& database, const AddRequest& request, const EnvironmentLookup& environment,
+                     TimePoint now) {
+    RecordOutcome outcome{ChooseRule(database, request, environment), {}, {}, {}, {}};
+    SQLite::Transaction transaction(database, SQLite::TransactionBehavior::IMMEDIATE);
+    if (request.GuideTitle.empty() || !request.Every) {
+        const Airing airing = request.GuideTitle.empty() ? ManualAiring(database, request, now, outcome.Notes)
+                                                         : NextAiring(database, request, now);
+        RecordAiring(database, airing, request, now, outcome);
+        if (outcome.Planned) return outcome;
+    } else {
+        if (!request.Channel.empty()) outcome.Choice.Rule.ChannelId = RequireChannel(database, request.Channel).Id;
+        InsertSeries(database, outcome.Choice.Rule);
+        outcome.Added = ExpandSeries(database, now);
+    }
+    transaction.commit();
+    NoteWhoGivesWay(database, now, outcome);
+    return outcome;
+}
+
+RecordOutcome RecordProgramme(SQLite::Database& database, int64_t programmeId, bool every, const AddRequest& request,
+                              const EnvironmentLookup& environment, TimePoint now) {
+    RecordOutcome outcome{ChooseRule(database, request, environment), {}, {}, {}, {}};
+    SQLite::Transaction transaction(database, SQLite::TransactionBehavior::IMMEDIATE);
+    const std::optional<Airing> airing = FindAiring(database, programmeId);
+    if (!airing)
+        throw Refusal(RefusalKind::NotFound,
+                      "no programme " + std::to_string(programmeId) + " with an end on a channel of the list");
+    if (every) {
+        outcome.Choice.Rule.Title = airing->Title;
+        outcome.Choice.Rule.ChannelId = airing->ChannelId;
+        InsertSeries(database, outcome.Choice.Rule);
+        outcome.Added = ExpandSeries(database, now);
+    } else {
+        RecordAiring(database, *airing, request, now, outcome);
+        if (outcome.Planned) return outcome;
+    }
+    transaction.commit();
+    NoteWhoGivesWay(database, now, outcome);
+    return outcome;
+}
+
+}  // namespace schedule

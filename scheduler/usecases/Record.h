@@ -1,0 +1,65 @@
+// Recording what a person asks for, for every face: a broadcast by channel and times, the
+// next airing of a guide title, or every airing of a title, now and in guides to come.
+#pragma once
+
+#include <SQLiteCpp/Database.h>
+
+#include <cstdint>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "scheduler/SeriesStore.h"
+#include "scheduler/TimeText.h"
+#include "scheduler/UserFolders.h"
+
+namespace schedule {
+
+// What is asked; what it leaves empty comes from the stored settings.
+struct AddRequest {
+    std::string Channel, Start, Stop, Duration, Title;
+    std::string GuideTitle;  // set: the next airing of this title, or every one with Every
+    bool Every = false;
+    std::optional<std::string> Profile, Folder, NamePattern;
+    std::string ProfilesFile;
+    std::string Recorder;  // the recorder the runner will start: the profiles it finds name the files
+    std::optional<int64_t> PreMinutes, PostMinutes;
+    int64_t Priority = 0;
+    bool NewOnly = false;  // with Every: each episode once, never a repeat
+};
+
+// How the recordings of a request are made: its choices, else the stored settings'.
+struct RuleChoice {
+    SeriesRule Rule;
+    // False when the profile named is in no profiles file the recorder finds: it will then
+    // use its default chain. ProfilesFile is the file looked in, when one was found.
+    bool ProfileKnown = true;
+    std::optional<std::string> ProfilesFile;
+};
+RuleChoice ChooseRule(SQLite::Database& database, const AddRequest& request, const EnvironmentLookup& environment);
+
+struct PlannedAlready {
+    int64_t Id = 0;  // the recording planned for the airing asked
+    std::string Title;
+    TimePoint Start;
+};
+
+struct RecordOutcome {
+    RuleChoice Choice;
+    std::vector<int64_t> Added;
+    std::optional<PlannedAlready> Planned;  // the one airing asked was planned already: nothing added
+    std::vector<std::string> Notes;         // how a time was read, a long window
+    std::set<int64_t> GivingWay;            // those added that give way to others
+};
+
+// By channel and times, the next airing of a guide title, or with Every each airing of the
+// title. Raises Refusal, or ValueError for a time or value that cannot be.
+RecordOutcome Record(SQLite::Database& database, const AddRequest& request, const EnvironmentLookup& environment,
+                     TimePoint now);
+// One airing of the guide by its programme's id, or with `every` each airing of its title on
+// its channel (request.NewOnly: each episode once); the request gives the other choices.
+RecordOutcome RecordProgramme(SQLite::Database& database, int64_t programmeId, bool every, const AddRequest& request,
+                              const EnvironmentLookup& environment, TimePoint now);
+
+}  // namespace schedule
