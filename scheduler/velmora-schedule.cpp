@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <iostream>
 
+#include "ProductVersion.h"
 #include "platform/Files.h"
 #include "scheduler/Commands.h"
 #include "scheduler/FileNames.h"
@@ -107,6 +108,7 @@ int main(int argc, char** argv) {
     app.fallthrough();
     std::string databasePath = schedule::DefaultDatabasePath(Environment);
     app.add_option("--db", databasePath, "schedule database")->capture_default_str();
+    app.set_version_flag("--version", "velmora-schedule " VELMORA_PRODUCT_VERSION_TEXT, "shows the version");
 
     auto* channels = app.add_subcommand("channels", "the channel list")->require_subcommand(0, 1);
     std::string channelsFile;
