@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <iostream>
 
+#include "ProductVersion.h"
 #include "scheduler/ScheduleDatabase.h"
 #include "scheduler/commands/CommandLine.h"
 
@@ -33,6 +34,7 @@ int main(int argc, char** argv) {
     app.fallthrough();
     schedule::CommandContext context{schedule::DefaultDatabasePath(Environment), Environment};
     app.add_option("--db", context.DatabasePath, "schedule database")->capture_default_str();
+    app.set_version_flag("--version", "velmora-schedule " VELMORA_PRODUCT_VERSION_TEXT, "shows the version");
     for (auto addCommands : {schedule::AddChannelsCommands, schedule::AddGuideCommands, schedule::AddAddCommand,
                              schedule::AddListCommand, schedule::AddPriorityCommand, schedule::AddRemoveCommand,
                              schedule::AddStopCommand, schedule::AddConfigCommand, schedule::AddRunCommands,

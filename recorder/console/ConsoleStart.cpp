@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "ProductVersion.h"
 #include "platform/CodePage.h"
 #include "platform/Files.h"
 #include "recorder/console/ConsoleOrder.h"
@@ -67,7 +68,7 @@ ConsoleStart StartFromCommandLine(const std::vector<std::string>& arguments, con
     ConsoleStart start;
     start.Answered = order.Action != ConsoleAction::Record;
     if (order.Action == ConsoleAction::Help) out << OptionUsage();
-    if (order.Action == ConsoleAction::Version) out << "velmora-recorder " VELMORA_VERSION "\n";
+    if (order.Action == ConsoleAction::Version) out << "velmora-recorder " VELMORA_PRODUCT_VERSION_TEXT "\n";
     if (order.Action == ConsoleAction::Help || order.Action == ConsoleAction::Version) return start;
 
     const std::optional<ProfilesFile> profiles = LocateProfiles(order, programFolder, environment);

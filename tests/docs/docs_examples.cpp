@@ -1,5 +1,5 @@
-// Prints what the programs make of the README's examples, so that the README can
-// be checked against the programs themselves (see readme_examples.py). Texts are
+// Prints what the programs make of the manuals' examples, so that the manuals can
+// be checked against the programs themselves (see manual_examples.py). Texts are
 // shown in UTF-8.
 //   docs_examples chains PROFILS_XML            each profile's stream-output chain
 //   docs_examples order PROFILES_DIR LINE       what the recorder reads from a command line

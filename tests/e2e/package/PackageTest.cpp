@@ -1,6 +1,6 @@
 // The release as a user installs it: both programs run from the unzipped folder
 // in a fresh Wine prefix, the recorder with the command line that scripts/order
-// printed, and the README's C example talks to it.
+// printed, and the Windows manual's C example talks to it.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -60,7 +60,7 @@ std::string CommandLine(const std::string& program, const std::string& arguments
     return line;
 }
 
-// The README's example program, run to its end.
+// The Windows manual's example program, run to its end.
 long RecorderControl(const std::string& arguments) {
     Started control(CommandLine(e2e::HarnessPath("VELMORA_RECORDER_CONTROL"), arguments), Work());
     return control.Wait(10000);
@@ -144,7 +144,7 @@ TEST_F(PackageRecorder, EndsWhenTheStopTimeIsMovedIntoThePast) {
     EXPECT_EQ(recorder.Wait(10000), 0);
 }
 
-// An impossible date opens a modal error box in the recorder: the README's
+// An impossible date opens a modal error box in the recorder: the Windows manual's
 // example does not wait for someone to close it, and says so.
 TEST_F(PackageRecorder, TheControlExampleDoesNotWaitOnTheErrorBoxOfAnImpossibleDate) {
     Started recorder(Order(), Folder());

@@ -1,9 +1,9 @@
 #!/usr/bin/env python3
-"""Makes the README's examples again from the programs' own units and scripts.
+"""Makes the manuals' examples again from the programs' own units and scripts.
 
-Every example lies between "<!-- begin: NAME -->" and "<!-- end: NAME -->".
-  readme_examples.py --check [DOCS_EXAMPLES [RECORDER]]   fails, showing the difference, when the README differs
-  readme_examples.py --write [DOCS_EXAMPLES [RECORDER]]   rewrites the examples in the README, and copies
+Every example lies between "<!-- begin: NAME -->" and "<!-- end: NAME -->", in one of the manuals.
+  manual_examples.py --check [DOCS_EXAMPLES [RECORDER]]   fails, showing the difference, when a manual differs
+  manual_examples.py --write [DOCS_EXAMPLES [RECORDER]]   rewrites the examples in the manuals, and copies
                                                           the screenshots of the last package_e2e run into docs/
 DOCS_EXAMPLES defaults to build/native/tests/docs/docs_examples, RECORDER to build/native/bin/velmora-recorder.
 """
@@ -16,7 +16,7 @@ import sys
 from pathlib import Path
 
 ROOT = Path(__file__).resolve().parents[2]
-README = ROOT / "README.md"
+MANUALS = [ROOT / "docs/windows-programs.md", ROOT / "docs/linux-recorder.md"]
 SCREENSHOTS = {"package-recorder-window.png": "recorder-window.png",
                "package-kellomar-dialog.png": "kellomar-dialog.png"}
 
@@ -93,20 +93,19 @@ def sections(docs_examples, recorder):
     return result
 
 
-def filled(readme, generated):
-    missing = set(generated)
+def filled(text, generated, found):
+    """The text with its examples made again; `found` collects the names it holds."""
 
     def replace(match):
         name = match.group(1)
         if name not in generated:
-            raise SystemExit(f"readme_examples: no example named {name}")
-        missing.discard(name)
+            raise SystemExit(f"manual_examples: no example named {name}")
+        if name in found:
+            raise SystemExit(f"manual_examples: the example {name} is shown twice")
+        found.add(name)
         return f"<!-- begin: {name} -->\n{generated[name]}\n<!-- end: {name} -->"
 
-    text = re.sub(r"<!-- begin: ([\w-]+) -->\n.*?<!-- end: \1 -->", replace, readme, flags=re.S)
-    if missing:
-        raise SystemExit(f"readme_examples: the README lacks {', '.join(sorted(missing))}")
-    return text
+    return re.sub(r"<!-- begin: ([\w-]+) -->\n.*?<!-- end: \1 -->", replace, text, flags=re.S)
 
 
 # The 32-bit programs' pictures where this machine ran them, else the 64-bit ones.
@@ -120,7 +119,7 @@ def copy_screenshots():
             # Without the dates ImageMagick writes in, so that the file changes only with the picture.
             subprocess.run(["convert", str(sources[0]), "-strip", str(ROOT / "docs" / kept)], check=True)
         else:
-            print(f"readme_examples: no {taken}; run the package suite (ctest -R package) first", file=sys.stderr)
+            print(f"manual_examples: no {taken}; run the package suite (ctest -R package) first", file=sys.stderr)
 
 
 def main(arguments):
@@ -129,16 +128,28 @@ def main(arguments):
     programs = [str(Path(program).resolve()) for program in arguments[1:]]
     programs += [str(ROOT / "build/native/tests/docs/docs_examples"),
                  str(ROOT / "build/native/bin/velmora-recorder")][len(programs):]
-    readme = README.read_text(encoding="utf-8")
-    expected = filled(readme, sections(*programs))
+    generated = sections(*programs)
+    found = set()
+    differs = False
+    for manual in MANUALS:
+        text = manual.read_text(encoding="utf-8")
+        expected = filled(text, generated, found)
+        if expected == text:
+            continue
+        if arguments[0] == "--write":
+            manual.write_text(expected, encoding="utf-8")
+        else:
+            differs = True
+            shown = str(manual.relative_to(ROOT))
+            sys.stdout.writelines(difflib.unified_diff(text.splitlines(True), expected.splitlines(True),
+                                                       shown, shown + " as the programs make it"))
+    missing = set(generated) - found
+    if missing:
+        sys.exit(f"manual_examples: no manual shows {', '.join(sorted(missing))}")
     if arguments[0] == "--write":
-        README.write_text(expected, encoding="utf-8")
         copy_screenshots()
-    elif expected != readme:
-        sys.stdout.writelines(difflib.unified_diff(readme.splitlines(True), expected.splitlines(True),
-                                                   "README.md", "README.md as the programs make it"))
-        sys.exit("readme_examples: the README's examples differ; update them with tests/docs/readme_examples.py --write")
-
+    elif differs:
+        sys.exit("manual_examples: the manuals' examples differ; update them with tests/docs/manual_examples.py --write")
 
 if __name__ == "__main__":
     main(sys.argv[1:])
