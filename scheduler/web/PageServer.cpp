@@ -494,13 +494,18 @@ PageServer::PageServer(ServeOptions options)
     });
     // Only a file the database names for a recording; nothing of the request reaches a path.
     server.Get(R"(/api/recordings/(\d+)/file)", [&state](const httplib::Request& request, httplib::Response& response) {
-        std::optional<std::string> file;
+        std::optional<RecordedFile> recorded;
         {
             const std::lock_guard lock(state.databaseMutex);
-            file = RecordingFile(state.database, IdOf(request));
+            recorded = RecordingFile(state.database, IdOf(request));
         }
-        const std::optional<ServedFile> served = file ? ServedFile::Open(*file) : std::nullopt;
-        if (!served) return SendError(response, 404, "this recording has no file");
+        if (!recorded) return SendError(response, 404, "this recording has no file");
+        std::optional<ServedFile> served;
+        try {
+            served = ServedFile::Open(recorded->Path, recorded->Identity);
+        } catch (const RequestError& refusal) {
+            return SendError(response, refusal.Status, refusal.what());
+        }
         const uint64_t size = served->Size();
         if (!request.ranges.empty()) {
             const auto ranges = SatisfiableRanges(request.ranges, size);
@@ -514,14 +519,14 @@ PageServer::PageServer(ServeOptions options)
             }
             parsed = *ranges;
         }
-        const std::string extension = std::filesystem::path(*file).extension().string();
+        const std::string extension = std::filesystem::path(recorded->Path).extension().string();
         const std::string type = extension == ".ts"    ? "video/mp2t"
                                  : extension == ".mp4" ? "video/mp4"
                                  : extension == ".mkv" ? "video/x-matroska"
                                  : extension == ".mpg" ? "video/mpeg"
                                                        : "application/octet-stream";
         response.set_header("Content-Disposition",
-                            "inline; filename*=UTF-8''" + PercentEncoded(std::filesystem::path(*file).filename().string()));
+                            "inline; filename*=UTF-8''" + PercentEncoded(std::filesystem::path(recorded->Path).filename().string()));
         response.set_content_provider(
             size, type, [served = *served](size_t offset, size_t length, httplib::DataSink& sink) {
                 return served.Send(offset, length, [&](const char* data, size_t got) { return sink.write(data, got); });
