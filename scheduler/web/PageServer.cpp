@@ -339,13 +339,14 @@ class PageServer::RoutedServer : public httplib::Server {
 public:
     // Whether the connection stays open for another request: only when the whole request was
     // received beforehand, so that a body refused unread is never taken for the next request.
-    bool AnswerOne(int socket, std::string& received) {
+    bool AnswerOne(int socket, std::string& received, std::function<void()> waiting) {
         const ConnectionFront::RequestExtent extent = ConnectionFront::CompleteRequest(received, kSmallBody);
-        ConnectionStream stream(socket, received, kClientWait);
+        ConnectionStream stream(socket, received, kClientWait, std::move(waiting));
         bool closed = false;
         const bool answered = process_request(stream, false, closed, nullptr);
+        const bool sent = stream.Flush();
         stream.SkipTo(extent.End);
-        return answered && !closed && extent.WholeBody;
+        return answered && sent && !closed && extent.WholeBody;
     }
 
     // Answers are written while the front listens: a content provider stops once it no longer does.
@@ -356,7 +357,9 @@ PageServer::PageServer(ServeOptions options)
     : state_(std::make_unique<State>(std::move(options))), server_(std::make_unique<RoutedServer>()),
       front_(std::make_unique<ConnectionFront>(
           FrontLimits(),
-          [server = server_.get()](int socket, std::string& received) { return server->AnswerOne(socket, received); })) {
+          [server = server_.get()](int socket, std::string& received, std::function<void()> waiting) {
+              return server->AnswerOne(socket, received, std::move(waiting));
+          })) {
     State& state = *state_;
     httplib::Server& server = *server_;
     server.set_default_headers(kSecurityHeaders);
