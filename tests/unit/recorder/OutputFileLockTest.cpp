@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "tests/unit/FileIdentityAt.h"
 #include "tests/unit/TemporaryFolder.h"
 #include "recorder/console/ConsoleOrder.h"
 #include "recorder/console/OutputFileLock.h"
@@ -90,16 +91,6 @@ TEST(OutputFileLock, TheEngineWritesTheFileOpenedEvenWhenItsNameIsSwappedForALin
     std::ofstream(*lock.EnginePath(), std::ios::app) << "recorded";
     EXPECT_EQ(fs::file_size(owners), 4u);
     EXPECT_EQ(fs::file_size(folder / "moved.ts"), 8u);
-}
-
-}  // namespace
-
-namespace {
-
-FileIdentity IdentityAt(const std::string& path) {
-    struct stat info {};
-    EXPECT_EQ(lstat(path.c_str(), &info), 0) << path;
-    return IdentityOf(info);
 }
 
 }  // namespace

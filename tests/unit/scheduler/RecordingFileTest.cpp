@@ -2,23 +2,16 @@
 // appends finds the very file the recording wrote, or none.
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-
 #include <filesystem>
 
 #include "scheduler/RecordingFile.h"
+#include "tests/unit/FileIdentityAt.h"
 #include "tests/unit/TemporaryFolder.h"
 
 using namespace schedule;
 namespace fs = std::filesystem;
 
 namespace {
-
-FileIdentity IdentityAt(const std::string& path) {
-    struct stat info {};
-    EXPECT_EQ(lstat(path.c_str(), &info), 0) << path;
-    return IdentityOf(info);
-}
 
 TEST(RecordingFile, AMissingFileIsMadeAndKnownByItsIdentity) {
     TemporaryFolder folder;

@@ -1,24 +1,17 @@
 // A download serves the file the recording wrote, and nothing put at its name since.
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-
 #include <filesystem>
 
 #include "scheduler/web/RequestBody.h"
 #include "scheduler/web/ServedFile.h"
+#include "tests/unit/FileIdentityAt.h"
 #include "tests/unit/TemporaryFolder.h"
 
 using namespace schedule::web;
 namespace fs = std::filesystem;
 
 namespace {
-
-FileIdentity IdentityAt(const std::string& path) {
-    struct stat info {};
-    EXPECT_EQ(lstat(path.c_str(), &info), 0) << path;
-    return IdentityOf(info);
-}
 
 std::string Content(const ServedFile& file) {
     std::string content;
