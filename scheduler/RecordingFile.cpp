@@ -7,6 +7,20 @@
 
 namespace schedule {
 
+namespace {
+
+std::string Replaced(const std::string& path) {
+    return path + " is no longer the file this recording wrote (it was replaced since): not appended to";
+}
+
+}  // namespace
+
+std::optional<std::string> ReplacedSince(const std::string& path, const std::optional<FileIdentity>& kept) {
+    struct stat info;
+    if (!kept || lstat(path.c_str(), &info) != 0 || IdentityOf(info) == *kept) return std::nullopt;
+    return Replaced(path);
+}
+
 std::optional<FileIdentity> PrepareRecordingFile(const std::string& path, const std::optional<FileIdentity>& kept) {
     // Not blocking: a pipe put at the name would hold the runner.
     const int flags = O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
@@ -19,7 +33,7 @@ std::optional<FileIdentity> PrepareRecordingFile(const std::string& path, const 
     if (!plain) return std::nullopt;
     const FileIdentity identity = IdentityOf(info);
     if (kept && !made && identity != *kept)
-        throw FileReplaced(path + " is no longer the file this recording wrote (it was replaced since): not appended to");
+        throw FileReplaced(Replaced(path));
     return identity;
 }
 

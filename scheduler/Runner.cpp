@@ -464,6 +464,10 @@ private:
                 again.NotBefore = boot + kFileLockLookAgain;
                 ++entry;
                 continue;
+            } else if (const std::optional<std::string> replaced =
+                           ReplacedSince(file, file == counted.File ? counted.FileKept : std::nullopt)) {
+                // Kept as it was recorded so far: nothing is appended to another file.
+                CloseAfterLastLaunch(counted, again.Last, *replaced);
             } else {
                 // Kept until launched: a launch the database refuses for now is tried again.
                 Launch(counted, now, file);

@@ -26,14 +26,19 @@ TEST(RecordingFile, ALaunchThatAppendsTakesOnlyTheFileTheRecordingWrote) {
     const std::string file = folder.Write("rec.ts", "first launch");
     const FileIdentity kept = IdentityAt(file);
     EXPECT_EQ(PrepareRecordingFile(file, kept), kept);
+    EXPECT_FALSE(ReplacedSince(file, kept));
 
     // Another of the owner's files moved over it: not the recording's, not appended to.
     fs::rename(folder.Write("other.ts", "another recording"), file);
     EXPECT_THROW(PrepareRecordingFile(file, kept), FileReplaced);
     EXPECT_EQ(ReadBytes(file), "another recording");
 
+    EXPECT_TRUE(ReplacedSince(file, kept));
+    EXPECT_FALSE(ReplacedSince(file, std::nullopt)) << "nothing kept: nothing to compare";
+
     // Removed: the recording starts a file anew.
     fs::remove(file);
+    EXPECT_FALSE(ReplacedSince(file, kept));
     const std::optional<FileIdentity> anew = PrepareRecordingFile(file, kept);
     ASSERT_TRUE(anew);
     EXPECT_EQ(*anew, IdentityAt(file));
@@ -55,6 +60,7 @@ TEST(RecordingFile, NoLinkIsFollowedNorAnythingButAPlainFileTaken) {
     for (const std::string name : {"link.ts", "folder.ts"}) {
         EXPECT_FALSE(PrepareRecordingFile(folder / name, std::nullopt)) << name;
         EXPECT_FALSE(PrepareRecordingFile(folder / name, IdentityAt(target))) << name;
+        EXPECT_TRUE(ReplacedSince(folder / name, IdentityAt(target))) << name;
     }
     EXPECT_EQ(ReadBytes(target), "not a recording");
 }
