@@ -16,7 +16,8 @@ constexpr const char* kSelectRecordings =
     "SELECT r.id, r.channel_id, c.name AS channel_name, c.address, r.title, r.start, r.stop, r.pre, r.post, r.profile, "
     "r.profiles_file, r.file, r.state, r.pid, r.pid_start_ticks, r.launches, r.exit_status, r.size, r.restarts, "
     "r.log, r.note, r.series_id, r.priority, r.guide_channel, r.guide_start, r.guide_title, r.reason, r.episode_label, "
-    "r.launch_token, r.recorded_ms, r.files, r.ordered_stop, r.space_warning, r.launched_at, r.stop_requested "
+    "r.launch_token, r.recorded_ms, r.files, r.ordered_stop, r.space_warning, r.launched_at, r.stop_requested, "
+    "r.file_device, r.file_inode "
     "FROM recordings r JOIN channels c ON c.id = r.channel_id ";
 
 template <typename T>
@@ -56,11 +57,12 @@ struct RecordingColumns {
           LaunchToken(query.getColumnIndex("launch_token")), RecordedMs(query.getColumnIndex("recorded_ms")),
           Files(query.getColumnIndex("files")), OrderedStop(query.getColumnIndex("ordered_stop")),
           SpaceWarning(query.getColumnIndex("space_warning")), LaunchedAt(query.getColumnIndex("launched_at")),
-          StopRequested(query.getColumnIndex("stop_requested")) {}
+          StopRequested(query.getColumnIndex("stop_requested")), FileDevice(query.getColumnIndex("file_device")),
+          FileInode(query.getColumnIndex("file_inode")) {}
     int Id, ChannelId, ChannelName, Address, Title, Start, Stop, Pre, Post, Profile, ProfilesFile, File, State, Pid,
         PidStartTicks, Launches, ExitStatus, Size, Restarts, Log, Note, SeriesId, Priority, GuideChannel, GuideStart,
         GuideTitle, Reason, EpisodeLabel, LaunchToken, RecordedMs, Files, OrderedStop, SpaceWarning, LaunchedAt,
-        StopRequested;
+        StopRequested, FileDevice, FileInode;
 };
 
 std::string JoinLines(const std::vector<std::string>& lines) {
@@ -111,6 +113,7 @@ Recording RecordingFrom(SQLite::Statement& row, const RecordingColumns& column) 
     if (const SQLite::Column launched = row.getColumn(column.LaunchedAt); !launched.isNull())
         recording.LaunchedAt = FromUnix(launched.getInt64());
     recording.StopRequested = row.getColumn(column.StopRequested).getInt() != 0;
+    recording.FileKept = StoredFileIdentity(row.getColumn(column.FileDevice), row.getColumn(column.FileInode));
     return recording;
 }
 
@@ -393,6 +396,24 @@ void RecordProcess(SQLite::Database& database, int64_t id, const std::string& to
     BindState(update, ":running", RecordingState::Running);
     update.bind(":pid", static_cast<int64_t>(process.Pid));
     update.bind(":ticks", static_cast<int64_t>(process.StartTicks));
+    update.bind(":id", id);
+    update.bind(":token", token);
+    update.exec();
+    transaction.commit();
+}
+
+std::optional<FileIdentity> StoredFileIdentity(const SQLite::Column& device, const SQLite::Column& inode) {
+    if (device.isNull() || inode.isNull()) return std::nullopt;
+    // Kept as SQLite's 64-bit integers, bit for bit.
+    return FileIdentity{static_cast<uint64_t>(device.getInt64()), static_cast<uint64_t>(inode.getInt64())};
+}
+
+void KeepFileIdentity(SQLite::Database& database, int64_t id, const std::string& token, const FileIdentity& identity) {
+    SQLite::Transaction transaction(database, SQLite::TransactionBehavior::IMMEDIATE);
+    SQLite::Statement update(database, "UPDATE recordings SET file_device = :device, file_inode = :inode "
+                                       "WHERE id = :id AND launch_token = :token");
+    update.bind(":device", static_cast<int64_t>(identity.Device));
+    update.bind(":inode", static_cast<int64_t>(identity.Inode));
     update.bind(":id", id);
     update.bind(":token", token);
     update.exec();

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "recorder/console/FileIdentity.h"
 #include "scheduler/ProcessIdentity.h"
 #include "scheduler/RecordingState.h"
 #include "scheduler/TimeText.h"
@@ -57,6 +58,7 @@ struct Recording : RecordingPlan {
     std::string SpaceWarning;                // the last launch began with too little free space
     std::optional<TimePoint> LaunchedAt;     // the last launch's, on the wall clock
     bool StopRequested = false;              // a person asked to stop it now and keep it
+    std::optional<FileIdentity> FileKept;    // of File, when a launch made or opened it
 
     // When the recorder is to run: the broadcast with its padding.
     TimePoint WindowStart() const { return Start - Pre; }
@@ -163,6 +165,10 @@ struct LaunchClaim {
 bool ClaimLaunch(SQLite::Database& database, const Recording& recording, const LaunchClaim& launch);
 // The process started for a launch; nothing when the recording has another launch since.
 void RecordProcess(SQLite::Database& database, int64_t id, const std::string& token, const ProcessIdentity& process);
+// A file's identity as two columns keep it; nothing when they are NULL.
+std::optional<FileIdentity> StoredFileIdentity(const SQLite::Column& device, const SQLite::Column& inode);
+// The identity of the file the launch `token` writes; nothing when the recording has another launch since.
+void KeepFileIdentity(SQLite::Database& database, int64_t id, const std::string& token, const FileIdentity& identity);
 // The end of the launch `token` (none for a recording never launched); a recording
 // launched again since, or removed, is left as it is.
 void MarkEnded(SQLite::Database& database, int64_t id, const std::optional<std::string>& token, const Outcome& outcome);

@@ -22,6 +22,7 @@
 #include "scheduler/FreeSpace.h"
 #include "scheduler/PendingWrites.h"
 #include "scheduler/PrivateFiles.h"
+#include "scheduler/RecordingFile.h"
 #include "scheduler/ProcessIdentity.h"
 #include "scheduler/RecorderCommand.h"
 #include "scheduler/RecordingOutcome.h"
@@ -463,6 +464,10 @@ private:
                 again.NotBefore = boot + kFileLockLookAgain;
                 ++entry;
                 continue;
+            } else if (const std::optional<std::string> replaced =
+                           ReplacedSince(file, file == counted.File ? counted.FileKept : std::nullopt)) {
+                // Kept as it was recorded so far: nothing is appended to another file.
+                CloseAfterLastLaunch(counted, again.Last, *replaced);
             } else {
                 // Kept until launched: a launch the database refuses for now is tried again.
                 Launch(counted, now, file);
@@ -574,6 +579,7 @@ private:
         const std::string mark = std::string(kLaunchMark) + FormatLocal(Now()) + " " + settings_.Recorder + " for " +
                                  Describe(recording) + "\n";
         pid_t pid = 0;
+        std::optional<FileIdentity> identity;
         try {
             // A recorder's log may say what the owner records: for the owner alone.
             MakePrivateFileIfMissing(LogOf(recording));
@@ -581,8 +587,15 @@ private:
             std::ofstream(LogOf(recording), std::ios::app) << mark;
             std::ofstream(ErrorsOf(recording), std::ios::app) << mark;
             std::filesystem::create_directories(std::filesystem::path(file).parent_path());
+            // Only the recording's own file is served and appended to; one beside it is
+            // written once, by this launch.
+            const bool ownFile = file == recording.File;
+            identity = PrepareRecordingFile(file, ownFile ? recording.FileKept : std::nullopt);
+            std::vector<std::string> environment{std::string(kLaunchVariable) + "=" + launch.Token};
+            if (identity) environment.push_back(std::string(kExpectedFileVariable) + "=" + IdentityText(*identity));
+            if (!ownFile) identity.reset();
             pid = SpawnWithLog(settings_.Recorder, RecorderArguments(order), LogOf(recording), ErrorsOf(recording),
-                               {std::string(kLaunchVariable) + "=" + launch.Token});
+                               environment);
         } catch (const std::exception& error) {
             std::ofstream(ErrorsOf(recording), std::ios::app) << error.what() << '\n';
             Outcome outcome = Plain(RecordingState::Failed, "");
@@ -604,6 +617,10 @@ private:
         Write(recording.Id, [this, id = recording.Id, token = launch.Token, process] {
             RecordProcess(*database_, id, token, process);
         });
+        if (identity)
+            Write(recording.Id, [this, id = recording.Id, token = launch.Token, identity = *identity] {
+                KeepFileIdentity(*database_, id, token, identity);
+            });
         // A remove or a stop that came while it was being launched reaches it now.
         databaseChanged_ = true;
     }

@@ -213,6 +213,13 @@ constexpr const char* kSteps[] = {
     CREATE INDEX recordings_by_end ON recordings(ended_at) WHERE ended_at IS NOT NULL;
     CREATE INDEX channels_by_name_nocase ON channels(name COLLATE NOCASE);
     )",
+    // 10: the device and inode of a recording's file, kept when its recorder is launched:
+    // a later launch appends to that file only, and a download serves that file only,
+    // whatever was put at its name since. NULL for a recording made before.
+    R"(
+    ALTER TABLE recordings ADD COLUMN file_device INTEGER;
+    ALTER TABLE recordings ADD COLUMN file_inode INTEGER;
+    )",
 };
 
 }  // namespace

@@ -21,22 +21,29 @@ bool StillNamed(int fd, const std::string& path) {
            opened.st_ino == named.st_ino;
 }
 
+std::string NotTheFileExpected(const std::string& path) {
+    return "\xC2\xAB " + path + " \xC2\xBB n'est plus le fichier de cet enregistrement (remplac\xC3\xA9 depuis) : "
+           "il n'est pas \xC3\xA9" "crit";
+}
+
 }  // namespace
 
-OutputFileLock::OutputFileLock(const std::string& fileName) : path_(platform::AnsiToUtf8(fileName)) {
+OutputFileLock::OutputFileLock(const std::string& fileName, const std::optional<FileIdentity>& expected)
+    : path_(platform::AnsiToUtf8(fileName)) {
     // Never through a symbolic link: a link put at the name would have the recording written
     // into whatever it points to. Not blocking: a pipe put there would hold the recorder.
     const int flags = O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
     for (;;) {
         made_ = false;
         fd_ = open(path_.c_str(), flags);
-        if (fd_ < 0 && errno == ENOENT) {
+        if (fd_ < 0 && errno == ENOENT && !expected) {
             fd_ = open(path_.c_str(), flags | O_CREAT | O_EXCL, 0666);
             made_ = fd_ >= 0;
             if (fd_ < 0 && errno == EEXIST) continue;
         }
         if (fd_ < 0 && errno == ELOOP)
             throw BadOrder("\xC2\xAB " + path_ + " \xC2\xBB est un lien symbolique : il n'est pas suivi");
+        if (fd_ < 0 && expected) throw BadOrder(NotTheFileExpected(path_));
         if (fd_ < 0) return;
         // A device or a folder is the engine's to write or to refuse, unlocked, as it says why.
         struct stat info;
@@ -44,7 +51,16 @@ OutputFileLock::OutputFileLock(const std::string& fileName) : path_(platform::An
             close(fd_);
             fd_ = -1;
             made_ = false;
+            if (expected) throw BadOrder(NotTheFileExpected(path_));
             return;
+        }
+        if (expected) {
+            if (IdentityOf(info) != *expected) {
+                close(fd_);
+                fd_ = -1;
+                throw BadOrder(NotTheFileExpected(path_));
+            }
+            made_ = info.st_size == 0;
         }
         if (flock(fd_, LOCK_EX | LOCK_NB) != 0) break;
         if (StillNamed(fd_, path_)) return;

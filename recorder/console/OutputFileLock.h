@@ -8,13 +8,17 @@
 #include <optional>
 #include <string>
 
+#include "recorder/console/FileIdentity.h"
+
 class OutputFileLock {
 public:
     // Locks `fileName`, making it empty when it does not exist. Raises
     // BadOrder when another recording holds it, or when it is a symbolic link. A file that cannot be opened
     // at all is not locked: the engine says why it cannot write it; one whose
     // file system takes no lock is recorded unlocked, with a warning.
-    explicit OutputFileLock(const std::string& fileName);
+    // With `expected`, the file a scheduler made or found for this launch: the name must
+    // still name that very file (BadOrder otherwise); empty, it counts as made here.
+    explicit OutputFileLock(const std::string& fileName, const std::optional<FileIdentity>& expected = std::nullopt);
     ~OutputFileLock();
     OutputFileLock(const OutputFileLock&) = delete;
     OutputFileLock& operator=(const OutputFileLock&) = delete;

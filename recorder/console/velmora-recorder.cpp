@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <functional>
 #include <iostream>
 #include <optional>
 
@@ -51,6 +52,15 @@ void Watch(ConsoleRecording& recording, const EngineErrorLog& engineErrors, cons
     EndOnWriteFailure(recording, engineErrors, fileName);
 }
 
+// The file a scheduler made or found for this launch, when it names one.
+std::optional<FileIdentity> ExpectedFile(const std::function<const char*(const char*)>& environment) {
+    const char* text = environment(kExpectedFileVariable);
+    if (!text) return std::nullopt;
+    const std::optional<FileIdentity> identity = ParseIdentity(text);
+    if (!identity) throw BadOrder(std::string(kExpectedFileVariable) + " : \xC2\xAB " + text + " \xC2\xBB n'est pas de la forme APPAREIL:INODE");
+    return identity;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -75,7 +85,7 @@ int main(int argc, char** argv) {
 
     std::optional<OutputFileLock> lock;
     try {
-        lock.emplace(order.FileName);
+        lock.emplace(order.FileName, ExpectedFile(std::getenv));
     } catch (const BadOrder& refusal) {
         std::cerr << ErrorLine(refusal) << std::endl;
         return kBadOrderStatus;

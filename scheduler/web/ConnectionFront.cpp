@@ -3,6 +3,7 @@
 #include <arpa/inet.h>
 #include <netdb.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
@@ -45,6 +46,12 @@ std::string IpAndPortOf(const sockaddr_storage& address, int& port) {
         port = ntohs(v4.sin_port);
     }
     return text;
+}
+
+void PrepareAccepted(int socket) {
+    const int yes = 1;
+    if (setsockopt(socket, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes) != 0)
+        throw std::system_error(errno, std::generic_category(), "cannot set TCP_NODELAY on a page connection");
 }
 
 ConnectionFront::RequestExtent ConnectionFront::CompleteRequest(const std::string& received, size_t smallBody) {
@@ -127,7 +134,10 @@ int ConnectionFront::Bind(const std::string& host, int port) {
 }
 
 void ConnectionFront::Serve() {
-    for (int i = 0; i < limits_.Workers; ++i) workers_.emplace_back([this] { Work(); });
+    {
+        const std::lock_guard lock(mutex_);
+        for (int i = 0; i < limits_.Workers; ++i) workers_.emplace_back([this] { Work(); });
+    }
     std::vector<pollfd> polled;
     for (;;) {
         {
@@ -163,8 +173,12 @@ void ConnectionFront::Serve() {
         if (polled[0].revents) Accept();
     }
     readyChanged_.notify_all();
-    for (std::thread& worker : workers_) worker.join();
-    workers_.clear();
+    std::vector<std::thread> workers;
+    {
+        const std::lock_guard lock(mutex_);  // no worker is added once stopping
+        workers.swap(workers_);
+    }
+    for (std::thread& worker : workers) worker.join();
 }
 
 void ConnectionFront::Stop() {
@@ -172,6 +186,8 @@ void ConnectionFront::Stop() {
         const std::lock_guard lock(mutex_);
         if (stopping_) return;
         stopping_ = true;
+        // A worker waiting for its client ends now rather than at its time-out.
+        for (const auto& [socket, since] : waitingOnClients_) shutdown(socket, SHUT_RDWR);
     }
     readyChanged_.notify_all();
     Signal(wake_);
@@ -191,6 +207,7 @@ void ConnectionFront::Accept() {
             }
             return;
         }
+        PrepareAccepted(socket);
         int peerPort = 0;
         const std::string address = IpAndPortOf(peer, peerPort);
         const auto fromAddress = std::count_if(waiting_.begin(), waiting_.end(),
@@ -283,27 +300,50 @@ void ConnectionFront::CloseWith(int socket, const char* statusLine) {
 }
 
 void ConnectionFront::Work() {
+    std::unique_lock lock(mutex_);
     for (;;) {
-        Connection connection;
-        {
-            std::unique_lock lock(mutex_);
-            readyChanged_.wait(lock, [&] { return stopping_ || !ready_.empty(); });
-            if (stopping_) return;
-            connection = std::move(ready_.front());
-            ready_.pop_front();
+        ++idle_;
+        readyChanged_.wait(lock, [&] { return stopping_ || (!ready_.empty() && answering_ < limits_.Workers); });
+        --idle_;
+        if (stopping_) return;
+        Connection connection = std::move(ready_.front());
+        ready_.pop_front();
+        ++answering_;
+        lock.unlock();
+        bool waited = false;
+        const bool keep = handler_(connection.Socket, connection.Received, [&] {
+            waited = true;
+            WaitingOnClient(connection.Socket);
+        });
+        lock.lock();
+        if (waited) {
+            waitingOnClients_.erase(connection.Socket);
+        } else {
+            --answering_;
+            readyChanged_.notify_one();
         }
-        if (!handler_(connection.Socket, connection.Received)) {
-            close(connection.Socket);
-            continue;
-        }
-        const std::lock_guard lock(mutex_);
-        if (stopping_) {
+        if (!keep || stopping_) {
             close(connection.Socket);
             continue;
         }
         returned_.push_back(std::move(connection));
         Signal(wake_);
     }
+}
+
+void ConnectionFront::WaitingOnClient(int socket) {
+    const std::lock_guard lock(mutex_);
+    --answering_;
+    if (waitingOnClients_.size() >= limits_.MostWaitingOnClients) {
+        const auto oldest = std::min_element(waitingOnClients_.begin(), waitingOnClients_.end(),
+                                             [](const auto& a, const auto& b) { return a.second < b.second; });
+        // Its worker's wait ends at once, and the worker with it.
+        shutdown(oldest->first, SHUT_RDWR);
+        waitingOnClients_.erase(oldest);
+    }
+    waitingOnClients_[socket] = Clock::now();
+    if (idle_ == 0 && !stopping_) workers_.emplace_back([this] { Work(); });
+    readyChanged_.notify_one();
 }
 
 }  // namespace schedule::web

@@ -5,6 +5,10 @@
 // to a new one, and each has a time to send its head in. What they hold is bounded too:
 // at most MostWaiting × (HeadBytes + SmallBody) bytes, about 10 MiB with the defaults,
 // whatever floods the port.
+// A worker that has to wait for its client (one that takes its answer slowly or never, or
+// sends a large body slowly) gives its place to another thread at once, so that Workers
+// threads are always free to answer; such waits are bounded in number too (the oldest
+// ended for a new one), and each by the handler's own time-out.
 #pragma once
 
 #include <chrono>
@@ -25,6 +29,10 @@ namespace schedule::web {
 // The IP address of a socket's address as text, and its port.
 std::string IpAndPortOf(const sockaddr_storage& address, int& port);
 
+// Readies an accepted connection: each write goes out at once (no Nagle delay), so that a
+// request on a kept-alive connection is not held back waiting for the client's acknowledgement.
+void PrepareAccepted(int socket);
+
 class ConnectionFront {
 public:
     struct Limits {
@@ -35,12 +43,14 @@ public:
         size_t MostWaiting = 512;             // connections reading their head, from everywhere
         size_t MostWaitingPerAddress = 128;
         size_t MostReady = 256;               // complete requests waiting for a worker
-        int Workers = 8;
+        int Workers = 8;                      // answering at once
+        size_t MostWaitingOnClients = 64;     // workers waiting for their client besides
     };
 
     // Answers one request on `socket` whose first bytes are `received` (its head, maybe more),
     // taking from `received` what it reads; true when the connection stays open for the next.
-    using Handler = std::function<bool(int socket, std::string& received)>;
+    // It calls `waiting` before it first waits for the client (ConnectionStream does).
+    using Handler = std::function<bool(int socket, std::string& received, std::function<void()> waiting)>;
 
     ConnectionFront(Limits limits, Handler handler);
     ~ConnectionFront();
@@ -80,6 +90,7 @@ private:
     void DropOldestWaiting(const std::string* address);
     void CloseWith(int socket, const char* statusLine);
     void Work();
+    void WaitingOnClient(int socket);
 
     Limits limits_;
     Handler handler_;
@@ -91,6 +102,8 @@ private:
     std::mutex mutex_;
     std::condition_variable readyChanged_;
     std::deque<Connection> ready_, returned_;
+    int answering_ = 0, idle_ = 0;  // workers
+    std::map<int, Clock::time_point> waitingOnClients_;  // their sockets, since when
     bool stopping_ = false;
 };
 

@@ -7,17 +7,28 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 namespace schedule::web {
 
+namespace {
 
-bool ConnectionStream::Wait(short events) const {
-    pollfd polled{socket_, events, 0};
+bool Ready(int socket, short events, int timeoutMs) {
+    pollfd polled{socket, events, 0};
     int ready;
     do {
-        ready = poll(&polled, 1, static_cast<int>(timeout_.count()));
+        ready = poll(&polled, 1, timeoutMs);
     } while (ready < 0 && errno == EINTR);
     return ready > 0 && (polled.revents & (events | POLLHUP | POLLERR));
+}
+
+}  // namespace
+
+bool ConnectionStream::Wait(short events) const {
+    if (Ready(socket_, events, 0)) return true;
+    // Said once: the worker waits for this client from now on.
+    if (waiting_) std::exchange(waiting_, nullptr)();
+    return Ready(socket_, events, static_cast<int>(timeout_.count()));
 }
 
 ConnectionStream::~ConnectionStream() { received_.erase(0, taken_); }
@@ -33,7 +44,8 @@ ssize_t ConnectionStream::read(char* ptr, size_t size) {
         taken_ += taken;
         return static_cast<ssize_t>(taken);
     }
-    if (!Wait(POLLIN)) return -1;
+    // What was written goes first: a client told to go on (100 Continue) sends only then.
+    if (!Flush() || !Wait(POLLIN)) return -1;
     ssize_t got;
     do {
         got = recv(socket_, ptr, size, 0);
@@ -42,10 +54,30 @@ ssize_t ConnectionStream::read(char* ptr, size_t size) {
 }
 
 ssize_t ConnectionStream::write(const char* ptr, size_t size) {
+    if (gathered_.size() + size <= kGathered) {
+        gathered_.append(ptr, size);
+        return static_cast<ssize_t>(size);
+    }
+    if (!Flush()) return -1;
+    return Send(ptr, size);
+}
+
+bool ConnectionStream::Flush() {
+    size_t sent = 0;
+    while (sent < gathered_.size()) {
+        const ssize_t got = Send(gathered_.data() + sent, gathered_.size() - sent);
+        if (got <= 0) return false;
+        sent += static_cast<size_t>(got);
+    }
+    gathered_.clear();
+    return true;
+}
+
+ssize_t ConnectionStream::Send(const char* data, size_t size) {
     if (!Wait(POLLOUT)) return -1;
     ssize_t sent;
     do {
-        sent = send(socket_, ptr, size, MSG_NOSIGNAL);
+        sent = send(socket_, data, size, MSG_NOSIGNAL);
     } while (sent < 0 && errno == EINTR);
     return sent;
 }

@@ -339,13 +339,14 @@ class PageServer::RoutedServer : public httplib::Server {
 public:
     // Whether the connection stays open for another request: only when the whole request was
     // received beforehand, so that a body refused unread is never taken for the next request.
-    bool AnswerOne(int socket, std::string& received) {
+    bool AnswerOne(int socket, std::string& received, std::function<void()> waiting) {
         const ConnectionFront::RequestExtent extent = ConnectionFront::CompleteRequest(received, kSmallBody);
-        ConnectionStream stream(socket, received, kClientWait);
+        ConnectionStream stream(socket, received, kClientWait, std::move(waiting));
         bool closed = false;
         const bool answered = process_request(stream, false, closed, nullptr);
+        const bool sent = stream.Flush();
         stream.SkipTo(extent.End);
-        return answered && !closed && extent.WholeBody;
+        return answered && sent && !closed && extent.WholeBody;
     }
 
     // Answers are written while the front listens: a content provider stops once it no longer does.
@@ -356,7 +357,9 @@ PageServer::PageServer(ServeOptions options)
     : state_(std::make_unique<State>(std::move(options))), server_(std::make_unique<RoutedServer>()),
       front_(std::make_unique<ConnectionFront>(
           FrontLimits(),
-          [server = server_.get()](int socket, std::string& received) { return server->AnswerOne(socket, received); })) {
+          [server = server_.get()](int socket, std::string& received, std::function<void()> waiting) {
+              return server->AnswerOne(socket, received, std::move(waiting));
+          })) {
     State& state = *state_;
     httplib::Server& server = *server_;
     server.set_default_headers(kSecurityHeaders);
@@ -494,13 +497,18 @@ PageServer::PageServer(ServeOptions options)
     });
     // Only a file the database names for a recording; nothing of the request reaches a path.
     server.Get(R"(/api/recordings/(\d+)/file)", [&state](const httplib::Request& request, httplib::Response& response) {
-        std::optional<std::string> file;
+        std::optional<RecordedFile> recorded;
         {
             const std::lock_guard lock(state.databaseMutex);
-            file = RecordingFile(state.database, IdOf(request));
+            recorded = RecordingFile(state.database, IdOf(request));
         }
-        const std::optional<ServedFile> served = file ? ServedFile::Open(*file) : std::nullopt;
-        if (!served) return SendError(response, 404, "this recording has no file");
+        if (!recorded) return SendError(response, 404, "this recording has no file");
+        std::optional<ServedFile> served;
+        try {
+            served = ServedFile::Open(recorded->Path, recorded->Identity);
+        } catch (const RequestError& refusal) {
+            return SendError(response, refusal.Status, refusal.what());
+        }
         const uint64_t size = served->Size();
         if (!request.ranges.empty()) {
             const auto ranges = SatisfiableRanges(request.ranges, size);
@@ -514,14 +522,14 @@ PageServer::PageServer(ServeOptions options)
             }
             parsed = *ranges;
         }
-        const std::string extension = std::filesystem::path(*file).extension().string();
+        const std::string extension = std::filesystem::path(recorded->Path).extension().string();
         const std::string type = extension == ".ts"    ? "video/mp2t"
                                  : extension == ".mp4" ? "video/mp4"
                                  : extension == ".mkv" ? "video/x-matroska"
                                  : extension == ".mpg" ? "video/mpeg"
                                                        : "application/octet-stream";
         response.set_header("Content-Disposition",
-                            "inline; filename*=UTF-8''" + PercentEncoded(std::filesystem::path(*file).filename().string()));
+                            "inline; filename*=UTF-8''" + PercentEncoded(std::filesystem::path(recorded->Path).filename().string()));
         response.set_content_provider(
             size, type, [served = *served](size_t offset, size_t length, httplib::DataSink& sink) {
                 return served.Send(offset, length, [&](const char* data, size_t got) { return sink.write(data, got); });

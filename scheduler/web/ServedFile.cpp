@@ -6,19 +6,26 @@
 
 #include <algorithm>
 
+#include "scheduler/web/RequestBody.h"
+
 namespace schedule::web {
 
-std::optional<ServedFile> ServedFile::Open(const std::string& path) {
+ServedFile ServedFile::Open(const std::string& path, const std::optional<FileIdentity>& recorded) {
+    const RequestError none(404, "this recording has no file");
     // Not blocking: a pipe put at the name would hold the request forever.
     const int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return std::nullopt;
+    if (fd < 0) throw none;
     std::shared_ptr<const int> descriptor(new int(fd), [](const int* owned) {
         close(*owned);
         delete owned;
     });
     struct stat info;
     // A file of another account is none of the owner's recordings, whatever the database says.
-    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_uid != geteuid()) return std::nullopt;
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_uid != geteuid()) throw none;
+    // A recording made before identities were kept is served on the checks above alone.
+    if (recorded && IdentityOf(info) != *recorded)
+        throw RequestError(410, "the file at this recording's name is not the one it recorded (replaced since): "
+                                "it is not served");
     return ServedFile(std::move(descriptor), static_cast<uint64_t>(info.st_size));
 }
 

@@ -1,5 +1,6 @@
 // A recording's file opened to be served: a regular file of this account whose name is no
-// symbolic link, read through the one descriptor opened, whatever its name names later.
+// symbolic link and, when the recording kept it, the very file it wrote (its device and
+// inode); read through the one descriptor opened, whatever its name names later.
 #pragma once
 
 #include <sys/types.h>
@@ -10,12 +11,15 @@
 #include <optional>
 #include <string>
 
+#include "recorder/console/FileIdentity.h"
+
 namespace schedule::web {
 
 class ServedFile {
 public:
-    // Nothing when the name is a link, or names no regular file of this account.
-    static std::optional<ServedFile> Open(const std::string& path);
+    // Raises RequestError: 404 when the name is a link or names no regular file of this
+    // account, 410 when it names another file than `recorded`.
+    static ServedFile Open(const std::string& path, const std::optional<FileIdentity>& recorded);
 
     uint64_t Size() const { return size_; }
     // Hands `length` bytes from `offset` to `write` a piece at a time; false when the file ended

@@ -300,15 +300,14 @@ void ChangeRecording(SQLite::Database& database, int64_t id, const RecordingChan
     transaction.commit();
 }
 
-std::optional<std::string> RecordingFile(SQLite::Database& database, int64_t id) {
-    SQLite::Statement query(database, "SELECT file FROM recordings WHERE id = :id AND state <> :scheduled");
+std::optional<RecordedFile> RecordingFile(SQLite::Database& database, int64_t id) {
+    SQLite::Statement query(database, "SELECT file, file_device, file_inode FROM recordings "
+                                      "WHERE id = :id AND state <> :scheduled");
     query.bind(":id", id);
     query.bind(":scheduled", std::string(StateName(RecordingState::Scheduled)));
     if (!query.executeStep()) return std::nullopt;
-    const std::string file = query.getColumn("file").getString();
-    std::error_code error;
-    if (!std::filesystem::is_regular_file(file, error)) return std::nullopt;
-    return file;
+    return RecordedFile{query.getColumn("file").getString(),
+                        StoredFileIdentity(query.getColumn("file_device"), query.getColumn("file_inode"))};
 }
 
 json SettingsList(SQLite::Database& database) {

@@ -77,9 +77,14 @@ struct RecordingChange {
 };
 void ChangeRecording(SQLite::Database& database, int64_t id, const RecordingChange& change);
 
-// The file of a recording, as the database names it; nothing for an unknown id or a
-// recording whose file does not exist.
-std::optional<std::string> RecordingFile(SQLite::Database& database, int64_t id);
+// The file of a recording as the database names it, with the identity kept when it was
+// recorded (none for a recording made before that was kept); nothing for an unknown id or
+// a recording not launched yet.
+struct RecordedFile {
+    std::string Path;
+    std::optional<FileIdentity> Identity;
+};
+std::optional<RecordedFile> RecordingFile(SQLite::Database& database, int64_t id);
 
 // The stored settings (the same as `config`), and a change of some of them.
 nlohmann::json SettingsList(SQLite::Database& database);

@@ -3,7 +3,8 @@
 # loopback broadcast: priority decides which recordings start and stops a lower one,
 # a newer guide lengthens and shortens recordings under way, one runner per database
 # whatever its path, a database held busy for 70 s while a recorder dies loses no
-# restart, a killed launch counts what its file holds (an AVI's first file too), a wall
+# restart, a killed launch counts what its file holds (an AVI's first file too), a file
+# moved over a recording's between two launches is never appended to, a wall
 # clock set back without a clock-set event stretches nothing, a recording removed while
 # launched leaves no recorder, and a stop (command and page) keeps the recording.
 # Prints "N passed, N failed" and fails when any case fails.
@@ -58,8 +59,8 @@ recorder_pid() {
   wait_for "$1" "SELECT pid IS NOT NULL FROM recordings WHERE id = 1" 1 150
   query "$1" "SELECT pid FROM recordings WHERE id = 1"
 }
-# run_killing_at DB SECONDS LOG: runs the recordings of DB once, killing the first
-# recorder SECONDS after its launch, until the runner is done.
+# run_killing_at DB SECONDS LOG [THEN]: runs the recordings of DB once, killing the first
+# recorder SECONDS after its launch (then running THEN DB), until the runner is done.
 run_killing_at() {
   local runner pid
   "$schedule" --db "$1" run --once >"$3" 2>&1 &
@@ -67,6 +68,7 @@ run_killing_at() {
   pid=$(recorder_pid "$1")
   while [ $(($(date +%s) - $(query "$1" "SELECT launched_at FROM recordings"))) -lt "$2" ]; do sleep 0.2; done
   kill -KILL "$pid"
+  [ -z "${4:-}" ] || "$4" "$1"
   wait $runner
 }
 xmltv_time() { date -u -d "@$1" +%Y%m%d%H%M%S; }
@@ -227,6 +229,24 @@ avi() {
   "$schedule" --db "$db" list >"$work/avi.list" 2>&1
 }
 
+# 7b. A TS recorder killed at 5 s of 30, whose file another of the owner's files is moved
+#     over before its restart: nothing is appended to that file, and the recording ends
+#     with what it had, saying why.
+move_over_recording() {
+  local file
+  file=$(query "$1" "SELECT file FROM recordings WHERE id = 1")
+  echo "$file" >"$work/replaced.file"
+  printf "the owner's other file" >"$work/replaced.other"
+  mv "$work/replaced.other" "$file"
+}
+replaced() {
+  local db
+  db=$(new_db replaced)
+  add_now "$db" "Loop A" 30s replaced
+  run_killing_at "$db" 5 "$work/replaced.run" move_over_recording
+  query "$db" "SELECT launches || ',' || state || ',' || reason FROM recordings" >"$work/replaced.end"
+}
+
 # 8. The wall clock set back an hour while a recorder runs, with no clock-set event (as
 #    libfaketime makes it, the monotonic clock left real), then the recorder dies: it is
 #    started again only for what remains of its window, never for an hour more.
@@ -311,7 +331,7 @@ stopped() {
 lane() { local case; for case in "$@"; do $case; done; }
 lane busy killed avi removed priority &
 first_lane=$!
-lane overrun preempt clock_back stopped second_runner &
+lane overrun preempt clock_back stopped second_runner replaced &
 second_lane=$!
 wait $first_lane $second_lane
 
@@ -352,6 +372,10 @@ check "list says how much was recorded" grep -qE '^    .*2[0-9]s recorded of 30s
 
 check "the AVI was started again, and both files' seconds are counted" [ "$(cat "$work/avi.end")" = "2,1" ]
 check "list shows the second file" contains "$work/avi.list" " (2).avi"
+check "a file moved over a recording's between two launches is not appended to" \
+  [ "$(cat "$(cat "$work/replaced.file")")" = "the owner's other file" ]
+check "the recording ends with what it had, saying its file was replaced" \
+  grep -qE '^1,(partial|failed),.*is no longer the file this recording wrote' "$work/replaced.end"
 check "a clock set back stretches no recording: it ends with its window" [ -f "$work/clock.ended" ]
 check "the restart was ordered for what remained only" grep -qE '^--duration=([0-9]|1[0-9]|2[0-5])s$' "$work/clock.duration"
 

@@ -381,6 +381,33 @@ def finished():
     assert "mpegts" in probe.stdout, probe.stdout + probe.stderr
 
 
+def download_start(number):
+    """(status, first bytes) of a recording's download, as a player outside the browser asks for it."""
+    request = urllib.request.Request(f"{page}api/recordings/{number}/file",
+                                     headers={"Cookie": session_cookie[0], "Range": "bytes=0-15"})
+    try:
+        with urllib.request.urlopen(request, timeout=10) as answer:
+            return answer.status, answer.read()
+    except urllib.error.HTTPError as error:
+        return error.code, error.read()
+
+
+@case("a file moved over the recording's since it was recorded is not served, even one of the owner's")
+def replaced_file():
+    with sqlite3.connect(database) as connection:
+        file = Path(connection.execute("SELECT file FROM recordings WHERE id = ?", (recording_id[0],)).fetchone()[0])
+    aside = file.with_name("aside.ts")
+    os.rename(file, aside)
+    other = file.with_name("other.ts")
+    other.write_bytes(b"the owner's other file")
+    os.rename(other, file)
+    status, body = download_start(recording_id[0])
+    assert status == 410 and b"other file" not in body, (status, body)
+    os.rename(aside, file)
+    status, body = download_start(recording_id[0])
+    assert status == 206 and body.startswith(b"G"), (status, body)
+
+
 def listed(number):
     """The lines `list` shows under a recording: its outcome, reason and warnings."""
     lines = subprocess.run([options.schedule, "--db", str(database), "list"], env=environment, capture_output=True,

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "tests/unit/FileIdentityAt.h"
 #include "tests/unit/TemporaryFolder.h"
 #include "recorder/console/ConsoleOrder.h"
 #include "recorder/console/OutputFileLock.h"
@@ -93,3 +94,30 @@ TEST(OutputFileLock, TheEngineWritesTheFileOpenedEvenWhenItsNameIsSwappedForALin
 }
 
 }  // namespace
+
+// A launch the scheduler made the file for writes that file only: one put at its name since
+// (moved over it, or removed and made again) is refused, never appended to.
+TEST(OutputFileLock, AFileExpectedByTheSchedulerMustStillBeTheOneAtTheName) {
+    TemporaryFolder folder;
+    const std::string file = folder.Write("rec.ts", "first launch");
+    const FileIdentity kept = IdentityAt(file);
+    EXPECT_NO_THROW(OutputFileLock(file, kept));
+
+    const std::string other = folder.Write("other.ts", "another recording");
+    fs::rename(other, file);
+    EXPECT_THROW(OutputFileLock(file, kept), BadOrder);
+    EXPECT_EQ(ReadBytes(file), "another recording");
+
+    fs::remove(file);
+    EXPECT_THROW(OutputFileLock(file, kept), BadOrder);
+    EXPECT_FALSE(fs::exists(file)) << "not made again under the expected file's name";
+}
+
+// The scheduler makes the file before the recorder starts: left empty, it goes as one the
+// recorder made would.
+TEST(OutputFileLock, AnEmptyFileTheSchedulerMadeIsRemovedWhenNothingWroteIt) {
+    TemporaryFolder folder;
+    const std::string file = folder.Write("rec.ts", "");
+    { OutputFileLock lock(file, IdentityAt(file)); }
+    EXPECT_FALSE(fs::exists(file));
+}

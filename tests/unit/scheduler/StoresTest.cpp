@@ -531,6 +531,22 @@ TEST_F(Stores, ALaunchHoldsItsRecordingAndOnlyItsEndClosesIt) {
     EXPECT_EQ(ended.Files, std::vector<std::string>{folder / "a (2).mkv"});
 }
 
+// The file a launch wrote is known by its identity, kept bit for bit (device numbers use
+// every bit), and only for the launch that holds the recording.
+TEST_F(Stores, TheIdentityOfARecordingsFileIsKeptForItsLaunch) {
+    ImportList();
+    RecordingPlan plan;
+    plan.ChannelId = FindChannel(database, "Arte")->Id;
+    plan.File = folder / "a.ts";
+    const int64_t id = *RecordingWriter(database).Insert(plan);
+    EXPECT_FALSE(FindRecording(database, id)->FileKept) << "none before a launch";
+    ASSERT_TRUE(ClaimLaunch(database, *FindRecording(database, id), {"first", plan.Stop, folder / "a.log", plan.File, ""}));
+    const FileIdentity identity{0xFFFF'FFFF'FFFF'FFF0u, 42};
+    KeepFileIdentity(database, id, "first", identity);
+    KeepFileIdentity(database, id, "stale", {1, 2});
+    EXPECT_EQ(FindRecording(database, id)->FileKept, identity);
+}
+
 // The runner's queries read through an index, however many recordings are done.
 TEST_F(Stores, TheRunnersQueriesAreServedByIndexes) {
     const char* queries[] = {

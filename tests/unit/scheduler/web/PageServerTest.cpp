@@ -474,6 +474,29 @@ TEST_F(PageServerTest, ConnectionsThatNeverFinishTheirHeadHoldNoWorker) {
     for (const int fd : stalled) close(fd);
 }
 
+// More downloads than workers, whose clients never read: the page still answers at once.
+TEST_F(PageServerTest, DownloadsNobodyReadsHoldNoWorker) {
+    const int64_t id = AddRecording("done", "G");
+    std::filesystem::resize_file(folder / "film-done.ts", 64 << 20);  // beyond any socket's buffers
+    Start(Options());
+    std::vector<int> neverReading;
+    for (int i = 0; i < 12; ++i) {
+        const int fd = RawConnection(port);
+        const std::string request = "GET /api/recordings/" + std::to_string(id) + "/file HTTP/1.1\r\n"
+                                    "Host: 127.0.0.1\r\nCookie: " + sessionCookie + "\r\n\r\n";
+        ASSERT_EQ(send(fd, request.data(), request.size(), 0), static_cast<ssize_t>(request.size()));
+        neverReading.push_back(fd);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));  // every worker is sending by now
+    httplib::Client owner = Client();
+    // Well below the 5 s a worker waits for a client that takes nothing.
+    owner.set_read_timeout(2);
+    const auto answer = owner.Get("/api/recordings");
+    ASSERT_TRUE(answer) << "no answer while downloads wait for their clients";
+    EXPECT_EQ(answer->status, 200);
+    for (const int fd : neverReading) close(fd);
+}
+
 TEST_F(PageServerTest, TheOwnersFilesAreForTheOwnerAloneAndADeadServesTemporariesGo) {
     const PageFolder page = PageFolderOf(databasePath);
     MakePrivateFolders(page.Temporaries);

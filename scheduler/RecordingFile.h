@@ -1,0 +1,29 @@
+// The file a launch records into, made or found before its recorder starts, so that the
+// schedule knows which file the recording wrote: by its device and inode, not its name.
+#pragma once
+
+#include <optional>
+#include <stdexcept>
+#include <string>
+
+#include "recorder/console/FileIdentity.h"
+
+namespace schedule {
+
+// A file at a recording's name that is not the one the recording wrote.
+struct FileReplaced : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+// Why the file at `path` is not the one the recording wrote (`kept`), a link at its name
+// included; nothing when it is, when none is there, or when nothing was kept.
+std::optional<std::string> ReplacedSince(const std::string& path, const std::optional<FileIdentity>& kept);
+
+// Makes the file (O_CREAT|O_EXCL, never through a symbolic link) or opens the one at its
+// name, and returns its identity. When the recording kept one (a launch that appends),
+// the file at the name must be that one: raises FileReplaced otherwise. A missing file
+// is made anew: the one written before was removed. Nothing when no plain file opens
+// (a link, a folder, a folder not writable): the recorder then says why it cannot record.
+std::optional<FileIdentity> PrepareRecordingFile(const std::string& path, const std::optional<FileIdentity>& kept);
+
+}  // namespace schedule
