@@ -7,7 +7,7 @@
 #include <iostream>
 
 #include "ProductVersion.h"
-#include "scheduler/ScheduleDatabase.h"
+#include "scheduler/store/ScheduleDatabase.h"
 #include "scheduler/commands/CommandLine.h"
 
 namespace {

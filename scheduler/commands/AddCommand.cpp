@@ -1,11 +1,11 @@
 // add and priority: a recording by channel and times, or by title from the guide, and its priority.
 #include <iostream>
 
-#include "scheduler/Conflicts.h"
-#include "scheduler/RecordingStore.h"
-#include "scheduler/Settings.h"
-#include "scheduler/TerminalText.h"
-#include "scheduler/TimeDisplay.h"
+#include "scheduler/planning/Conflicts.h"
+#include "scheduler/store/RecordingStore.h"
+#include "scheduler/store/Settings.h"
+#include "scheduler/texts/TerminalText.h"
+#include "scheduler/readers/TimeDisplay.h"
 #include "scheduler/commands/CommandLine.h"
 #include "scheduler/commands/Commands.h"
 #include "scheduler/usecases/Record.h"

@@ -1,9 +1,9 @@
 // channels import, channels list, channels source.
 #include <iostream>
 
-#include "scheduler/ChannelStore.h"
-#include "scheduler/SourceRefresh.h"
-#include "scheduler/SourceStore.h"
+#include "scheduler/store/ChannelStore.h"
+#include "scheduler/runner/SourceRefresh.h"
+#include "scheduler/store/SourceStore.h"
 #include "scheduler/commands/CommandLine.h"
 #include "scheduler/commands/Commands.h"
 #include "scheduler/texts/ImportText.h"

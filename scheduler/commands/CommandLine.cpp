@@ -1,8 +1,8 @@
 #include "scheduler/commands/CommandLine.h"
 
 #include "platform/Files.h"
-#include "scheduler/RecorderCommand.h"
-#include "scheduler/ScheduleDatabase.h"
+#include "scheduler/planning/RecorderCommand.h"
+#include "scheduler/store/ScheduleDatabase.h"
 
 namespace schedule {
 

@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "scheduler/UserFolders.h"
+#include "scheduler/store/UserFolders.h"
 
 namespace schedule {
 

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "scheduler/InputBytes.h"
-#include "scheduler/SeriesStore.h"
-#include "scheduler/UserFolders.h"
+#include "scheduler/readers/InputBytes.h"
+#include "scheduler/store/SeriesStore.h"
+#include "scheduler/store/UserFolders.h"
 #include "scheduler/usecases/Record.h"
 
 namespace schedule {

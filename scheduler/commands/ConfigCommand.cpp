@@ -5,7 +5,7 @@
 #include "platform/CodePage.h"
 #include "scheduler/commands/CommandLine.h"
 #include "scheduler/commands/Commands.h"
-#include "scheduler/Settings.h"
+#include "scheduler/store/Settings.h"
 
 namespace schedule {
 

@@ -1,8 +1,8 @@
 // guide import, guide source.
 #include <iostream>
 
-#include "scheduler/SourceRefresh.h"
-#include "scheduler/SourceStore.h"
+#include "scheduler/runner/SourceRefresh.h"
+#include "scheduler/store/SourceStore.h"
 #include "scheduler/commands/CommandLine.h"
 #include "scheduler/commands/Commands.h"
 #include "scheduler/texts/ImportText.h"

@@ -8,14 +8,15 @@
 #include "platform/CodePage.h"
 #include "scheduler/commands/CommandLine.h"
 #include "scheduler/commands/Commands.h"
-#include "scheduler/Conflicts.h"
-#include "scheduler/DatabaseTrouble.h"
-#include "scheduler/OutcomeText.h"
-#include "scheduler/RecordingStore.h"
-#include "scheduler/SeriesStore.h"
-#include "scheduler/Settings.h"
-#include "scheduler/TerminalText.h"
-#include "scheduler/TimeDisplay.h"
+#include "scheduler/planning/Conflicts.h"
+#include "scheduler/store/DatabaseTrouble.h"
+#include "scheduler/texts/OutcomeText.h"
+#include "scheduler/runner/RecordingOutcome.h"
+#include "scheduler/store/RecordingStore.h"
+#include "scheduler/store/SeriesStore.h"
+#include "scheduler/store/Settings.h"
+#include "scheduler/texts/TerminalText.h"
+#include "scheduler/readers/TimeDisplay.h"
 
 namespace schedule {
 
@@ -71,7 +72,8 @@ void ListCommand(SQLite::Database& database, std::ostream& out) {
             << Padded(FormatNearToday(recording.Stop, today), timeWidth) << Padded(PaddingText(recording), 13)
             << Padded(EscapedControls(recording.ChannelName), channelWidth) << EscapedControls(recording.Title)
             << (recording.EpisodeLabel.empty() ? "" : " " + recording.EpisodeLabel) << '\n';
-        const std::string outcome = OutcomeText(recording);
+        const std::string outcome =
+            OutcomeText(recording, recording.State == RecordingState::Running ? RestartsSoFar(recording) : 0);
         out << "    " << EscapedControls(recording.File) << '\n';
         for (const std::string& file : recording.Files) out << "    " << EscapedControls(file) << '\n';
         if (!outcome.empty()) out << "    " << EscapedControls(outcome) << '\n';

@@ -5,10 +5,10 @@
 #include <iostream>
 
 #include "platform/Files.h"
-#include "scheduler/Runner.h"
-#include "scheduler/RunnerLock.h"
-#include "scheduler/ScheduleDatabase.h"
-#include "scheduler/ValueChecks.h"
+#include "scheduler/runner/Runner.h"
+#include "scheduler/runner/RunnerLock.h"
+#include "scheduler/store/ScheduleDatabase.h"
+#include "scheduler/store/ValueChecks.h"
 #include "scheduler/commands/CommandLine.h"
 #include "scheduler/commands/Commands.h"
 #include "scheduler/web/PageFolder.h"

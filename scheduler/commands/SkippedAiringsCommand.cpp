@@ -1,6 +1,6 @@
 // list --airings: the airings that titles recorded for new episodes only pass over.
 #include "scheduler/commands/Commands.h"
-#include "scheduler/SeriesStore.h"
+#include "scheduler/store/SeriesStore.h"
 
 namespace schedule {
 

@@ -4,9 +4,9 @@
 
 #include "scheduler/commands/CommandLine.h"
 #include "scheduler/commands/Commands.h"
-#include "scheduler/Settings.h"
-#include "scheduler/SourceRefresh.h"
-#include "scheduler/SourceStore.h"
+#include "scheduler/store/Settings.h"
+#include "scheduler/runner/SourceRefresh.h"
+#include "scheduler/store/SourceStore.h"
 
 namespace schedule {
 

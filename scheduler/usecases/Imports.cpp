@@ -2,10 +2,10 @@
 
 #include <SQLiteCpp/Transaction.h>
 
-#include "scheduler/M3uReader.h"
-#include "scheduler/SeriesStore.h"
-#include "scheduler/Settings.h"
-#include "scheduler/SourceStore.h"
+#include "scheduler/readers/M3uReader.h"
+#include "scheduler/store/SeriesStore.h"
+#include "scheduler/store/Settings.h"
+#include "scheduler/store/SourceStore.h"
 #include "scheduler/usecases/Refusal.h"
 
 namespace schedule {

@@ -7,10 +7,10 @@
 #include <string>
 #include <variant>
 
-#include "scheduler/ChannelStore.h"
-#include "scheduler/GuideFollow.h"
-#include "scheduler/GuideStore.h"
-#include "scheduler/InputBytes.h"
+#include "scheduler/store/ChannelStore.h"
+#include "scheduler/planning/GuideFollow.h"
+#include "scheduler/store/GuideStore.h"
+#include "scheduler/readers/InputBytes.h"
 
 namespace schedule {
 

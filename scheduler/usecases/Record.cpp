@@ -6,17 +6,17 @@
 #include <filesystem>
 
 #include "common/TimeText.h"
-#include "scheduler/ChannelStore.h"
-#include "scheduler/Conflicts.h"
-#include "scheduler/FileNames.h"
-#include "scheduler/GuideStore.h"
-#include "scheduler/ProfileContainer.h"
-#include "scheduler/RecorderCheck.h"
-#include "scheduler/RecorderCommand.h"
-#include "scheduler/RecordingStore.h"
-#include "scheduler/Settings.h"
-#include "scheduler/TimeDisplay.h"
-#include "scheduler/ValueChecks.h"
+#include "scheduler/store/ChannelStore.h"
+#include "scheduler/planning/Conflicts.h"
+#include "scheduler/store/FileNames.h"
+#include "scheduler/store/GuideStore.h"
+#include "scheduler/planning/ProfileContainer.h"
+#include "scheduler/planning/RecorderCheck.h"
+#include "scheduler/planning/RecorderCommand.h"
+#include "scheduler/store/RecordingStore.h"
+#include "scheduler/store/Settings.h"
+#include "scheduler/readers/TimeDisplay.h"
+#include "scheduler/store/ValueChecks.h"
 #include "scheduler/usecases/Refusal.h"
 
 namespace schedule {

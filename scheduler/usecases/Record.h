@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "scheduler/SeriesStore.h"
-#include "scheduler/TimeText.h"
-#include "scheduler/UserFolders.h"
+#include "scheduler/store/SeriesStore.h"
+#include "scheduler/readers/TimeText.h"
+#include "scheduler/store/UserFolders.h"
 
 namespace schedule {
 

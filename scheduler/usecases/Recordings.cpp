@@ -4,7 +4,7 @@
 
 #include <filesystem>
 
-#include "scheduler/SeriesStore.h"
+#include "scheduler/store/SeriesStore.h"
 #include "scheduler/usecases/Refusal.h"
 
 namespace schedule {

@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <optional>
 
-#include "scheduler/ProcessIdentity.h"
-#include "scheduler/RecordingStore.h"
+#include "scheduler/store/ProcessIdentity.h"
+#include "scheduler/store/RecordingStore.h"
 
 namespace schedule {
 

@@ -3,8 +3,8 @@
 #include <filesystem>
 #include <fstream>
 
-#include "scheduler/PrivateFiles.h"
-#include "scheduler/ScheduleDatabase.h"
+#include "scheduler/store/PrivateFiles.h"
+#include "scheduler/store/ScheduleDatabase.h"
 
 namespace schedule::web {
 

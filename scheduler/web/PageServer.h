@@ -9,7 +9,7 @@
 #include <string>
 #include <thread>
 
-#include "scheduler/UserFolders.h"
+#include "scheduler/store/UserFolders.h"
 #include "scheduler/web/ListenAddress.h"
 
 namespace schedule::web {

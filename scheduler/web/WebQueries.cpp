@@ -8,23 +8,23 @@
 #include <set>
 #include <sstream>
 
-#include "scheduler/ChannelStore.h"
-#include "scheduler/Conflicts.h"
-#include "scheduler/DatabaseTrouble.h"
-#include "scheduler/FreeSpace.h"
-#include "scheduler/GuideStore.h"
-#include "scheduler/M3uReader.h"
-#include "scheduler/OutcomeText.h"
-#include "scheduler/ProfileContainer.h"
-#include "scheduler/RecorderCommand.h"
-#include "scheduler/RecordingOutcome.h"
-#include "scheduler/RecordingStore.h"
-#include "scheduler/SeriesStore.h"
-#include "scheduler/Settings.h"
-#include "scheduler/SourceRefresh.h"
-#include "scheduler/SourceStore.h"
-#include "scheduler/TextFolding.h"
-#include "scheduler/ValueChecks.h"
+#include "scheduler/store/ChannelStore.h"
+#include "scheduler/planning/Conflicts.h"
+#include "scheduler/store/DatabaseTrouble.h"
+#include "scheduler/runner/FreeSpace.h"
+#include "scheduler/store/GuideStore.h"
+#include "scheduler/readers/M3uReader.h"
+#include "scheduler/texts/OutcomeText.h"
+#include "scheduler/planning/ProfileContainer.h"
+#include "scheduler/planning/RecorderCommand.h"
+#include "scheduler/runner/RecordingOutcome.h"
+#include "scheduler/store/RecordingStore.h"
+#include "scheduler/store/SeriesStore.h"
+#include "scheduler/store/Settings.h"
+#include "scheduler/runner/SourceRefresh.h"
+#include "scheduler/store/SourceStore.h"
+#include "scheduler/readers/TextFolding.h"
+#include "scheduler/store/ValueChecks.h"
 #include "scheduler/texts/ImportText.h"
 #include "scheduler/usecases/Imports.h"
 #include "scheduler/usecases/Record.h"
@@ -213,6 +213,7 @@ json RecordingsList(SQLite::Database& database, SizeSamples& samples, TimePoint 
     std::set<int64_t> running;
     json list = json::array();
     const auto add = [&](const Recording& recording) {
+        const int restartsSoFar = recording.State == RecordingState::Running ? RestartsSoFar(recording) : 0;
         json item = {{"id", recording.Id},
                      {"channel", recording.ChannelName},
                      {"title", recording.Title},
@@ -226,7 +227,7 @@ json RecordingsList(SQLite::Database& database, SizeSamples& samples, TimePoint 
                      {"state", StateName(recording.State)},
                      {"conflict", conflicts.count(recording.Id) > 0},
                      {"note", recording.Note},
-                     {"outcome", OutcomeText(recording)},
+                     {"outcome", OutcomeText(recording, restartsSoFar)},
                      {"reason", recording.Reason},
                      {"series", recording.SeriesId ? json(*recording.SeriesId) : json(nullptr)},
                      {"size", recording.Size ? json(*recording.Size) : json(nullptr)},
@@ -238,7 +239,7 @@ json RecordingsList(SQLite::Database& database, SizeSamples& samples, TimePoint 
         if (recording.State == RecordingState::Running) {
             running.insert(recording.Id);
             item["size"] = size;
-            item["restarts"] = RestartsSoFar(recording);
+            item["restarts"] = restartsSoFar;
             json plot = json::array();
             for (const auto& [when, bytes] : samples.Add(recording.Id, ToUnix(now), size)) plot.push_back({when, bytes});
             item["samples"] = std::move(plot);

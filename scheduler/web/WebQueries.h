@@ -12,9 +12,9 @@
 #include <stdexcept>
 #include <string>
 
-#include "scheduler/RecordingStore.h"
-#include "scheduler/TimeText.h"
-#include "scheduler/UserFolders.h"
+#include "scheduler/store/RecordingStore.h"
+#include "scheduler/readers/TimeText.h"
+#include "scheduler/store/UserFolders.h"
 #include "scheduler/web/RequestBody.h"
 #include "scheduler/web/SizeSamples.h"
 #include "scheduler/usecases/Refusal.h"

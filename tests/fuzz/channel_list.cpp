@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "scheduler/M3uReader.h"
+#include "scheduler/readers/M3uReader.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string_view list(reinterpret_cast<const char*>(data), size);

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "scheduler/XmltvReader.h"
+#include "scheduler/readers/XmltvReader.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     size_t at = 0;

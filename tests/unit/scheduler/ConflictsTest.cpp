@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <map>
 
-#include "scheduler/Conflicts.h"
-#include "scheduler/ScheduleDatabase.h"
-#include "scheduler/Settings.h"
+#include "scheduler/planning/Conflicts.h"
+#include "scheduler/store/ScheduleDatabase.h"
+#include "scheduler/store/Settings.h"
 #include "tests/unit/TemporaryFolder.h"
 
 using namespace schedule;

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "scheduler/FileNames.h"
-#include "scheduler/ProfileContainer.h"
-#include "scheduler/RecorderCommand.h"
+#include "scheduler/store/FileNames.h"
+#include "scheduler/planning/ProfileContainer.h"
+#include "scheduler/planning/RecorderCommand.h"
 #include "tests/unit/scheduler/TestTimes.h"
 #include "tests/unit/TemporaryFolder.h"
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "scheduler/FreeSpace.h"
+#include "scheduler/runner/FreeSpace.h"
 #include "tests/unit/TemporaryFolder.h"
 
 using namespace schedule;

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "scheduler/M3uReader.h"
-#include "scheduler/TextEncoding.h"
+#include "scheduler/readers/M3uReader.h"
+#include "scheduler/readers/TextEncoding.h"
 
 using namespace schedule;
 

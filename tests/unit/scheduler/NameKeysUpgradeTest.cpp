@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "scheduler/ChannelStore.h"
-#include "scheduler/GuideStore.h"
-#include "scheduler/ScheduleDatabase.h"
-#include "scheduler/Schema.h"
+#include "scheduler/store/ChannelStore.h"
+#include "scheduler/store/GuideStore.h"
+#include "scheduler/store/ScheduleDatabase.h"
+#include "scheduler/store/Schema.h"
 #include "scheduler/web/WebQueries.h"
 #include "tests/unit/scheduler/TestTimes.h"
 #include "tests/unit/TemporaryFolder.h"

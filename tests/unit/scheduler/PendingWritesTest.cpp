@@ -5,7 +5,7 @@
 
 #include <optional>
 
-#include "scheduler/PendingWrites.h"
+#include "scheduler/runner/PendingWrites.h"
 #include "tests/unit/TemporaryFolder.h"
 
 using namespace schedule;

@@ -8,9 +8,9 @@
 #include <filesystem>
 #include <thread>
 
-#include "scheduler/ProcessIdentity.h"
-#include "scheduler/RunnerLock.h"
-#include "scheduler/SpawnedProcess.h"
+#include "scheduler/store/ProcessIdentity.h"
+#include "scheduler/runner/RunnerLock.h"
+#include "scheduler/runner/SpawnedProcess.h"
 #include "tests/unit/TemporaryFolder.h"
 
 using namespace schedule;

@@ -12,12 +12,12 @@
 #include <set>
 #include <sstream>
 
-#include "scheduler/ChannelStore.h"
+#include "scheduler/store/ChannelStore.h"
 #include "scheduler/commands/Commands.h"
-#include "scheduler/Conflicts.h"
-#include "scheduler/GuideStore.h"
-#include "scheduler/RecordingStore.h"
-#include "scheduler/ScheduleDatabase.h"
+#include "scheduler/planning/Conflicts.h"
+#include "scheduler/store/GuideStore.h"
+#include "scheduler/store/RecordingStore.h"
+#include "scheduler/store/ScheduleDatabase.h"
 #include "scheduler/web/WebQueries.h"
 #include "tests/unit/scheduler/TestTimes.h"
 #include "tests/unit/TemporaryFolder.h"

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "scheduler/RecorderCommand.h"
-#include "scheduler/RecorderSummary.h"
+#include "scheduler/planning/RecorderCommand.h"
+#include "scheduler/runner/RecorderSummary.h"
 #include "tests/unit/TemporaryFolder.h"
 
 using namespace schedule;

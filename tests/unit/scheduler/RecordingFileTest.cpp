@@ -4,7 +4,7 @@
 
 #include <filesystem>
 
-#include "scheduler/RecordingFile.h"
+#include "scheduler/runner/RecordingFile.h"
 #include "tests/unit/FileIdentityAt.h"
 #include "tests/unit/TemporaryFolder.h"
 

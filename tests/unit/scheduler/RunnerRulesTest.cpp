@@ -5,9 +5,9 @@
 #include <filesystem>
 
 #include "recorder/console/ConsoleSummary.h"
-#include "scheduler/RecorderReasons.h"
-#include "scheduler/RecordingOutcome.h"
-#include "scheduler/TrustedClock.h"
+#include "scheduler/runner/RecorderReasons.h"
+#include "scheduler/runner/RecordingOutcome.h"
+#include "scheduler/runner/TrustedClock.h"
 #include "tests/unit/TemporaryFolder.h"
 #include "tests/unit/scheduler/TestTimes.h"
 

@@ -5,8 +5,8 @@
 #include <chrono>
 #include <thread>
 
-#include "scheduler/ScheduleDatabase.h"
-#include "scheduler/Schema.h"
+#include "scheduler/store/ScheduleDatabase.h"
+#include "scheduler/store/Schema.h"
 #include "tests/unit/TemporaryFolder.h"
 
 using namespace schedule;

@@ -3,8 +3,8 @@
 #include <sstream>
 
 #include "scheduler/commands/Commands.h"
-#include "scheduler/ScheduleDatabase.h"
-#include "scheduler/Settings.h"
+#include "scheduler/store/ScheduleDatabase.h"
+#include "scheduler/store/Settings.h"
 #include "tests/unit/TemporaryFolder.h"
 
 using namespace schedule;

@@ -7,12 +7,12 @@
 
 #include <sstream>
 
-#include "scheduler/ChannelStore.h"
-#include "scheduler/ScheduleDatabase.h"
-#include "scheduler/Settings.h"
-#include "scheduler/SourceRefresh.h"
-#include "scheduler/SourceRefreshThread.h"
-#include "scheduler/SourceStore.h"
+#include "scheduler/store/ChannelStore.h"
+#include "scheduler/store/ScheduleDatabase.h"
+#include "scheduler/store/Settings.h"
+#include "scheduler/runner/SourceRefresh.h"
+#include "scheduler/runner/SourceRefreshThread.h"
+#include "scheduler/store/SourceStore.h"
 #include "tests/unit/scheduler/TestTimes.h"
 #include "tests/unit/TemporaryFolder.h"
 

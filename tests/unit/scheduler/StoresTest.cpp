@@ -5,16 +5,16 @@
 #include <map>
 #include <sstream>
 
-#include "scheduler/ChannelStore.h"
+#include "scheduler/store/ChannelStore.h"
 #include "scheduler/commands/Commands.h"
 #include "scheduler/texts/ImportText.h"
-#include "scheduler/GuideFollow.h"
-#include "scheduler/GuideStore.h"
-#include "scheduler/RecordingStore.h"
-#include "scheduler/ScheduleDatabase.h"
-#include "scheduler/SeriesStore.h"
-#include "scheduler/Settings.h"
-#include "scheduler/InputBytes.h"
+#include "scheduler/planning/GuideFollow.h"
+#include "scheduler/store/GuideStore.h"
+#include "scheduler/store/RecordingStore.h"
+#include "scheduler/store/ScheduleDatabase.h"
+#include "scheduler/store/SeriesStore.h"
+#include "scheduler/store/Settings.h"
+#include "scheduler/readers/InputBytes.h"
 #include "tests/unit/scheduler/TestTimes.h"
 #include "tests/unit/TemporaryFolder.h"
 

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "recorder/console/ConsoleSummary.h"
-#include "scheduler/RecorderSummary.h"
+#include "scheduler/runner/RecorderSummary.h"
 
 using namespace schedule;
 

@@ -4,7 +4,7 @@
 
 #include <chrono>
 
-#include "scheduler/TimeText.h"
+#include "scheduler/readers/TimeText.h"
 #include "tests/unit/ScopedTimeZone.h"
 
 inline schedule::TimePoint Utc(int y, unsigned mo, unsigned d, int h, int mi, int s = 0) {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "scheduler/TerminalText.h"
-#include "scheduler/TimeDisplay.h"
+#include "scheduler/texts/TerminalText.h"
+#include "scheduler/readers/TimeDisplay.h"
 #include "tests/unit/scheduler/TestTimes.h"
 
 using namespace schedule;

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "scheduler/TextFolding.h"
+#include "scheduler/readers/TextFolding.h"
 
 using namespace schedule;
 

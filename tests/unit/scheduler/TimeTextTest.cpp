@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "scheduler/TimeText.h"
-#include "scheduler/ValueChecks.h"
+#include "scheduler/readers/TimeText.h"
+#include "scheduler/store/ValueChecks.h"
 #include "tests/unit/scheduler/TestTimes.h"
 
 using namespace schedule;

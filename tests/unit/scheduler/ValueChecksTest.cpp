@@ -1,7 +1,7 @@
 // The one check of the values a person gives, for add, config and the page alike.
 #include <gtest/gtest.h>
 
-#include "scheduler/ValueChecks.h"
+#include "scheduler/store/ValueChecks.h"
 #include "tests/unit/scheduler/TestTimes.h"
 
 using namespace schedule;

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "scheduler/XmltvReader.h"
+#include "scheduler/readers/XmltvReader.h"
 #include "tests/unit/scheduler/TestTimes.h"
 
 using namespace schedule;

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "scheduler/XmltvTime.h"
+#include "scheduler/readers/XmltvTime.h"
 #include "tests/unit/scheduler/TestTimes.h"
 
 using namespace schedule;

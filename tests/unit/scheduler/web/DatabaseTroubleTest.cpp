@@ -4,8 +4,8 @@
 #include <sstream>
 
 #include "scheduler/commands/Commands.h"
-#include "scheduler/DatabaseTrouble.h"
-#include "scheduler/ScheduleDatabase.h"
+#include "scheduler/store/DatabaseTrouble.h"
+#include "scheduler/store/ScheduleDatabase.h"
 #include "scheduler/web/WebQueries.h"
 #include "tests/unit/TemporaryFolder.h"
 #include "tests/unit/scheduler/TestTimes.h"

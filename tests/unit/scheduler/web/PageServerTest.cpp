@@ -12,12 +12,12 @@
 
 #include <SQLiteCpp/Statement.h>
 
-#include "scheduler/ChannelStore.h"
-#include "scheduler/PrivateFiles.h"
-#include "scheduler/RecordingStore.h"
-#include "scheduler/ScheduleDatabase.h"
-#include "scheduler/Settings.h"
-#include "scheduler/SourceStore.h"
+#include "scheduler/store/ChannelStore.h"
+#include "scheduler/store/PrivateFiles.h"
+#include "scheduler/store/RecordingStore.h"
+#include "scheduler/store/ScheduleDatabase.h"
+#include "scheduler/store/Settings.h"
+#include "scheduler/store/SourceStore.h"
 #include "scheduler/web/PageFolder.h"
 #include "scheduler/web/PageServer.h"
 #include "scheduler/web/PasswordHash.h"

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "scheduler/ScheduleDatabase.h"
+#include "scheduler/store/ScheduleDatabase.h"
 #include "scheduler/web/PasswordHash.h"
 #include "scheduler/web/WebQueries.h"
 #include "tests/unit/TemporaryFolder.h"

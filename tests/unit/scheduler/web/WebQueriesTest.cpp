@@ -5,14 +5,14 @@
 #include <functional>
 #include <map>
 
-#include "scheduler/ChannelStore.h"
+#include "scheduler/store/ChannelStore.h"
 #include "recorder/console/ConsoleSummary.h"
-#include "scheduler/GuideStore.h"
-#include "scheduler/RecordingOutcome.h"
-#include "scheduler/RecordingStore.h"
-#include "scheduler/ScheduleDatabase.h"
-#include "scheduler/Settings.h"
-#include "scheduler/ValueChecks.h"
+#include "scheduler/store/GuideStore.h"
+#include "scheduler/runner/RecordingOutcome.h"
+#include "scheduler/store/RecordingStore.h"
+#include "scheduler/store/ScheduleDatabase.h"
+#include "scheduler/store/Settings.h"
+#include "scheduler/store/ValueChecks.h"
 #include "tests/unit/ScopedTimeZone.h"
 #include "scheduler/web/WebQueries.h"
 #include "tests/unit/TemporaryFolder.h"

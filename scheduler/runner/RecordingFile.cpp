@@ -1,0 +1,40 @@
+#include "scheduler/runner/RecordingFile.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace schedule {
+
+namespace {
+
+std::string Replaced(const std::string& path) {
+    return path + " is no longer the file this recording wrote (it was replaced since): not appended to";
+}
+
+}  // namespace
+
+std::optional<std::string> ReplacedSince(const std::string& path, const std::optional<FileIdentity>& kept) {
+    struct stat info;
+    if (!kept || lstat(path.c_str(), &info) != 0 || IdentityOf(info) == *kept) return std::nullopt;
+    return Replaced(path);
+}
+
+std::optional<FileIdentity> PrepareRecordingFile(const std::string& path, const std::optional<FileIdentity>& kept) {
+    // Not blocking: a pipe put at the name would hold the runner.
+    const int flags = O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
+    int fd = open(path.c_str(), flags);
+    const bool made = fd < 0 && errno == ENOENT && (fd = open(path.c_str(), flags | O_CREAT | O_EXCL, 0666)) >= 0;
+    if (fd < 0) return std::nullopt;
+    struct stat info;
+    const bool plain = fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+    close(fd);
+    if (!plain) return std::nullopt;
+    const FileIdentity identity = IdentityOf(info);
+    if (kept && !made && identity != *kept)
+        throw FileReplaced(Replaced(path));
+    return identity;
+}
+
+}  // namespace schedule

@@ -1,0 +1,37 @@
+// The refresh of the guide and channel-list sources on a thread of its own, with its own
+// connection to the database: a slow download never holds back the runner, which goes on
+// starting and ending recordings meanwhile.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <thread>
+
+#include "scheduler/readers/TimeText.h"
+
+namespace schedule {
+
+class SourceRefreshThread {
+public:
+    SourceRefreshThread();
+    // Asks a refresh under way to stop (a download ends at once) and waits for it.
+    ~SourceRefreshThread();
+    SourceRefreshThread(const SourceRefreshThread&) = delete;
+    SourceRefreshThread& operator=(const SourceRefreshThread&) = delete;
+
+    // Refreshes the sources due at `now` of the database at `databasePath`. Not while Busy.
+    void Start(const std::string& databasePath, TimePoint now);
+    // From Start until its report is taken.
+    bool Busy() const { return thread_.joinable(); }
+    // Readable once the refresh has ended: to wait on with the runner's other wakes.
+    int Descriptor() const { return done_; }
+    // What the refresh did, once it has ended; nothing while it runs or when none ran.
+    std::optional<std::string> TakeReport();
+
+private:
+    int done_ = -1;
+    std::jthread thread_;
+    std::string report_;  // written by the thread before it makes done_ readable
+};
+
+}  // namespace schedule

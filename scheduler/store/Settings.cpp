@@ -1,0 +1,162 @@
+#include "scheduler/store/Settings.h"
+
+#include <SQLiteCpp/Statement.h>
+#include <SQLiteCpp/Transaction.h>
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <optional>
+
+#include "scheduler/store/FileNames.h"
+#include "scheduler/store/ValueChecks.h"
+
+namespace schedule {
+
+namespace {
+
+// Beyond these a value is a slip: no machine has more tuners, no fetch is worth a day.
+constexpr int64_t kMostAtOnce = 64;
+constexpr std::chrono::seconds kLongestFetch = std::chrono::hours(24);
+// Ten years of past guide is more than anyone looks back on; what was recorded stays in the recordings.
+constexpr int64_t kLongestGuidePastDays = 3650;
+
+constexpr std::array kDefinitions{
+    SettingDefinition{"max-parallel", "2", SettingKind::PositiveNumber,
+                      "recordings that can run at once (tuners, connections)", kMostAtOnce},
+    SettingDefinition{"default-profile", "Copie TS", SettingKind::Text,
+                      "encoding profile of a recording that names none (empty: the recorder's default chain)"},
+    SettingDefinition{"default-pre", "0", SettingKind::Padding, "minutes recorded before the start"},
+    SettingDefinition{"default-post", "0", SettingKind::Padding, "minutes recorded after the stop"},
+    SettingDefinition{"folder", "", SettingKind::Folder,
+                      "folder of the files (empty: $XDG_VIDEOS_DIR, else ~/Videos)"},
+    SettingDefinition{"name-pattern", kDefaultNamePattern, SettingKind::NamePattern,
+                      "file name pattern: %channel%, %title% and strftime's %Y %m %d %H %M"},
+    SettingDefinition{"min-free-space", "1G", SettingKind::ByteSize,
+                      "free space under which a recording still starts, with a warning"},
+    SettingDefinition{"guide-refresh-at", "04:00", SettingKind::TimeOfDay,
+                      "time of day at which the guide sources are imported again"},
+    SettingDefinition{"fetch-timeout", "600", SettingKind::PositiveNumber,
+                      "seconds a guide or channel list fetched from an address may take", kLongestFetch.count()},
+    SettingDefinition{"fetch-max-size", "4G", SettingKind::ByteSize,
+                      "largest guide or channel list fetched from an address, as sent"},
+    SettingDefinition{"guide-past-days", "14", SettingKind::PositiveNumber,
+                      "days the guide keeps of programmes that have ended", kLongestGuidePastDays},
+};
+
+const SettingDefinition& Definition(std::string_view name) {
+    const auto found = std::find_if(kDefinitions.begin(), kDefinitions.end(),
+                                     [name](const SettingDefinition& definition) { return definition.Name == name; });
+    if (found == kDefinitions.end()) throw SettingError("no setting is named \"" + std::string(name) + "\"");
+    return *found;
+}
+
+std::optional<int64_t> Digits(std::string_view text) {
+    int64_t value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (text.empty() || error != std::errc() || end != text.data() + text.size() || value < 0) return std::nullopt;
+    return value;
+}
+
+std::optional<int64_t> ByteSize(std::string_view text) {
+    int shift = 0;
+    if (!text.empty()) {
+        const std::string_view units = "KMGT";
+        if (const size_t unit = units.find(text.back()); unit != std::string_view::npos) {
+            shift = 10 * static_cast<int>(unit + 1);
+            text.remove_suffix(1);
+        }
+    }
+    const std::optional<int64_t> number = Digits(text);
+    if (!number || *number > (INT64_MAX >> shift)) return std::nullopt;
+    return *number << shift;
+}
+
+std::optional<int64_t> MinutesOfDay(std::string_view text) {
+    if (text.size() != 5 || text[2] != ':') return std::nullopt;
+    const std::optional<int64_t> hours = Digits(text.substr(0, 2)), minutes = Digits(text.substr(3, 2));
+    if (!hours || !minutes || *hours > 23 || *minutes > 59) return std::nullopt;
+    return *hours * 60 + *minutes;
+}
+
+// The value as a number for the number kinds; nothing when it is not one of its kind.
+std::optional<int64_t> Number(const SettingDefinition& definition, std::string_view value) {
+    switch (definition.Kind) {
+    case SettingKind::PositiveNumber: {
+        const std::optional<int64_t> number = Digits(value);
+        return number && *number > 0 && *number <= definition.Most ? number : std::nullopt;
+    }
+    case SettingKind::Padding: {
+        const std::optional<int64_t> number = Digits(value);
+        return number && *number <= kLongestPadding.count() ? number : std::nullopt;
+    }
+    case SettingKind::ByteSize: return ByteSize(value);
+    case SettingKind::TimeOfDay: return MinutesOfDay(value);
+    case SettingKind::Text:
+    case SettingKind::NamePattern:
+    case SettingKind::Folder: break;
+    }
+    return std::nullopt;
+}
+
+std::string Refusal(const SettingDefinition& definition, std::string_view value) {
+    const std::string start = std::string(definition.Name) + " \"" + std::string(value) + "\": ";
+    switch (definition.Kind) {
+    case SettingKind::PositiveNumber: return start + "not a whole number from 1 to " + std::to_string(definition.Most);
+    case SettingKind::Padding:
+        return start + "not a padding of 0 to " + std::to_string(kLongestPadding.count()) + " minutes (24 hours)";
+    case SettingKind::NamePattern:
+        if (const std::optional<std::string> problem = NamePatternProblem(value)) return start + *problem;
+        break;
+    case SettingKind::ByteSize: return start + "not a size (a number of bytes, or with K, M, G or T)";
+    case SettingKind::TimeOfDay: return start + "not a time of day (HH:MM)";
+    case SettingKind::Folder: return start + "not an absolute folder (or empty)";
+    case SettingKind::Text: break;
+    }
+    return start + "holds a control character";
+}
+
+bool Acceptable(const SettingDefinition& definition, std::string_view value) {
+    const bool plainText = std::none_of(value.begin(), value.end(), [](unsigned char c) { return c < 0x20 || c == 0x7F; });
+    switch (definition.Kind) {
+    case SettingKind::Text: return plainText;
+    case SettingKind::NamePattern: return plainText && !NamePatternProblem(value);
+    case SettingKind::Folder: return plainText && (value.empty() || value.front() == '/');
+    default: return Number(definition, value).has_value();
+    }
+}
+
+}  // namespace
+
+std::span<const SettingDefinition> SettingDefinitions() { return kDefinitions; }
+
+std::string ReadSetting(SQLite::Database& database, std::string_view name) {
+    const SettingDefinition& definition = Definition(name);
+    SQLite::Statement query(database, "SELECT value FROM settings WHERE name = :name");
+    query.bind(":name", std::string(name));
+    if (!query.executeStep()) return std::string(definition.Default);
+    return query.getColumn("value").getString();
+}
+
+int64_t ReadNumberSetting(SQLite::Database& database, std::string_view name) {
+    const SettingDefinition& definition = Definition(name);
+    const std::string value = ReadSetting(database, name);
+    // A stored value was checked when it was written; a hand-edited one falls back to the default.
+    if (const std::optional<int64_t> number = Number(definition, value)) return *number;
+    if (const std::optional<int64_t> number = Number(definition, definition.Default)) return *number;
+    throw SettingError(std::string(name) + " is not a number setting");
+}
+
+void WriteSetting(SQLite::Database& database, std::string_view name, std::string_view value) {
+    const SettingDefinition& definition = Definition(name);
+    if (!Acceptable(definition, value)) throw SettingError(Refusal(definition, value));
+    SQLite::Transaction transaction(database, SQLite::TransactionBehavior::IMMEDIATE);
+    SQLite::Statement store(database, "INSERT INTO settings(name, value) VALUES(:name, :value) "
+                                      "ON CONFLICT(name) DO UPDATE SET value = excluded.value");
+    store.bind(":name", std::string(name));
+    store.bind(":value", std::string(value));
+    store.exec();
+    transaction.commit();
+}
+
+}  // namespace schedule

@@ -1,0 +1,14 @@
+// A recording's outcome in one line, as `list` and the page both show it: the exit
+// status, the size, the input's restarts, and the note (time recorded of the window).
+#pragma once
+
+#include <string>
+
+#include "scheduler/store/RecordingStore.h"
+
+namespace schedule {
+
+// `restartsSoFar`: of a running recording, its input's restarts counted in its recorder's log.
+std::string OutcomeText(const Recording& recording, int restartsSoFar);
+
+}  // namespace schedule
