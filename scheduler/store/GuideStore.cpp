@@ -52,6 +52,133 @@ std::string Unreadable(const std::string& location, const GuideReadCounts& read)
     return text + ")";
 }
 
+// Writes one guide in the caller's transaction: its channels, then its programmes as
+// they are read, each under the import's generation, so that what a channel's programmes
+// of this guide replace is told apart afterwards.
+class GuideWriter {
+public:
+    explicit GuideWriter(SQLite::Database& database)
+        : database_(database),
+          generation_(database.execAndGet("SELECT coalesce(max(generation), 0) + 1 FROM programmes").getInt64()),
+          addChannel_(database,
+                      "INSERT INTO guide_channels(xmltv_id, display_name, name_keys) VALUES(:id, :names, :keys) "
+                      "ON CONFLICT(xmltv_id) DO UPDATE SET display_name = excluded.display_name, "
+                      "name_keys = excluded.name_keys RETURNING id"),
+          addUndescribedChannel_(database,
+                                 "INSERT INTO guide_channels(xmltv_id) VALUES(:id) "
+                                 "ON CONFLICT(xmltv_id) DO UPDATE SET xmltv_id = xmltv_id RETURNING id"),
+          addProgramme_(
+              database,
+              "INSERT INTO programmes(guide_channel_id, start, stop, title, title_key, sub_title, description, episode, "
+              "season, episode_number, part, is_new, previously_shown, generation, search_key) "
+              "VALUES(:channel, :start, :stop, :title, :title_key, :sub_title, :description, :episode, :season, "
+              ":episode_number, :part, :new, :previously_shown, :generation, :search_key) "
+              "ON CONFLICT(guide_channel_id, start) DO UPDATE SET stop = excluded.stop, title = excluded.title, "
+              "title_key = excluded.title_key, sub_title = excluded.sub_title, description = excluded.description, "
+              "episode = excluded.episode, season = excluded.season, episode_number = excluded.episode_number, "
+              "part = excluded.part, is_new = excluded.is_new, previously_shown = excluded.previously_shown, "
+              "generation = excluded.generation, search_key = excluded.search_key") {}
+
+    // The declarations of one channel id are merged: each display name counts.
+    void AddChannel(const GuideChannel& channel) {
+        std::vector<std::string>& names = declared_[channel.Id];
+        for (const std::string& name : channel.DisplayNames)
+            if (names.size() < kMostDisplayNames && std::find(names.begin(), names.end(), name) == names.end())
+                names.push_back(name);
+        std::vector<std::string> keys;
+        for (const std::string& name : names) keys.push_back(FoldCase(name));
+        addChannel_.bind(":id", channel.Id);
+        addChannel_.bind(":names", JoinLines(names));
+        addChannel_.bind(":keys", JoinLines(keys));
+        addChannel_.executeStep();
+        ids_[channel.Id] = addChannel_.getColumn("id").getInt64();
+        addChannel_.reset();
+    }
+
+    void AddProgramme(const Programme& programme) {
+        const int64_t id = IdOf(programme.ChannelId);
+        const int64_t start = ToUnix(programme.Start);
+        const int64_t stop = programme.Stop ? ToUnix(*programme.Stop) : start;
+        auto [span, fresh] = covered_.try_emplace(id, Covered{start, stop});
+        if (!fresh) span->second = {std::min(span->second.from, start), std::max(span->second.to, stop)};
+        addProgramme_.bind(":channel", id);
+        addProgramme_.bind(":start", start);
+        if (programme.Stop)
+            addProgramme_.bind(":stop", stop);
+        else
+            addProgramme_.bind(":stop");
+        addProgramme_.bind(":title", programme.Title);
+        addProgramme_.bind(":title_key", titleKeys_.Of(programme.Title));
+        addProgramme_.bind(":sub_title", programme.SubTitle);
+        addProgramme_.bind(":description", programme.Description);
+        addProgramme_.bind(":episode", programme.Episode.Onscreen);
+        BindOptional(addProgramme_, ":season", programme.Episode.Season);
+        BindOptional(addProgramme_, ":episode_number", programme.Episode.Episode);
+        BindOptional(addProgramme_, ":part", programme.Episode.Part);
+        addProgramme_.bind(":new", programme.New ? 1 : 0);
+        addProgramme_.bind(":previously_shown", programme.PreviouslyShown ? 1 : 0);
+        addProgramme_.bind(":generation", generation_);
+        addProgramme_.bind(":search_key", SearchKey(programme.Title, programme.SubTitle, programme.Description));
+        addProgramme_.exec();
+        addProgramme_.reset();
+    }
+
+    // For each channel, the programmes kept before within the time this guide covers go.
+    void DropReplaced() {
+        SQLite::Statement drop(database_,
+                               "DELETE FROM programmes WHERE guide_channel_id = :channel AND start >= :from "
+                               "AND start < :to AND generation <> :generation");
+        for (const auto& [id, span] : covered_) {
+            drop.bind(":channel", id);
+            drop.bind(":from", span.from);
+            drop.bind(":to", span.to);
+            drop.bind(":generation", generation_);
+            drop.exec();
+            drop.reset();
+        }
+    }
+
+    // A programme without a stop ends where the next one of its channel starts.
+    void EndOpenProgrammes() {
+        database_.exec(
+            "UPDATE programmes SET stop = (SELECT min(next.start) FROM programmes next "
+            "WHERE next.guide_channel_id = programmes.guide_channel_id AND next.start > programmes.start) "
+            "WHERE stop IS NULL");
+    }
+
+    // What the database holds of this guide afterwards.
+    void CountStored(GuideImportCounts& counts) {
+        SQLite::Statement stored(database_,
+                                 "SELECT count(*) AS programmes FROM programmes WHERE generation = :generation");
+        stored.bind(":generation", generation_);
+        stored.executeStep();
+        counts.storedProgrammes = static_cast<size_t>(stored.getColumn("programmes").getInt64());
+        counts.storedChannels = declared_.size();
+        SQLite::Statement linked(database_, "SELECT xmltv_id FROM guide_channels WHERE channel_id IS NOT NULL");
+        while (linked.executeStep()) counts.linkedChannels += declared_.count(linked.getColumn("xmltv_id").getString());
+    }
+
+private:
+    // A programme may name a channel the guide does not describe.
+    int64_t IdOf(const std::string& xmltvId) {
+        if (auto found = ids_.find(xmltvId); found != ids_.end()) return found->second;
+        addUndescribedChannel_.bind(":id", xmltvId);
+        addUndescribedChannel_.executeStep();
+        const int64_t id = addUndescribedChannel_.getColumn("id").getInt64();
+        addUndescribedChannel_.reset();
+        return ids_[xmltvId] = id;
+    }
+
+    SQLite::Database& database_;
+    const int64_t generation_;
+    SQLite::Statement addChannel_, addUndescribedChannel_, addProgramme_;
+    // The guide's channels and their names: the memory this takes grows with channels, not programmes.
+    std::unordered_map<std::string, std::vector<std::string>> declared_;
+    std::unordered_map<std::string, int64_t> ids_;
+    std::unordered_map<int64_t, Covered> covered_;
+    TitleKeys titleKeys_;
+};
+
 }  // namespace
 
 GuideImportCounts ImportGuide(SQLite::Database& database, const std::string& location, const FetchLimits& limits,
@@ -60,114 +187,18 @@ GuideImportCounts ImportGuide(SQLite::Database& database, const std::string& loc
     // The indexes of a large guide's programmes are written faster with more pages in memory:
     // a fixed bound, whatever the guide's size.
     database.exec("PRAGMA cache_size = -32768");
-    GuideImportCounts counts;
     SQLite::Transaction transaction(database, SQLite::TransactionBehavior::IMMEDIATE);
-    const int64_t generation = database.execAndGet("SELECT coalesce(max(generation), 0) + 1 FROM programmes").getInt64();
-
-    SQLite::Statement addChannel(database,
-                                 "INSERT INTO guide_channels(xmltv_id, display_name, name_keys) VALUES(:id, :names, :keys) "
-                                 "ON CONFLICT(xmltv_id) DO UPDATE SET display_name = excluded.display_name, "
-                                 "name_keys = excluded.name_keys RETURNING id");
-    SQLite::Statement addUndescribedChannel(database,
-                                            "INSERT INTO guide_channels(xmltv_id) VALUES(:id) "
-                                            "ON CONFLICT(xmltv_id) DO UPDATE SET xmltv_id = xmltv_id RETURNING id");
-    SQLite::Statement addProgramme(
-        database,
-        "INSERT INTO programmes(guide_channel_id, start, stop, title, title_key, sub_title, description, episode, "
-        "season, episode_number, part, is_new, previously_shown, generation, search_key) "
-        "VALUES(:channel, :start, :stop, :title, :title_key, :sub_title, :description, :episode, :season, "
-        ":episode_number, :part, :new, :previously_shown, :generation, :search_key) "
-        "ON CONFLICT(guide_channel_id, start) DO UPDATE SET stop = excluded.stop, title = excluded.title, "
-        "title_key = excluded.title_key, sub_title = excluded.sub_title, description = excluded.description, "
-        "episode = excluded.episode, season = excluded.season, episode_number = excluded.episode_number, "
-        "part = excluded.part, is_new = excluded.is_new, previously_shown = excluded.previously_shown, "
-        "generation = excluded.generation, search_key = excluded.search_key");
-
-    // The guide's channels and their names: the memory this takes grows with channels, not programmes.
-    std::unordered_map<std::string, std::vector<std::string>> declared;
-    std::unordered_map<std::string, int64_t> ids;
-    auto idOf = [&](const std::string& xmltvId) {
-        if (auto found = ids.find(xmltvId); found != ids.end()) return found->second;
-        // A programme may name a channel the guide does not describe.
-        addUndescribedChannel.bind(":id", xmltvId);
-        addUndescribedChannel.executeStep();
-        const int64_t id = addUndescribedChannel.getColumn("id").getInt64();
-        addUndescribedChannel.reset();
-        return ids[xmltvId] = id;
-    };
-    std::unordered_map<int64_t, Covered> covered;
-    TitleKeys titleKeys;
-
-    counts.read = ReadXmltv(
-        [&input](char* buffer, size_t size) { return input.Read(buffer, size); }, input.Name(),
-        [&](const GuideChannel& channel) {
-            std::vector<std::string>& names = declared[channel.Id];
-            for (const std::string& name : channel.DisplayNames)
-                if (names.size() < kMostDisplayNames && std::find(names.begin(), names.end(), name) == names.end())
-                    names.push_back(name);
-            std::vector<std::string> keys;
-            for (const std::string& name : names) keys.push_back(FoldCase(name));
-            addChannel.bind(":id", channel.Id);
-            addChannel.bind(":names", JoinLines(names));
-            addChannel.bind(":keys", JoinLines(keys));
-            addChannel.executeStep();
-            ids[channel.Id] = addChannel.getColumn("id").getInt64();
-            addChannel.reset();
-        },
-        [&](const Programme& programme) {
-            const int64_t id = idOf(programme.ChannelId);
-            const int64_t start = ToUnix(programme.Start);
-            const int64_t stop = programme.Stop ? ToUnix(*programme.Stop) : start;
-            auto [span, fresh] = covered.try_emplace(id, Covered{start, stop});
-            if (!fresh) span->second = {std::min(span->second.from, start), std::max(span->second.to, stop)};
-            addProgramme.bind(":channel", id);
-            addProgramme.bind(":start", start);
-            if (programme.Stop)
-                addProgramme.bind(":stop", stop);
-            else
-                addProgramme.bind(":stop");
-            addProgramme.bind(":title", programme.Title);
-            addProgramme.bind(":title_key", titleKeys.Of(programme.Title));
-            addProgramme.bind(":sub_title", programme.SubTitle);
-            addProgramme.bind(":description", programme.Description);
-            addProgramme.bind(":episode", programme.Episode.Onscreen);
-            BindOptional(addProgramme, ":season", programme.Episode.Season);
-            BindOptional(addProgramme, ":episode_number", programme.Episode.Episode);
-            BindOptional(addProgramme, ":part", programme.Episode.Part);
-            addProgramme.bind(":new", programme.New ? 1 : 0);
-            addProgramme.bind(":previously_shown", programme.PreviouslyShown ? 1 : 0);
-            addProgramme.bind(":generation", generation);
-            addProgramme.bind(":search_key", SearchKey(programme.Title, programme.SubTitle, programme.Description));
-            addProgramme.exec();
-            addProgramme.reset();
-        });
+    GuideWriter writer(database);
+    GuideImportCounts counts;
+    counts.read = ReadXmltv([&input](char* buffer, size_t size) { return input.Read(buffer, size); }, input.Name(),
+                            [&writer](const GuideChannel& channel) { writer.AddChannel(channel); },
+                            [&writer](const Programme& programme) { writer.AddProgramme(programme); });
     if (counts.read.programmes == 0 && counts.read.unreadableStarts > 0)
         throw GuideReadError(Unreadable(input.Name(), counts.read));
-
-    SQLite::Statement dropReplaced(database,
-                                   "DELETE FROM programmes WHERE guide_channel_id = :channel AND start >= :from "
-                                   "AND start < :to AND generation <> :generation");
-    for (const auto& [id, span] : covered) {
-        dropReplaced.bind(":channel", id);
-        dropReplaced.bind(":from", span.from);
-        dropReplaced.bind(":to", span.to);
-        dropReplaced.bind(":generation", generation);
-        dropReplaced.exec();
-        dropReplaced.reset();
-    }
-    database.exec(
-        "UPDATE programmes SET stop = (SELECT min(next.start) FROM programmes next "
-        "WHERE next.guide_channel_id = programmes.guide_channel_id AND next.start > programmes.start) "
-        "WHERE stop IS NULL");
+    writer.DropReplaced();
+    writer.EndOpenProgrammes();
     LinkGuideChannels(database);
-
-    SQLite::Statement stored(database, "SELECT count(*) AS programmes FROM programmes WHERE generation = :generation");
-    stored.bind(":generation", generation);
-    stored.executeStep();
-    counts.storedProgrammes = static_cast<size_t>(stored.getColumn("programmes").getInt64());
-    counts.storedChannels = declared.size();
-    SQLite::Statement linked(database, "SELECT xmltv_id FROM guide_channels WHERE channel_id IS NOT NULL");
-    while (linked.executeStep()) counts.linkedChannels += declared.count(linked.getColumn("xmltv_id").getString());
+    writer.CountStored(counts);
     transaction.commit();
     return counts;
 }
