@@ -6,8 +6,6 @@
 
 namespace schedule {
 
-bool IsValidUtf8(std::string_view text);
-
 // The text in UTF-8: kept when it already is valid UTF-8 (a byte order mark is
 // dropped), else read as Windows-1252, the code page Kellomar writes in.
 std::string ToUtf8(std::string_view text);

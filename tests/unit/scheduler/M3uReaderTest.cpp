@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "platform/CodePage.h"
 #include "scheduler/readers/M3uReader.h"
 #include "scheduler/readers/TextEncoding.h"
 
@@ -83,7 +84,7 @@ TEST(TextEncoding, TellsUtf8FromWindows1252) {
         {"Cha\xEEne", false},     {"\xC3", false},          {"\xC0\xAF", false},        {"\xED\xA0\x80", false},
         {"\xF4\x90\x80\x80", false}, {"\xE2\x82", false},   {"\x80", false},
     };
-    for (const Case& c : cases) EXPECT_EQ(IsValidUtf8(c.text), c.utf8) << c.text;
+    for (const Case& c : cases) EXPECT_EQ(platform::IsUtf8(c.text), c.utf8) << c.text;
     EXPECT_EQ(ToUtf8("Entr\xE9" "e \x80"), "Entr\xC3\xA9" "e \xE2\x82\xAC");
     EXPECT_EQ(ToUtf8("\xEF\xBB\xBF" "Entr\xC3\xA9" "e"), "Entr\xC3\xA9" "e");
 }
