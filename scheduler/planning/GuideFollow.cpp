@@ -53,7 +53,7 @@ public:
               "ORDER BY p.start DESC LIMIT 1"),
           sameTitle_(database,
                      "SELECT p.start, p.stop, p.title FROM programmes p JOIN guide_channels g ON g.id = p.guide_channel_id "
-                     "WHERE g.xmltv_id = :channel AND p.title = :title COLLATE NOCASE AND p.stop > :now "
+                     "WHERE g.xmltv_id = :channel AND p.title_key = :title_key AND p.stop > :now "
                      "AND NOT EXISTS (SELECT 1 FROM recordings r WHERE r.guide_channel = g.xmltv_id "
                      "AND r.guide_start = p.start AND r.state <> :cancelled) "
                      "ORDER BY abs(p.start - :start) LIMIT 1") {}
@@ -70,7 +70,7 @@ public:
     std::optional<Slot> NearestFree(const std::string& channel, const std::string& title, int64_t start, TimePoint now) {
         sameTitle_.reset();
         sameTitle_.bind(":channel", channel);
-        sameTitle_.bind(":title", title);
+        sameTitle_.bind(":title_key", FoldCase(title));
         sameTitle_.bind(":start", start);
         sameTitle_.bind(":now", ToUnix(now));
         sameTitle_.bind(":cancelled", std::string(StateName(RecordingState::Cancelled)));

@@ -8,6 +8,7 @@
 #include "common/TimeText.h"
 #include "scheduler/store/ChannelStore.h"
 #include "scheduler/planning/Conflicts.h"
+#include "scheduler/readers/TextFolding.h"
 #include "scheduler/store/FileNames.h"
 #include "scheduler/store/GuideStore.h"
 #include "scheduler/planning/ProfileContainer.h"
@@ -76,8 +77,8 @@ Airing ManualAiring(SQLite::Database& database, const AddRequest& request, TimeP
 std::string UnlinkedGuideChannel(SQLite::Database& database, const std::string& title, TimePoint now) {
     SQLite::Statement query(database,
                             "SELECT g.xmltv_id FROM programmes p JOIN guide_channels g ON g.id = p.guide_channel_id "
-                            "WHERE p.title = :title COLLATE NOCASE AND p.stop > :now AND g.channel_id IS NULL LIMIT 1");
-    query.bind(":title", title);
+                            "WHERE p.title_key = :title_key AND p.stop > :now AND g.channel_id IS NULL LIMIT 1");
+    query.bind(":title_key", FoldCase(title));
     query.bind(":now", ToUnix(now));
     return query.executeStep() ? query.getColumn("xmltv_id").getString() : "";
 }

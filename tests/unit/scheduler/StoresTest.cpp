@@ -411,6 +411,31 @@ TEST_F(Stores, AnAiringIsPlannedOnceWhetherAloneOrByARule) {
     EXPECT_EQ(ListRecordings(database).size(), 2u);
 }
 
+// A title is the same whatever its case, beyond ASCII too: a programme the newer guide
+// moves and writes in capitals takes its recording along.
+TEST_F(Stores, AMovedProgrammeIsFollowedWhateverTheCaseOfItsTitle) {
+    ImportList();
+    auto programme = [](const char* start, const char* stop, const char* title) {
+        return std::string("<programme start=\"20261225") + start + "00 +0000\" stop=\"20261225" + stop +
+               "00 +0000\" channel=\"arte.de\"><title>" + title + "</title></programme>";
+    };
+    ImportGuideText(programme("1200", "1300", "\xC3\x89t\xC3\xA9 indien"));
+    const TimePoint now = Utc(2026, 12, 25, 8, 0);
+    {
+        SQLite::Transaction transaction(database, SQLite::TransactionBehavior::IMMEDIATE);
+        RecordingWriter writer(database);
+        const SeriesRule rule{"", std::nullopt, "", "", minutes(0), minutes(0), folder.Path(), "%title%", "ts"};
+        writer.Insert(PlanForAiring(writer, FindAirings(database, "\xC3\xA9t\xC3\xA9 indien", std::nullopt, now).front(),
+                                    rule));
+        transaction.commit();
+    }
+    ImportGuideText(programme("1200", "1300", "Other") + programme("1500", "1600", "\xC3\x89T\xC3\x89 INDIEN"));
+    EXPECT_EQ(FollowGuide(database, now).moved, 1u);
+    const Recording recording = ListRecordings(database).at(0);
+    EXPECT_EQ(StateName(recording.State), StateName(RecordingState::Scheduled));
+    EXPECT_EQ(FormatLocalPattern(recording.Start, "%H%M"), "1500");
+}
+
 // A newer guide: the airing still there keeps its recording (with the new end), one moved
 // takes it along, one replaced by another programme cancels it, one the guide no longer
 // covers leaves it as it was.
