@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <pthread.h>
+#include <sqlite3.h>
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -201,6 +202,15 @@ private:
             out_ << error.what() << "; this runner ends (its recorders go on)" << std::endl;
             return false;
         }
+        // The file replaced shares its write-ahead log and its shared memory with the new one,
+        // by their names. Closed now, its connection would drop this process's locks on that
+        // memory (fcntl locks go with any descriptor of the file), and another process could
+        // then reset it under the new connection; closed last, it would checkpoint the new
+        // file's log into the old file and delete it. So it stays open, never checkpoints, and
+        // is closed after the new one.
+        sqlite3_db_config(database_->getHandle(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+        replaced_.push_back(std::move(*database_));
+        database_.reset();
         Open();
         // The new file may list other recordings: the recorders of the old one go on
         // unwatched, and a recorder the new one lists is taken over.
@@ -663,6 +673,9 @@ private:
     std::ostream& out_;
     RunnerWakeups wakeups_;
     std::vector<RunnerLock> replacementLocks_;  // of the files put in the database's place, held until the end
+    // Connections to the files replaced, kept open until the end and closed after database_
+    // (declared after them): see DatabaseStillAtItsPath.
+    std::vector<SQLite::Database> replaced_;
     std::optional<SQLite::Database> database_;
     ino_t inode_ = 0;
     TrustedClock clock_;

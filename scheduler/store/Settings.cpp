@@ -159,4 +159,9 @@ void WriteSetting(SQLite::Database& database, std::string_view name, std::string
     transaction.commit();
 }
 
+std::string RecordingsFolder(SQLite::Database& database, const EnvironmentLookup& environment) {
+    const std::string folder = ReadSetting(database, "folder");
+    return folder.empty() ? DefaultVideosFolder(environment) : folder;
+}
+
 }  // namespace schedule

@@ -10,6 +10,8 @@
 #include <string>
 #include <string_view>
 
+#include "scheduler/store/UserFolders.h"
+
 namespace schedule {
 
 // A value a setting refuses, or a name that is no setting; the message says why.
@@ -41,6 +43,10 @@ std::span<const SettingDefinition> SettingDefinitions();
 std::string ReadSetting(SQLite::Database& database, std::string_view name);
 // A number setting's value (a size in bytes, a time of day in minutes after midnight).
 int64_t ReadNumberSetting(SQLite::Database& database, std::string_view name);
+
+// Where recordings go unless one names its folder: the folder setting, else the
+// person's videos folder.
+std::string RecordingsFolder(SQLite::Database& database, const EnvironmentLookup& environment);
 
 // Checks and stores a value, in a transaction of its own. Raises SettingError.
 void WriteSetting(SQLite::Database& database, std::string_view name, std::string_view value);

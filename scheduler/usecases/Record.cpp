@@ -135,8 +135,8 @@ RuleChoice ChooseRule(SQLite::Database& database, const AddRequest& request, con
         FindProfilesFile(request.ProfilesFile, RecorderFolder(request.Recorder, environment), environment);
     const std::string profileName = request.Profile.value_or(ReadSetting(database, "default-profile"));
     const ProfileChoice profile = ChooseProfile(profilesFile, profileName);
-    std::string folder = request.Folder.value_or(ReadSetting(database, "folder"));
-    if (folder.empty()) folder = DefaultVideosFolder(environment);
+    std::string folder = request.Folder.value_or("");
+    if (folder.empty()) folder = RecordingsFolder(database, environment);
     const std::string pattern = request.NamePattern.value_or(ReadSetting(database, "name-pattern"));
     if (auto problem = NamePatternProblem(pattern)) throw Refusal(RefusalKind::Invalid, *problem);
     const auto minutesOf = [&database](const std::optional<int64_t>& given, const char* option, const char* setting) {

@@ -433,8 +433,7 @@ json ChangeRule(SQLite::Database& database, int64_t id, const RuleChange& change
 }
 
 json FreeSpace(SQLite::Database& database, const EnvironmentLookup& environment) {
-    const std::string setting = ReadSetting(database, "folder");
-    const std::string folder = setting.empty() ? DefaultVideosFolder(environment) : setting;
+    const std::string folder = RecordingsFolder(database, environment);
     const std::optional<uint64_t> free = FreeSpaceAt(folder);
     const int64_t minimum = ReadNumberSetting(database, "min-free-space");
     return {{"folder", folder},
