@@ -57,7 +57,9 @@ std::string Unreadable(const std::string& location, const GuideReadCounts& read)
 GuideImportCounts ImportGuide(SQLite::Database& database, const std::string& location, const FetchLimits& limits) {
     InputBytes input = InputBytes::Open(location, limits);
     // The indexes of a large guide's programmes are written faster with more pages in memory:
-    // a fixed bound, whatever the guide's size.
+    // a fixed bound, whatever the guide's size, given back after the import so that a
+    // connection kept open (serve's) holds no more than its own cache.
+    const int64_t cacheBefore = database.execAndGet("PRAGMA cache_size").getInt64();
     database.exec("PRAGMA cache_size = -32768");
     GuideImportCounts counts;
     SQLite::Transaction transaction(database, SQLite::TransactionBehavior::IMMEDIATE);
@@ -168,6 +170,7 @@ GuideImportCounts ImportGuide(SQLite::Database& database, const std::string& loc
     SQLite::Statement linked(database, "SELECT xmltv_id FROM guide_channels WHERE channel_id IS NOT NULL");
     while (linked.executeStep()) counts.linkedChannels += declared.count(linked.getColumn("xmltv_id").getString());
     transaction.commit();
+    database.exec("PRAGMA cache_size = " + std::to_string(cacheBefore));
     return counts;
 }
 
