@@ -25,6 +25,7 @@
 #include "scheduler/SourceRefresh.h"
 #include "scheduler/SourceStore.h"
 #include "scheduler/ValueChecks.h"
+#include "scheduler/web/AnswerMemory.h"
 #include "scheduler/web/ByteRanges.h"
 #include "scheduler/web/ConnectionFront.h"
 #include "scheduler/web/ConnectionStream.h"
@@ -69,7 +70,7 @@ constexpr size_t kBodyBeforeSession = 4 << 10;
 constexpr size_t kSmallBody = kBodyBeforeSession;
 // The page cache of each of serve's connections to the database: what serve holds stays
 // bounded whatever the database's size.
-constexpr int kConnectionCacheKiB = 4096;
+constexpr int kConnectionCacheKiB = 2048;
 
 ConnectionFront::Limits FrontLimits() {
     ConnectionFront::Limits limits;
@@ -265,6 +266,7 @@ struct PageServer::State {
     void Respond(httplib::Response& response, const std::function<json()>& handler) {
         try {
             SendJson(response, handler());
+            GiveBackAfterAnswer(response.body.size());
         } catch (const RequestError& error) {
             SendError(response, error.Status, error.what());
         } catch (const CommandError& error) {
@@ -364,6 +366,7 @@ PageServer::PageServer(ServeOptions options)
       front_(std::make_unique<ConnectionFront>(
           FrontLimits(),
           [server = server_.get()](int socket, std::string& received) { return server->AnswerOne(socket, received); })) {
+    KeepAnswerMemoryBounded(static_cast<int>(std::max(1u, std::thread::hardware_concurrency())));
     State& state = *state_;
     httplib::Server& server = *server_;
     server.set_default_headers(kSecurityHeaders);
