@@ -9,6 +9,9 @@ namespace schedule::web {
 
 namespace {
 
+// Blocks from this size on are mapped apart, and given back as soon as they are freed.
+constexpr int kMappedApartBytes = 256 << 10;
+
 void Set(int option, int value, const char* name) {
     if (mallopt(option, value) != 1)
         throw std::runtime_error(std::string("the allocator refused ") + name + " = " + std::to_string(value));
@@ -23,8 +26,8 @@ void KeepAnswerMemoryBounded(int arenas) {
 #else
     Set(M_ARENA_MAX, arenas, "M_ARENA_MAX");
     // Fixed values: glibc then no longer raises the mapping threshold as large blocks are freed.
-    Set(M_MMAP_THRESHOLD, static_cast<int>(kLargeAnswerBytes), "M_MMAP_THRESHOLD");
-    Set(M_TRIM_THRESHOLD, static_cast<int>(kLargeAnswerBytes), "M_TRIM_THRESHOLD");
+    Set(M_MMAP_THRESHOLD, kMappedApartBytes, "M_MMAP_THRESHOLD");
+    Set(M_TRIM_THRESHOLD, kMappedApartBytes, "M_TRIM_THRESHOLD");
 #endif
 }
 

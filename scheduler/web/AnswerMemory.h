@@ -10,8 +10,9 @@
 
 namespace schedule::web {
 
-// An answer from this size on is large: the pages it freed are given back at once.
-constexpr size_t kLargeAnswerBytes = 256 << 10;
+// An answer from this size on is large (a week of guide, not a day's): the pages it freed
+// are given back at once.
+constexpr size_t kLargeAnswerBytes = 1 << 20;
 
 // Sets the process's allocator as above, with `arenas` arenas (the threads that run at once).
 // Raises std::runtime_error when the allocator refuses a setting.
