@@ -52,6 +52,28 @@ std::string Unreadable(const std::string& location, const GuideReadCounts& read)
     return text + ")";
 }
 
+// A page cache of another size for as long as it lives, then the connection's own again.
+class LargerPageCache {
+public:
+    LargerPageCache(SQLite::Database& database, int64_t size)
+        : database_(database), before_(database.execAndGet("PRAGMA cache_size").getInt64()) {
+        database_.exec("PRAGMA cache_size = " + std::to_string(size));
+    }
+    ~LargerPageCache() {
+        try {
+            database_.exec("PRAGMA cache_size = " + std::to_string(before_));
+        } catch (const SQLite::Exception&) {
+            // Setting a cache size touches no file and fails only with the connection itself.
+        }
+    }
+    LargerPageCache(const LargerPageCache&) = delete;
+    LargerPageCache& operator=(const LargerPageCache&) = delete;
+
+private:
+    SQLite::Database& database_;
+    const int64_t before_;
+};
+
 // Writes one guide in the caller's transaction: its channels, then its programmes as
 // they are read, each under the import's generation, so that what a channel's programmes
 // of this guide replace is told apart afterwards.
@@ -185,8 +207,9 @@ GuideImportCounts ImportGuide(SQLite::Database& database, const std::string& loc
                               const std::string& shownAs) {
     InputBytes input = InputBytes::Open(location, limits, shownAs);
     // The indexes of a large guide's programmes are written faster with more pages in memory:
-    // a fixed bound, whatever the guide's size.
-    database.exec("PRAGMA cache_size = -32768");
+    // a fixed bound, whatever the guide's size, given back after the import, whatever its
+    // end, so that a connection kept open (serve's) holds no more than its own cache.
+    const LargerPageCache largerCache(database, -32768);
     SQLite::Transaction transaction(database, SQLite::TransactionBehavior::IMMEDIATE);
     GuideWriter writer(database);
     GuideImportCounts counts;

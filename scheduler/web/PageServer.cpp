@@ -17,20 +17,22 @@
 #include <semaphore>
 #include <stop_token>
 
-#include "scheduler/usecases/Refusal.h"
-#include "scheduler/store/PrivateFiles.h"
 #include "scheduler/readers/RemoteFetch.h"
+#include "scheduler/runner/SourceRefresh.h"
+#include "scheduler/store/PrivateFiles.h"
 #include "scheduler/store/ScheduleDatabase.h"
 #include "scheduler/store/Settings.h"
-#include "scheduler/runner/SourceRefresh.h"
 #include "scheduler/store/SourceStore.h"
 #include "scheduler/store/ValueChecks.h"
+#include "scheduler/usecases/Refusal.h"
+#include "scheduler/web/AnswerMemory.h"
 #include "scheduler/web/ByteRanges.h"
 #include "scheduler/web/ConnectionFront.h"
 #include "scheduler/web/ConnectionStream.h"
 #include "scheduler/web/LoginThrottle.h"
 #include "scheduler/web/PageFolder.h"
 #include "scheduler/web/PasswordHash.h"
+#include "scheduler/web/ReaderPool.h"
 #include "scheduler/web/RequestBody.h"
 #include "scheduler/web/RequestGuard.h"
 #include "scheduler/web/ServedFile.h"
@@ -66,6 +68,9 @@ constexpr std::chrono::seconds kClientWait{5};
 // Any body before a session: a login's; the connection front reads such a body with the head.
 constexpr size_t kBodyBeforeSession = 4 << 10;
 constexpr size_t kSmallBody = kBodyBeforeSession;
+// The page cache of each of serve's connections to the database: what serve holds stays
+// bounded whatever the database's size.
+constexpr int kConnectionCacheKiB = 2048;
 
 ConnectionFront::Limits FrontLimits() {
     ConnectionFront::Limits limits;
@@ -182,15 +187,18 @@ private:
 struct PageServer::State {
     explicit State(ServeOptions serveOptions)
         : options(std::move(serveOptions)), folder(PageFolderOf(options.DatabasePath)),
-          database(OpenScheduleDatabase(options.DatabasePath)), pageToken(RandomSecret()) {
+          database(OpenScheduleDatabase(options.DatabasePath)),
+          readers(options.DatabasePath, FrontLimits().Workers, kConnectionCacheKiB), pageToken(RandomSecret()) {
+        database.exec("PRAGMA cache_size = -" + std::to_string(kConnectionCacheKiB));
         PreparePageFolder(folder);
     }
 
     ServeOptions options;
     PageFolder folder;
-    std::mutex databaseMutex;  // one connection, one request at a time
+    std::mutex databaseMutex;  // the writer's connection, one request at a time
     std::stop_source stopping;  // asked when the server stops: a download under way ends
-    SQLite::Database database;
+    SQLite::Database database;  // the one writer
+    ReaderPool readers;         // one for each worker, for the requests that only read
     std::string address;    // the address to open, once bound
     std::string pageToken;  // opens a session when no password is set: only the owner can read it
     Sessions sessions;
@@ -201,10 +209,7 @@ struct PageServer::State {
     SizeSamples samples;
 
     // The password's hash as the database holds it now: `passwd` ends the sessions at once.
-    std::string PasswordHash() {
-        const std::lock_guard lock(databaseMutex);
-        return StoredPasswordHash(database);
-    }
+    std::string PasswordHash() { return StoredPasswordHash(*readers.Borrow()); }
 
     // The token the request's session holds, or nothing when it may not use the API.
     std::optional<std::string> TokenFor(const httplib::Request& request, const std::string& passwordHash) {
@@ -242,7 +247,14 @@ struct PageServer::State {
         return json{{"token", *sessions.TokenOf(id, passwordHash)}};
     }
 
-    // Runs a handler of the API on the database, turning refusals into answers.
+    // Runs a handler of the API that only reads, on a connection of its own, beside the
+    // other readers and the writer; turns refusals into answers.
+    void Read(httplib::Response& response, const std::function<json(SQLite::Database&)>& handler) {
+        Respond(response, [&] { return handler(*readers.Borrow()); });
+    }
+
+    // Runs a handler of the API that writes, on the writer's connection, turning refusals
+    // into answers.
     void Answer(httplib::Response& response, const std::function<json()>& handler) {
         Respond(response, [&] {
             const std::lock_guard lock(databaseMutex);
@@ -254,6 +266,7 @@ struct PageServer::State {
     void Respond(httplib::Response& response, const std::function<json()>& handler) {
         try {
             SendJson(response, handler());
+            GiveBackAfterAnswer(response.body.size());
         } catch (const RequestError& error) {
             SendError(response, error.Status, error.what());
         } catch (const Refusal& error) {
@@ -292,11 +305,7 @@ struct PageServer::State {
             const std::string address = Field<std::string>(body, "address").value_or("");
             if (!IsAddress(address))
                 throw RequestError(400, "\"" + address + "\": only http:// and https:// addresses are fetched");
-            FetchLimits limits;
-            {
-                const std::lock_guard lock(databaseMutex);
-                limits = StoredFetchLimits(database);
-            }
+            FetchLimits limits = StoredFetchLimits(*readers.Borrow());
             // The same limit as an upload's.
             limits.MaxBytes = std::min<int64_t>(limits.MaxBytes, static_cast<int64_t>(options.UploadLimit));
             limits.Stop = stopping.get_token();
@@ -360,6 +369,7 @@ PageServer::PageServer(ServeOptions options)
           [server = server_.get()](int socket, std::string& received, std::function<void()> waiting) {
               return server->AnswerOne(socket, received, std::move(waiting));
           })) {
+    KeepAnswerMemoryBounded(static_cast<int>(std::max(1u, std::thread::hardware_concurrency())));
     State& state = *state_;
     httplib::Server& server = *server_;
     server.set_default_headers(kSecurityHeaders);
@@ -431,26 +441,28 @@ PageServer::PageServer(ServeOptions options)
     });
 
     server.Get("/api/guide", [&state](const httplib::Request& request, httplib::Response& response) {
-        state.Answer(response, [&] {
+        state.Read(response, [&](SQLite::Database& database) {
             const int64_t from = NumberParameter(request, "from"), to = NumberParameter(request, "to");
             if (to <= from || to - from > 7 * 86400) throw RequestError(400, "from and to span up to a week");
-            return GuideBetween(state.database, FromUnix(from), FromUnix(to), Now());
+            return GuideBetween(database, FromUnix(from), FromUnix(to), Now());
         });
     });
     server.Get("/api/search", [&state](const httplib::Request& request, httplib::Response& response) {
-        state.Answer(response, [&] { return SearchProgrammes(state.database, request.get_param_value("q"), Now()); });
+        state.Read(response, [&](SQLite::Database& database) {
+            return SearchProgrammes(database, request.get_param_value("q"), Now());
+        });
     });
     server.Get(R"(/api/programmes/(\d+))", [&state](const httplib::Request& request, httplib::Response& response) {
-        state.Answer(response, [&] { return ProgrammeDetails(state.database, IdOf(request)); });
+        state.Read(response, [&](SQLite::Database& database) { return ProgrammeDetails(database, IdOf(request)); });
     });
 
     server.Get("/api/recordings", [&state](const httplib::Request& request, httplib::Response& response) {
-        state.Answer(response, [&] {
+        state.Read(response, [&](SQLite::Database& database) {
             RecordingsAsked asked;
             if (request.has_param("beforeStart"))
                 asked.FinishedBefore = ListPosition{FromUnix(NumberParameter(request, "beforeStart")), NumberParameter(request, "beforeId")};
             if (request.has_param("since")) asked.ChangedSince = FromUnix(NumberParameter(request, "since"));
-            return RecordingsList(state.database, state.samples, Now(), asked);
+            return RecordingsList(database, state.samples, Now(), asked);
         });
     });
     server.Post("/api/recordings", [&state](const httplib::Request& request, httplib::Response& response) {
@@ -537,7 +549,7 @@ PageServer::PageServer(ServeOptions options)
     });
 
     server.Get("/api/settings", [&state](const httplib::Request&, httplib::Response& response) {
-        state.Answer(response, [&] { return SettingsList(state.database); });
+        state.Read(response, [&](SQLite::Database& database) { return SettingsList(database); });
     });
     server.Patch("/api/settings", [&state](const httplib::Request& request, httplib::Response& response) {
         state.Answer(response, [&] {
@@ -546,10 +558,11 @@ PageServer::PageServer(ServeOptions options)
         });
     });
     server.Get("/api/space", [&state](const httplib::Request&, httplib::Response& response) {
-        state.Answer(response, [&] { return FreeSpace(state.database, state.options.Environment); });
+        state.Read(response,
+                   [&](SQLite::Database& database) { return FreeSpace(database, state.options.Environment); });
     });
     server.Get("/api/channels", [&state](const httplib::Request&, httplib::Response& response) {
-        state.Answer(response, [&] { return ChannelsAndLinks(state.database); });
+        state.Read(response, [&](SQLite::Database& database) { return ChannelsAndLinks(database); });
     });
     server.Post("/api/channels", [&state](const httplib::Request& request, httplib::Response& response,
                                           const httplib::ContentReader& reader) {
@@ -560,7 +573,7 @@ PageServer::PageServer(ServeOptions options)
         state.Import(source_kind::Guide, request, response, reader);
     });
     server.Get("/api/sources", [&state](const httplib::Request&, httplib::Response& response) {
-        state.Answer(response, [&] { return SourcesList(state.database); });
+        state.Read(response, [&](SQLite::Database& database) { return SourcesList(database); });
     });
     server.Delete(R"(/api/sources/(\d+))", [&state](const httplib::Request& request, httplib::Response& response) {
         state.Answer(response, [&] {
@@ -569,7 +582,7 @@ PageServer::PageServer(ServeOptions options)
         });
     });
     server.Get("/api/rules", [&state](const httplib::Request&, httplib::Response& response) {
-        state.Answer(response, [&] { return RulesList(state.database, Now()); });
+        state.Read(response, [&](SQLite::Database& database) { return RulesList(database, Now()); });
     });
     server.Patch(R"(/api/rules/(\d+))", [&state](const httplib::Request& request, httplib::Response& response) {
         state.Answer(response, [&] {

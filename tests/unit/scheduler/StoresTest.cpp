@@ -251,6 +251,18 @@ TEST_F(Stores, ChannelsDeclaredTwiceKeepEveryNameAndLinkByUnicodeCase) {
     EXPECT_EQ(Airings("MATCH", Utc(2026, 12, 25, 12, 0)).size(), 1u);
 }
 
+// A connection kept open for hours (serve's) holds no more page cache after an import than before.
+TEST_F(Stores, AGuideImportGivesTheConnectionsPageCacheBackToItsSize) {
+    ImportList();
+    database.exec("PRAGMA cache_size = -1024");
+    ImportGuideText("<programme start=\"20261225200000\" stop=\"20261225210000\" channel=\"arte.de\"><title>Doc</title></programme>");
+    EXPECT_EQ(database.execAndGet("PRAGMA cache_size").getInt64(), -1024);
+    EXPECT_THROW(ImportGuide(database, folder.Write("bad.xml", "<tv><programme start=\"tomorrow\" channel=\"arte.de\">"
+                                                               "<title>Other</title></programme></tv>")),
+                 GuideReadError);
+    EXPECT_EQ(database.execAndGet("PRAGMA cache_size").getInt64(), -1024) << "also after an import refused";
+}
+
 TEST_F(Stores, CompressedGuidesAreReadAndAnUnreadableOneChangesNothing) {
     ImportList();
     const std::string guide =

@@ -11,6 +11,7 @@
 #include <thread>
 
 #include <SQLiteCpp/Statement.h>
+#include <SQLiteCpp/Transaction.h>
 
 #include "scheduler/store/ChannelStore.h"
 #include "scheduler/store/PrivateFiles.h"
@@ -597,3 +598,32 @@ TEST_F(PageServerTest, ADatabaseDamagedWhileServedIsNamedAsSuch) {
     EXPECT_NE(answer->body.find("is damaged or is not a schedule database"), std::string::npos) << answer->body;
 }
 
+
+// While a change waits for the database (another program holds a write transaction), the
+// requests that only read are answered: they have connections of their own.
+TEST_F(PageServerTest, ReadsAreAnsweredWhileAChangeWaitsForTheDatabase) {
+    Start(Options());
+    httplib::Client owner = Client();
+    const std::string token = PageToken(owner);
+    SQLite::Database otherProgram = OpenScheduleDatabase(databasePath);
+    SQLite::Transaction holding(otherProgram, SQLite::TransactionBehavior::IMMEDIATE);
+    std::optional<httplib::Result> change;
+    std::thread changing([&] {
+        httplib::Client writer = Client();
+        writer.set_read_timeout(120);
+        change.emplace(writer.Patch("/api/settings", {{"X-Velmora-Token", token}}, R"({"max-parallel":"3"})",
+                                    "application/json"));
+    });
+    // Time for the change to reach the database and wait there; the reads below are answered
+    // whether it has or not.
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    owner.set_read_timeout(10);
+    for (const char* path : {"/api/session", "/api/recordings", "/api/settings", "/api/guide?from=0&to=3600"}) {
+        const auto answer = owner.Get(path);
+        EXPECT_EQ(answer ? answer->status : 0, 200) << path << ": no answer while a change waits";
+    }
+    holding.commit();
+    changing.join();
+    ASSERT_TRUE(change && *change);
+    EXPECT_EQ((*change)->status, 200) << (*change)->body;
+}
