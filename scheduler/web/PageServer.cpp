@@ -341,6 +341,17 @@ struct PageServer::State {
         }
         return true;
     }
+
+    // The routes, by what they serve.
+    void GuardRequests(httplib::Server& server);
+    void AddPageFiles(httplib::Server& server);
+    void AddSessionRoutes(httplib::Server& server);
+    void AddGuideRoutes(httplib::Server& server);
+    void AddRecordingRoutes(httplib::Server& server);
+    void AddRecordingFileRoute(httplib::Server& server);
+    void AddSettingRoutes(httplib::Server& server);
+    void AddSourceRoutes(httplib::Server& server);
+    void AddRuleRoutes(httplib::Server& server);
 };
 
 // cpp-httplib's routing and answers, for one request the connection front read.
@@ -362,19 +373,9 @@ public:
     void Listening(int socket) { svr_sock_ = socket; }
 };
 
-PageServer::PageServer(ServeOptions options)
-    : state_(std::make_unique<State>(std::move(options))), server_(std::make_unique<RoutedServer>()),
-      front_(std::make_unique<ConnectionFront>(
-          FrontLimits(),
-          [server = server_.get()](int socket, std::string& received, std::function<void()> waiting) {
-              return server->AnswerOne(socket, received, std::move(waiting));
-          })) {
-    KeepAnswerMemoryBounded(static_cast<int>(std::max(1u, std::thread::hardware_concurrency())));
-    State& state = *state_;
-    httplib::Server& server = *server_;
-    server.set_default_headers(kSecurityHeaders);
-    server.set_payload_max_length(state.options.UploadLimit);
-
+// Every request: a session for the API, changes from this server's page, bodies within their limits.
+void PageServer::State::GuardRequests(httplib::Server& server) {
+    State& state = *this;
     // Every request of the API needs a session, opened with the password or, when none is
     // set, with the token only the owner can read; every request that changes something
     // comes from this server's page, with its session's token.
@@ -414,7 +415,11 @@ PageServer::PageServer(ServeOptions options)
         }
         return httplib::Server::HandlerResponse::Unhandled;
     });
+}
 
+// The page's own files.
+void PageServer::State::AddPageFiles(httplib::Server& server) {
+    State& state = *this;
     for (const auto& [address, file] : kPageFiles) {
         server.Get(address, [&state, name = file.first, type = file.second](const httplib::Request&,
                                                                           httplib::Response& response) {
@@ -423,7 +428,11 @@ PageServer::PageServer(ServeOptions options)
             response.set_content(std::string(std::istreambuf_iterator<char>(input), {}), type);
         });
     }
+}
 
+// Opening and closing a session.
+void PageServer::State::AddSessionRoutes(httplib::Server& server) {
+    State& state = *this;
     server.Get("/api/session", [&state](const httplib::Request& request, httplib::Response& response) {
         const std::string passwordHash = state.PasswordHash();
         const std::optional<std::string> token = state.TokenFor(request, passwordHash);
@@ -439,7 +448,11 @@ PageServer::PageServer(ServeOptions options)
         response.set_header("Set-Cookie", std::string(kSessionCookie) + "=; Path=/; HttpOnly; SameSite=Strict; Max-Age=0");
         SendJson(response, json::object());
     });
+}
 
+// The guide: a span of it, a search, a programme.
+void PageServer::State::AddGuideRoutes(httplib::Server& server) {
+    State& state = *this;
     server.Get("/api/guide", [&state](const httplib::Request& request, httplib::Response& response) {
         state.Read(response, [&](SQLite::Database& database) {
             const int64_t from = NumberParameter(request, "from"), to = NumberParameter(request, "to");
@@ -455,7 +468,11 @@ PageServer::PageServer(ServeOptions options)
     server.Get(R"(/api/programmes/(\d+))", [&state](const httplib::Request& request, httplib::Response& response) {
         state.Read(response, [&](SQLite::Database& database) { return ProgrammeDetails(database, IdOf(request)); });
     });
+}
 
+// The recordings: listed, planned, changed, removed, stopped.
+void PageServer::State::AddRecordingRoutes(httplib::Server& server) {
+    State& state = *this;
     server.Get("/api/recordings", [&state](const httplib::Request& request, httplib::Response& response) {
         state.Read(response, [&](SQLite::Database& database) {
             RecordingsAsked asked;
@@ -507,6 +524,11 @@ PageServer::PageServer(ServeOptions options)
             return json::object();
         });
     });
+}
+
+// A recording's file, in the ranges asked.
+void PageServer::State::AddRecordingFileRoute(httplib::Server& server) {
+    State& state = *this;
     // Only a file the database names for a recording; nothing of the request reaches a path.
     server.Get(R"(/api/recordings/(\d+)/file)", [&state](const httplib::Request& request, httplib::Response& response) {
         std::optional<RecordedFile> recorded;
@@ -547,7 +569,11 @@ PageServer::PageServer(ServeOptions options)
                 return served.Send(offset, length, [&](const char* data, size_t got) { return sink.write(data, got); });
             });
     });
+}
 
+// The settings and the free space.
+void PageServer::State::AddSettingRoutes(httplib::Server& server) {
+    State& state = *this;
     server.Get("/api/settings", [&state](const httplib::Request&, httplib::Response& response) {
         state.Read(response, [&](SQLite::Database& database) { return SettingsList(database); });
     });
@@ -561,6 +587,11 @@ PageServer::PageServer(ServeOptions options)
         state.Read(response,
                    [&](SQLite::Database& database) { return FreeSpace(database, state.options.Environment); });
     });
+}
+
+// Channel lists and guides: imported, kept as sources.
+void PageServer::State::AddSourceRoutes(httplib::Server& server) {
+    State& state = *this;
     server.Get("/api/channels", [&state](const httplib::Request&, httplib::Response& response) {
         state.Read(response, [&](SQLite::Database& database) { return ChannelsAndLinks(database); });
     });
@@ -581,6 +612,11 @@ PageServer::PageServer(ServeOptions options)
             return json::object();
         });
     });
+}
+
+// The rules of titles recorded at every airing.
+void PageServer::State::AddRuleRoutes(httplib::Server& server) {
+    State& state = *this;
     server.Get("/api/rules", [&state](const httplib::Request&, httplib::Response& response) {
         state.Read(response, [&](SQLite::Database& database) { return RulesList(database, Now()); });
     });
@@ -599,6 +635,29 @@ PageServer::PageServer(ServeOptions options)
             return json::object();
         });
     });
+}
+
+PageServer::PageServer(ServeOptions options)
+    : state_(std::make_unique<State>(std::move(options))), server_(std::make_unique<RoutedServer>()),
+      front_(std::make_unique<ConnectionFront>(
+          FrontLimits(),
+          [server = server_.get()](int socket, std::string& received, std::function<void()> waiting) {
+              return server->AnswerOne(socket, received, std::move(waiting));
+          })) {
+    KeepAnswerMemoryBounded(static_cast<int>(std::max(1u, std::thread::hardware_concurrency())));
+    State& state = *state_;
+    httplib::Server& server = *server_;
+    server.set_default_headers(kSecurityHeaders);
+    server.set_payload_max_length(state.options.UploadLimit);
+    state.GuardRequests(server);
+    state.AddPageFiles(server);
+    state.AddSessionRoutes(server);
+    state.AddGuideRoutes(server);
+    state.AddRecordingRoutes(server);
+    state.AddRecordingFileRoute(server);
+    state.AddSettingRoutes(server);
+    state.AddSourceRoutes(server);
+    state.AddRuleRoutes(server);
 }
 
 PageServer::~PageServer() { Stop(); }
