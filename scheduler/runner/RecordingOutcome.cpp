@@ -1,7 +1,5 @@
 #include "scheduler/runner/RecordingOutcome.h"
 
-#include <sys/statvfs.h>
-
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -44,10 +42,10 @@ std::string LastLine(const std::string& text) {
 }
 
 bool DiskFullAt(const std::string& file) {
-    struct statvfs disk {};
-    const std::string folder = std::filesystem::path(file).parent_path().string();
-    if (statvfs(folder.empty() ? "." : folder.c_str(), &disk) != 0) return false;
-    return static_cast<uint64_t>(disk.f_bavail) * disk.f_frsize < kFullDiskRoom;
+    const std::filesystem::path folder = std::filesystem::path(file).parent_path();
+    std::error_code error;
+    const std::filesystem::space_info disk = std::filesystem::space(folder.empty() ? "." : folder, error);
+    return !error && disk.available < kFullDiskRoom;
 }
 
 std::chrono::seconds Window(const Recording& recording) { return recording.WindowStop() - recording.WindowStart(); }

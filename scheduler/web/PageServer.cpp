@@ -18,7 +18,7 @@
 #include <stop_token>
 
 #include "scheduler/usecases/Refusal.h"
-#include "scheduler/store/PrivateFiles.h"
+#include "scheduler/platform/PrivateFiles.h"
 #include "scheduler/readers/RemoteFetch.h"
 #include "scheduler/store/ScheduleDatabase.h"
 #include "scheduler/store/Settings.h"
