@@ -25,7 +25,6 @@ public:
     // From Start until its report is taken.
     bool Busy() const { return thread_.joinable(); }
     // Readable once the refresh has ended: to wait on with the runner's other wakes.
-    int Descriptor() const { return done_.Waitable(); }
     const DoneSignal& Done() const { return done_; }
     // What the refresh did, once it has ended; nothing while it runs or when none ran.
     std::optional<std::string> TakeReport();
