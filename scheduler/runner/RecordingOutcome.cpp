@@ -8,6 +8,7 @@
 #include "recorder/RecordingMonitor.h"
 #include "recorder/console/ConsoleSummary.h"
 #include "scheduler/planning/RecorderCommand.h"
+#include "scheduler/runner/FreeSpace.h"
 #include "scheduler/runner/RecorderReasons.h"
 
 namespace schedule {
@@ -43,9 +44,8 @@ std::string LastLine(const std::string& text) {
 
 bool DiskFullAt(const std::string& file) {
     const std::filesystem::path folder = std::filesystem::path(file).parent_path();
-    std::error_code error;
-    const std::filesystem::space_info disk = std::filesystem::space(folder.empty() ? "." : folder, error);
-    return !error && disk.available < kFullDiskRoom;
+    const std::optional<uint64_t> free = FreeSpaceAt(folder.empty() ? "." : folder);
+    return free && *free < kFullDiskRoom;
 }
 
 std::chrono::seconds Window(const Recording& recording) { return recording.WindowStop() - recording.WindowStart(); }

@@ -24,7 +24,7 @@ public:
     void Start(const std::string& databasePath, TimePoint now);
     // From Start until its report is taken.
     bool Busy() const { return thread_.joinable(); }
-    // Readable once the refresh has ended: to wait on with the runner's other wakes.
+    // Raised once the refresh has ended: to wait on with the runner's other wakes.
     const DoneSignal& Done() const { return done_; }
     // What the refresh did, once it has ended; nothing while it runs or when none ran.
     std::optional<std::string> TakeReport();
