@@ -1,8 +1,8 @@
 // run and serve: the runner, alone or with the page served beside it.
-#include <csignal>
 #include <iostream>
 
 #include "platform/Files.h"
+#include "scheduler/platform/StopRequests.h"
 #include "scheduler/platform/Terminal.h"
 #include "scheduler/runner/Runner.h"
 #include "scheduler/platform/RunnerLock.h"
@@ -17,11 +17,6 @@ namespace schedule {
 
 namespace {
 
-// Set by the signal handler, which can reach nothing but a global of this type.
-volatile std::sig_atomic_t stopRequested = 0;
-
-void RequestStop(int) { stopRequested = 1; }
-
 struct RunRequest {
     std::string Recorder, Until;
     bool Once = false;
@@ -35,10 +30,7 @@ int RunLocked(const CommandContext& context, const RunRequest& request, const Ru
     settings.LogFolder = FolderBesideDatabase(context.DatabasePath, "-logs");
     settings.Once = request.Once;
     if (!request.Until.empty()) settings.Until = RequireWhen("--until", request.Until, Now()).When;
-    // A stop request ends the runner's wait; the recorders go on.
-    std::signal(SIGINT, RequestStop);
-    std::signal(SIGTERM, RequestStop);
-    std::signal(SIGHUP, RequestStop);
+    const volatile std::sig_atomic_t& stopRequested = CatchStopRequests();
     std::cout << "velmora-schedule: running " << settings.Recorder << " for " << context.DatabasePath << std::endl;
     const std::unique_ptr<RunnerPlatform> platform = MakeRunnerPlatform(settings.DatabasePath);
     return RunSchedule(settings, lock, *platform, std::cout, stopRequested);

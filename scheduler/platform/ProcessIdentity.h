@@ -10,7 +10,7 @@ namespace schedule {
 
 struct ProcessIdentity {
     int64_t Pid = 0;  // the system's process id
-    uint64_t StartTicks = 0;  // field 22 of /proc/PID/stat, clock ticks after boot
+    uint64_t StartTicks = 0;  // when it started, as the system counts it (Linux: field 22 of /proc/PID/stat)
 };
 
 // The identity of a process that exists and is not a zombie.

@@ -8,13 +8,14 @@
 #include <stdexcept>
 
 #include "scheduler/platform/posix/SpawnedProcess.h"
+#include "scheduler/platform/posix/StopSignals.h"
 
 namespace schedule {
 
 PosixRunnerPlatform::PosixRunnerPlatform(const std::string& databasePath) : wakeups_(databasePath) {
     sigset_t stops;
     sigemptyset(&stops);
-    for (const int stop : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&stops, stop);
+    for (const int stop : kStopSignals) sigaddset(&stops, stop);
     pthread_sigmask(SIG_BLOCK, &stops, &waitMask_);
 }
 

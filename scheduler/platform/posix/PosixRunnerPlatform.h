@@ -17,8 +17,8 @@ class PosixRunnerPlatform final : public RunnerPlatform {
 public:
     // Watches the database at `databasePath` for changes. Made on the thread that runs the
     // runner: from then on that thread takes SIGINT, SIGTERM and SIGHUP only while it
-    // waits, so that one sent while the runner acts ends the very next wait instead of
-    // being missed by it.
+    // waits (kStopSignals), so that one sent while the runner acts ends the very next wait
+    // instead of being missed by it.
     explicit PosixRunnerPlatform(const std::string& databasePath);
     ~PosixRunnerPlatform() override;
 
