@@ -1,40 +1,15 @@
 #include "scheduler/commands/PasswordCommand.h"
 
-#include <termios.h>
-#include <unistd.h>
-
 #include <iostream>
 #include <string>
 
+#include "scheduler/platform/Terminal.h"
 #include "scheduler/commands/CommandLine.h"
 #include "scheduler/commands/Commands.h"
 #include "scheduler/web/PasswordHash.h"
 #include "scheduler/web/WebQueries.h"
 
 namespace schedule {
-
-namespace {
-
-// Turns a terminal's echo off for as long as it lives.
-class HiddenInput {
-public:
-    HiddenInput() {
-        if (!isatty(STDIN_FILENO) || tcgetattr(STDIN_FILENO, &saved_) != 0) return;
-        termios hidden = saved_;
-        hidden.c_lflag &= ~static_cast<tcflag_t>(ECHO);
-        active_ = tcsetattr(STDIN_FILENO, TCSANOW, &hidden) == 0;
-    }
-    ~HiddenInput() {
-        if (active_) tcsetattr(STDIN_FILENO, TCSANOW, &saved_);
-    }
-    bool Active() const { return active_; }
-
-private:
-    termios saved_{};
-    bool active_ = false;
-};
-
-}  // namespace
 
 void PasswordCommand(SQLite::Database& database, std::istream& in, std::ostream& out) {
     std::string password;

@@ -1,12 +1,11 @@
 // run and serve: the runner, alone or with the page served beside it.
-#include <unistd.h>
-
-#include <csignal>
 #include <iostream>
 
 #include "platform/Files.h"
+#include "scheduler/platform/StopRequests.h"
+#include "scheduler/platform/Terminal.h"
 #include "scheduler/runner/Runner.h"
-#include "scheduler/runner/RunnerLock.h"
+#include "scheduler/platform/RunnerLock.h"
 #include "scheduler/store/ScheduleDatabase.h"
 #include "scheduler/store/ValueChecks.h"
 #include "scheduler/commands/CommandLine.h"
@@ -17,11 +16,6 @@
 namespace schedule {
 
 namespace {
-
-// Set by the signal handler, which can reach nothing but a global of this type.
-volatile std::sig_atomic_t stopRequested = 0;
-
-void RequestStop(int) { stopRequested = 1; }
 
 struct RunRequest {
     std::string Recorder, Until;
@@ -36,12 +30,10 @@ int RunLocked(const CommandContext& context, const RunRequest& request, const Ru
     settings.LogFolder = FolderBesideDatabase(context.DatabasePath, "-logs");
     settings.Once = request.Once;
     if (!request.Until.empty()) settings.Until = RequireWhen("--until", request.Until, Now()).When;
-    // A stop request ends the runner's wait; the recorders go on.
-    std::signal(SIGINT, RequestStop);
-    std::signal(SIGTERM, RequestStop);
-    std::signal(SIGHUP, RequestStop);
+    const volatile std::sig_atomic_t& stopRequested = CatchStopRequests();
     std::cout << "velmora-schedule: running " << settings.Recorder << " for " << context.DatabasePath << std::endl;
-    return RunSchedule(settings, lock, std::cout, stopRequested);
+    const std::unique_ptr<RunnerPlatform> platform = MakeRunnerPlatform(settings.DatabasePath);
+    return RunSchedule(settings, lock, *platform, std::cout, stopRequested);
 }
 
 int Run(const CommandContext& context, const RunRequest& request) {
@@ -66,7 +58,7 @@ int Serve(const CommandContext& context, const RunRequest& request, const std::s
     // The token only to a terminal: a service's output goes to a journal that other accounts
     // (adm, systemd-journal) may read; serve --url gives the address to its owner alone.
     const std::string& address = server.OwnerAddress();
-    if (isatty(STDOUT_FILENO) || address.find('?') == std::string::npos)
+    if (StandardOutputIsTerminal() || address.find('?') == std::string::npos)
         std::cout << "velmora-schedule: the page is at " << address << std::endl;
     else
         std::cout << "velmora-schedule: the page is at " << address.substr(0, address.find('?'))

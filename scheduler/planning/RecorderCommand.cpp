@@ -1,11 +1,11 @@
 #include "scheduler/planning/RecorderCommand.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <filesystem>
 #include <optional>
 #include <sstream>
+
+#include "scheduler/platform/Programs.h"
 
 namespace schedule {
 
@@ -20,7 +20,7 @@ std::optional<std::filesystem::path> ProgramPath(const std::string& program, con
     std::istringstream folders(path ? path : "");
     for (std::string folder; std::getline(folders, folder, ':');) {
         const std::filesystem::path candidate = std::filesystem::path(folder.empty() ? "." : folder) / program;
-        if (access(candidate.c_str(), X_OK) == 0) return candidate;
+        if (IsExecutable(candidate.string())) return candidate;
     }
     return std::nullopt;
 }
@@ -51,7 +51,7 @@ std::vector<std::string> RecorderArguments(const RecorderOrder& order) {
 std::string RecorderProgram(const std::string& named, const std::string& programFolder) {
     if (!named.empty()) return named;
     const std::string beside = programFolder + kRecorderName;
-    if (access(beside.c_str(), X_OK) == 0) return beside;
+    if (IsExecutable(beside)) return beside;
     return kRecorderName;
 }
 

@@ -1,12 +1,10 @@
 #include "scheduler/readers/InputBytes.h"
 
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fcntl.h>
 
+#include "scheduler/platform/Descriptors.h"
 #include "scheduler/readers/RemoteFetch.h"
 
 namespace schedule {
@@ -18,7 +16,7 @@ gzFile OpenDescriptor(int descriptor, const std::string& name) {
     if (descriptor < 0) throw InputError("cannot read " + name + ": " + std::strerror(errno));
     gzFile file = gzdopen(descriptor, "rb");
     if (!file) {
-        ::close(descriptor);
+        CloseDescriptor(descriptor);
         throw InputError("cannot read " + name + ": out of memory");
     }
     gzbuffer(file, 128 * 1024);
@@ -32,15 +30,15 @@ bool IsAddress(const std::string& location) {
 }
 
 InputBytes InputBytes::Open(const std::string& location, const FetchLimits& limits, const std::string& shownAs) {
-    if (location == "-") return InputBytes(OpenDescriptor(::dup(STDIN_FILENO), "standard input"), "standard input");
+    if (location == "-") return InputBytes(OpenDescriptor(DuplicateDescriptor(fileno(stdin)), "standard input"), "standard input");
     const std::string name = shownAs.empty() ? location : shownAs;
     if (IsAddress(location)) {
         std::FILE* fetched = FetchToTemporaryFile(location, limits);
-        const int descriptor = ::dup(fileno(fetched));
+        const int descriptor = DuplicateDescriptor(fileno(fetched));
         std::fclose(fetched);
         return InputBytes(OpenDescriptor(descriptor, name), name);
     }
-    return InputBytes(OpenDescriptor(::open(location.c_str(), O_RDONLY | O_CLOEXEC), name), name);
+    return InputBytes(OpenDescriptor(OpenToRead(location), name), name);
 }
 
 InputBytes::InputBytes(InputBytes&& other) noexcept : file_(other.file_), name_(std::move(other.name_)) {

@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "scheduler/runner/SpawnedProcess.h"
+#include "scheduler/platform/ProcessEnd.h"
 
 namespace schedule {
 

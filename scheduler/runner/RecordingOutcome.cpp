@@ -1,7 +1,5 @@
 #include "scheduler/runner/RecordingOutcome.h"
 
-#include <sys/statvfs.h>
-
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -10,6 +8,7 @@
 #include "recorder/RecordingMonitor.h"
 #include "recorder/console/ConsoleSummary.h"
 #include "scheduler/planning/RecorderCommand.h"
+#include "scheduler/runner/FreeSpace.h"
 #include "scheduler/runner/RecorderReasons.h"
 
 namespace schedule {
@@ -44,10 +43,9 @@ std::string LastLine(const std::string& text) {
 }
 
 bool DiskFullAt(const std::string& file) {
-    struct statvfs disk {};
-    const std::string folder = std::filesystem::path(file).parent_path().string();
-    if (statvfs(folder.empty() ? "." : folder.c_str(), &disk) != 0) return false;
-    return static_cast<uint64_t>(disk.f_bavail) * disk.f_frsize < kFullDiskRoom;
+    const std::filesystem::path folder = std::filesystem::path(file).parent_path();
+    const std::optional<uint64_t> free = FreeSpaceAt(folder.empty() ? "." : folder);
+    return free && *free < kFullDiskRoom;
 }
 
 std::chrono::seconds Window(const Recording& recording) { return recording.WindowStop() - recording.WindowStart(); }

@@ -9,7 +9,7 @@
 
 #include "scheduler/runner/RecorderSummary.h"
 #include "scheduler/store/RecordingStore.h"
-#include "scheduler/runner/SpawnedProcess.h"
+#include "scheduler/platform/ProcessEnd.h"
 
 namespace schedule {
 

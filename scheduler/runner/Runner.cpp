@@ -1,13 +1,6 @@
 #include "scheduler/runner/Runner.h"
 
-#include <fcntl.h>
-#include <pthread.h>
 #include <sqlite3.h>
-#include <signal.h>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <SQLiteCpp/Exception.h>
 
@@ -22,18 +15,15 @@
 #include "scheduler/store/DatabaseTrouble.h"
 #include "scheduler/runner/FreeSpace.h"
 #include "scheduler/runner/PendingWrites.h"
-#include "scheduler/store/PrivateFiles.h"
-#include "scheduler/runner/RecordingFile.h"
-#include "scheduler/store/ProcessIdentity.h"
+#include "scheduler/platform/PrivateFiles.h"
+#include "scheduler/platform/RecordingFile.h"
 #include "scheduler/planning/RecorderCommand.h"
 #include "scheduler/runner/RecordingOutcome.h"
 #include "scheduler/store/RecordingStore.h"
-#include "scheduler/runner/RunnerWakeups.h"
 #include "scheduler/store/ScheduleDatabase.h"
 #include "scheduler/store/Settings.h"
 #include "scheduler/runner/SourceRefresh.h"
 #include "scheduler/runner/SourceRefreshThread.h"
-#include "scheduler/runner/SpawnedProcess.h"
 #include "scheduler/runner/TrustedClock.h"
 
 namespace schedule {
@@ -92,33 +82,18 @@ bool AppendsSafely(const std::string& file) {
     return false;
 }
 
-ino_t InodeOf(const std::string& path) {
-    struct stat status {};
-    return stat(path.c_str(), &status) == 0 ? status.st_ino : 0;
-}
-
 int64_t SizeOf(const std::string& path) {
     std::error_code error;
     const auto size = std::filesystem::file_size(path, error);
     return error ? 0 : static_cast<int64_t>(size);
 }
 
-// Whether a recorder still holds its lock on the file (velmora-recorder's flock).
-bool FileLockedByARecorder(const std::string& path) {
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return false;
-    const bool locked = flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
-    close(fd);  // lets go of the lock, taken only to look
-    return locked;
-}
-
 // One launch of a recorder being watched.
 struct Watched {
     int64_t Id = 0;
     std::string Token;
+    RecorderHandle Recorder = 0;
     ProcessIdentity Process;
-    bool Child = false;
-    int Descriptor = -1;  // pidfd
     std::string File;     // this launch's
     TimePoint OrderedStop;
     std::chrono::milliseconds LaunchedAt{0};  // boot clock
@@ -135,27 +110,18 @@ struct StartAgain {
 
 class Runner {
 public:
-    Runner(const RunnerSettings& settings, std::ostream& out)
-        : settings_(settings), out_(out), wakeups_(settings.DatabasePath) {
+    Runner(const RunnerSettings& settings, RunnerPlatform& platform, std::ostream& out)
+        : settings_(settings), platform_(platform), out_(out) {
         Open();
-    }
-    ~Runner() {
-        for (auto& [token, watched] : watched_) close(watched.Descriptor);
     }
     Runner(const Runner&) = delete;
     Runner& operator=(const Runner&) = delete;
 
     int Run(const volatile std::sig_atomic_t& stopRequested) {
-        // The stop signals come through only while the runner waits, so that one sent
-        // while it acts ends the very next wait instead of being missed by it.
-        sigset_t stops, waitMask;
-        sigemptyset(&stops);
-        for (const int stop : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&stops, stop);
-        pthread_sigmask(SIG_BLOCK, &stops, &waitMask);
-        TimePoint now = clock_.Read(std::chrono::system_clock::now(), BootNow());
+        TimePoint now = clock_.Read(std::chrono::system_clock::now(), platform_.BootNow());
         TakeOver(now);
         while (!stopRequested) {
-            now = clock_.Read(std::chrono::system_clock::now(), BootNow());
+            now = clock_.Read(std::chrono::system_clock::now(), platform_.BootNow());
             if (settings_.Until && now >= *settings_.Until) break;
             if (!DatabaseStillAtItsPath()) return 1;
             retryAt_.reset();
@@ -166,7 +132,7 @@ public:
                 const std::optional<TimePoint> next = NextWindowStart(*database_);
                 if (!next || *next > now) return notWhole_ ? 1 : 0;
             }
-            const Wake wake = wakeups_.Wait(Timeout(now), Descriptors(), waitMask);
+            const Wake wake = platform_.Wait(Timeout(now), refresh_.Busy() ? &refresh_.Done() : nullptr);
             if (wake.ClockStepped) out_ << "the wall clock was set: now " << FormatLocal(Now()) << std::endl;
             if (wake.DatabaseChanged) databaseChanged_ = true;
         }
@@ -181,16 +147,16 @@ public:
 private:
     void Open() {
         database_.emplace(OpenScheduleDatabase(settings_.DatabasePath));
-        inode_ = InodeOf(settings_.DatabasePath);
+        identity_ = IdentityOfPath(settings_.DatabasePath);
     }
 
     // A database moved away or replaced by another file is opened again at its path,
     // under its own runner lock. The lock of the file replaced is kept: closing a
     // descriptor of a file drops the fcntl locks SQLite holds on it in this process.
     bool DatabaseStillAtItsPath() {
-        const ino_t inode = InodeOf(settings_.DatabasePath);
-        if (inode == inode_) return true;
-        if (inode == 0) {
+        const std::optional<FileIdentity> identity = IdentityOfPath(settings_.DatabasePath);
+        if (identity == identity_) return true;
+        if (!identity) {
             out_ << "the database " << settings_.DatabasePath
                  << " was moved or removed; the runner ends (its recorders go on)" << std::endl;
             return false;
@@ -214,7 +180,7 @@ private:
         Open();
         // The new file may list other recordings: the recorders of the old one go on
         // unwatched, and a recorder the new one lists is taken over.
-        for (auto& [token, watched] : watched_) close(watched.Descriptor);
+        for (const auto& [token, watched] : watched_) platform_.Forget(watched.Recorder);
         watched_.clear();
         ended_.clear();
         startAgain_.clear();
@@ -244,7 +210,7 @@ private:
 
     void TryAgainSoon(const SQLite::Exception& error) {
         ReportDatabaseError(error);
-        retryAt_ = BootNow() + kRetryAfter;
+        retryAt_ = platform_.BootNow() + kRetryAfter;
     }
 
     // Said on the runner's output and kept beside the database, where list and the page
@@ -292,15 +258,14 @@ private:
     void TakeOver(TimePoint now) {
         for (const Recording& recording : RunningRecordings(*database_)) {
             std::optional<ProcessIdentity> process;
-            if (recording.Process && IsRunning(*recording.Process) &&
-                (!recording.LaunchToken || HasLaunchToken(recording.Process->Pid, *recording.LaunchToken)))
+            if (recording.Process && platform_.StillLaunched(*recording.Process, recording.LaunchToken))
                 process = recording.Process;
             else if (recording.LaunchToken)
-                process = FindLaunch(*recording.LaunchToken);
+                process = platform_.FindLaunch(*recording.LaunchToken);
             const std::string file = recording.Files.empty() ? recording.File : recording.Files.back();
             const LaunchStart start{recording.LaunchedAt, 0};
             if (process) {
-                Watch(recording, recording.LaunchToken.value_or(""), *process, false,
+                Watch(recording, recording.LaunchToken.value_or(""), platform_.Adopt(*process),
                       recording.OrderedStop.value_or(recording.WindowStop()), file, start);
                 out_ << "watching " << Describe(recording) << ", still recording (pid " << process->Pid << ")" << std::endl;
             } else {
@@ -310,18 +275,10 @@ private:
         }
     }
 
-    void Watch(const Recording& recording, const std::string& token, const ProcessIdentity& process, bool child,
-               TimePoint orderedStop, const std::string& file, const LaunchStart& start) {
-        const int descriptor = OpenProcessDescriptor(process.Pid);
-        watched_[token] = Watched{recording.Id, token, process, child, descriptor, file, orderedStop, BootNow(), start, ""};
-    }
-
-    std::vector<int> Descriptors() const {
-        std::vector<int> descriptors;
-        for (const auto& [token, watched] : watched_)
-            if (watched.Descriptor >= 0) descriptors.push_back(watched.Descriptor);
-        if (refresh_.Busy()) descriptors.push_back(refresh_.Descriptor());
-        return descriptors;
+    void Watch(const Recording& recording, const std::string& token, RecorderHandle recorder, TimePoint orderedStop,
+               const std::string& file, const LaunchStart& start) {
+        watched_[token] = Watched{recording.Id,       token, recorder, platform_.Identity(recorder), file, orderedStop,
+                                  platform_.BootNow(), start, ""};
     }
 
     // Recorders that ended are reaped at once; what they recorded is written after,
@@ -329,20 +286,12 @@ private:
     void ReapEnded() {
         for (auto entry = watched_.begin(); entry != watched_.end();) {
             Watched& watched = entry->second;
-            std::optional<ChildEnd> end;
-            bool ended = false;
-            if (watched.Child) {
-                end = ReapIfEnded(watched.Process.Pid);
-                ended = end.has_value();
-            } else {
-                ended = !IsRunning(watched.Process);
-            }
-            if (!ended) {
+            const std::optional<RecorderEnd> end = platform_.Ended(watched.Recorder);
+            if (!end) {
                 ++entry;
                 continue;
             }
-            close(watched.Descriptor);
-            ended_.push_back({watched, end});
+            ended_.push_back({watched, end->Exit});
             entry = watched_.erase(entry);
         }
     }
@@ -365,12 +314,12 @@ private:
     std::chrono::milliseconds Remaining(const Recording& recording, TimePoint now) const {
         std::chrono::milliseconds left = recording.WindowStop() - now;
         if (const auto deadline = deadlines_.find(recording.Id); deadline != deadlines_.end())
-            left = std::min(left, deadline->second - BootNow());
+            left = std::min(left, deadline->second - platform_.BootNow());
         return left;
     }
 
     void FixDeadline(const Recording& recording, TimePoint now) {
-        deadlines_[recording.Id] = BootNow() + std::chrono::milliseconds(recording.WindowStop() - now);
+        deadlines_[recording.Id] = platform_.BootNow() + std::chrono::milliseconds(recording.WindowStop() - now);
     }
 
     // A stop moved by a person or a guide moves the deadline by as much, whatever the wall clock says.
@@ -401,7 +350,7 @@ private:
     void EndOnPurpose(Watched& watched, const std::string& why) {
         if (!watched.EndedBy.empty()) return;
         watched.EndedBy = why;
-        if (IsRunning(watched.Process)) kill(watched.Process.Pid, SIGTERM);
+        platform_.Stop(watched.Recorder);
     }
 
     // What other commands and the page changed: a recording removed (its recorder, even
@@ -424,10 +373,7 @@ private:
                 continue;
             }
             if (recording->WindowStop() == watched.OrderedStop) continue;
-            const auto remaining = std::max<int64_t>((recording->WindowStop() - now).count(), 1);
-            union sigval value {};
-            value.sival_int = static_cast<int>(std::min<int64_t>(remaining, INT32_MAX));
-            if (!IsRunning(watched.Process) || sigqueue(watched.Process.Pid, SIGUSR1, value) != 0) continue;
+            if (!platform_.MoveStop(watched.Recorder, recording->WindowStop() - now)) continue;
             MoveDeadline(recording->Id, recording->WindowStop() - watched.OrderedStop);
             watched.OrderedStop = recording->WindowStop();
             out_ << "moved the end of " << Describe(*recording) << " to " << FormatLocal(recording->WindowStop())
@@ -446,7 +392,7 @@ private:
     }
 
     void StartAgainDue(TimePoint now) {
-        const std::chrono::milliseconds boot = BootNow();
+        const std::chrono::milliseconds boot = platform_.BootNow();
         for (auto entry = startAgain_.begin(); entry != startAgain_.end();) {
             StartAgain& again = entry->second;
             if (again.NotBefore > boot) {
@@ -588,7 +534,7 @@ private:
                                   recording.ProfilesFile, remaining};
         const std::string mark = std::string(kLaunchMark) + FormatLocal(Now()) + " " + settings_.Recorder + " for " +
                                  Describe(recording) + "\n";
-        pid_t pid = 0;
+        RecorderHandle recorder = 0;
         std::optional<FileIdentity> identity;
         try {
             // A recorder's log may say what the owner records: for the owner alone.
@@ -604,8 +550,8 @@ private:
             std::vector<std::string> environment{std::string(kLaunchVariable) + "=" + launch.Token};
             if (identity) environment.push_back(std::string(kExpectedFileVariable) + "=" + IdentityText(*identity));
             if (!ownFile) identity.reset();
-            pid = SpawnWithLog(settings_.Recorder, RecorderArguments(order), LogOf(recording), ErrorsOf(recording),
-                               environment);
+            recorder = platform_.Start(
+                {settings_.Recorder, RecorderArguments(order), LogOf(recording), ErrorsOf(recording), environment});
         } catch (const std::exception& error) {
             std::ofstream(ErrorsOf(recording), std::ios::app) << error.what() << '\n';
             Outcome outcome = Plain(RecordingState::Failed, "");
@@ -619,9 +565,9 @@ private:
             out_ << "could not start " << Describe(recording) << ": " << error.what() << std::endl;
             return;
         }
-        const ProcessIdentity process = IdentifyProcess(pid).value_or(ProcessIdentity{pid, 0});
-        Watch(launched, launch.Token, process, true, recording.WindowStop(), file, start);
-        out_ << "started " << Describe(recording) << " (pid " << pid << ") into " << file << std::endl;
+        Watch(launched, launch.Token, recorder, recording.WindowStop(), file, start);
+        const ProcessIdentity process = platform_.Identity(recorder);
+        out_ << "started " << Describe(recording) << " (pid " << process.Pid << ") into " << file << std::endl;
         if (!spaceWarning.empty()) out_ << "warning: " << Describe(recording) << ": " << spaceWarning << std::endl;
         // Until written, the recorder is known by its launch token.
         Write(recording.Id, [this, id = recording.Id, token = launch.Token, process] {
@@ -646,7 +592,7 @@ private:
     // Until the next thing to do: a window's start, a recorder to start again, a
     // database write to try again, a clock step to believe, the --until time.
     std::optional<std::chrono::milliseconds> Timeout(TimePoint now) {
-        const std::chrono::milliseconds boot = BootNow();
+        const std::chrono::milliseconds boot = platform_.BootNow();
         std::optional<std::chrono::milliseconds> timeout;
         const auto Consider = [&](std::chrono::milliseconds wait) {
             wait = std::max(wait, std::chrono::milliseconds(0));
@@ -670,14 +616,14 @@ private:
     }
 
     const RunnerSettings& settings_;
+    RunnerPlatform& platform_;
     std::ostream& out_;
-    RunnerWakeups wakeups_;
     std::vector<RunnerLock> replacementLocks_;  // of the files put in the database's place, held until the end
     // Connections to the files replaced, kept open until the end and closed after database_
     // (declared after them): see DatabaseStillAtItsPath.
     std::vector<SQLite::Database> replaced_;
     std::optional<SQLite::Database> database_;
-    ino_t inode_ = 0;
+    std::optional<FileIdentity> identity_;  // of the database file opened
     TrustedClock clock_;
     std::map<std::string, Watched> watched_;  // by launch token
     std::vector<std::pair<Watched, std::optional<ChildEnd>>> ended_;
@@ -696,9 +642,9 @@ private:
 
 }  // namespace
 
-int RunSchedule(const RunnerSettings& settings, const RunnerLock&, std::ostream& out,
+int RunSchedule(const RunnerSettings& settings, const RunnerLock&, RunnerPlatform& platform, std::ostream& out,
                 const volatile std::sig_atomic_t& stopRequested) {
-    Runner runner(settings, out);
+    Runner runner(settings, platform, out);
     return runner.Run(stopRequested);
 }
 

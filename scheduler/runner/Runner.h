@@ -11,7 +11,8 @@
 #include <ostream>
 #include <string>
 
-#include "scheduler/runner/RunnerLock.h"
+#include "scheduler/platform/RunnerLock.h"
+#include "scheduler/platform/RunnerPlatform.h"
 #include "scheduler/readers/TimeText.h"
 
 namespace schedule {
@@ -28,8 +29,9 @@ struct RunnerSettings {
 // database's runner lock, which the caller holds until whatever else uses the database
 // (the page) has closed it; a file put in the database's place is locked too. Recorders
 // still running then go on; the next runner takes them over. Reports each step on `out`.
-// Returns 0, or with `Once` 1 when a recording it saw end was not recorded whole.
-int RunSchedule(const RunnerSettings& settings, const RunnerLock& lock, std::ostream& out,
+// Starts, watches and waits through `platform`. Returns 0, or with `Once` 1 when a
+// recording it saw end was not recorded whole.
+int RunSchedule(const RunnerSettings& settings, const RunnerLock& lock, RunnerPlatform& platform, std::ostream& out,
                 const volatile std::sig_atomic_t& stopRequested);
 
 }  // namespace schedule

@@ -7,13 +7,14 @@
 #include <string>
 #include <thread>
 
+#include "scheduler/platform/DoneSignal.h"
 #include "scheduler/readers/TimeText.h"
 
 namespace schedule {
 
 class SourceRefreshThread {
 public:
-    SourceRefreshThread();
+    SourceRefreshThread() = default;
     // Asks a refresh under way to stop (a download ends at once) and waits for it.
     ~SourceRefreshThread();
     SourceRefreshThread(const SourceRefreshThread&) = delete;
@@ -23,13 +24,13 @@ public:
     void Start(const std::string& databasePath, TimePoint now);
     // From Start until its report is taken.
     bool Busy() const { return thread_.joinable(); }
-    // Readable once the refresh has ended: to wait on with the runner's other wakes.
-    int Descriptor() const { return done_; }
+    // Raised once the refresh has ended: to wait on with the runner's other wakes.
+    const DoneSignal& Done() const { return done_; }
     // What the refresh did, once it has ended; nothing while it runs or when none ran.
     std::optional<std::string> TakeReport();
 
 private:
-    int done_ = -1;
+    DoneSignal done_;
     std::jthread thread_;
     std::string report_;  // written by the thread before it makes done_ readable
 };

@@ -4,7 +4,7 @@
 #include <fstream>
 #include <stdexcept>
 
-#include "scheduler/store/PrivateFiles.h"
+#include "scheduler/platform/PrivateFiles.h"
 
 namespace schedule {
 

@@ -87,7 +87,7 @@ Recording RecordingFrom(SQLite::Statement& row, const RecordingColumns& column) 
     recording.File = row.getColumn(column.File).getString();
     recording.State = StateNamed(row.getColumn(column.State).getString());
     if (!row.getColumn(column.Pid).isNull())
-        recording.Process = ProcessIdentity{static_cast<pid_t>(row.getColumn(column.Pid).getInt64()),
+        recording.Process = ProcessIdentity{row.getColumn(column.Pid).getInt64(),
                                             static_cast<uint64_t>(row.getColumn(column.PidStartTicks).getInt64())};
     recording.Launches = row.getColumn(column.Launches).getInt();
     recording.ExitStatus = Optional<int>(row.getColumn(column.ExitStatus));

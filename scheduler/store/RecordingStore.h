@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "recorder/console/FileIdentity.h"
-#include "scheduler/store/ProcessIdentity.h"
+#include "scheduler/platform/ProcessIdentity.h"
 #include "scheduler/store/RecordingState.h"
 #include "scheduler/readers/TimeText.h"
 

@@ -6,7 +6,7 @@
 
 #include <filesystem>
 
-#include "scheduler/store/PrivateFiles.h"
+#include "scheduler/platform/PrivateFiles.h"
 #include "scheduler/store/Schema.h"
 #include "scheduler/store/SqlTextFunctions.h"
 

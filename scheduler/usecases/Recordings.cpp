@@ -1,7 +1,5 @@
 #include "scheduler/usecases/Recordings.h"
 
-#include <signal.h>
-
 #include <filesystem>
 
 #include "scheduler/store/SeriesStore.h"
@@ -30,7 +28,7 @@ Removal RemoveFromSchedule(SQLite::Database& database, int64_t id, bool series) 
             removal.RecorderAskedToStop = removed->Process;
         else if (removed->LaunchToken)
             removal.RecorderAskedToStop = FindLaunch(*removed->LaunchToken);
-        if (removal.RecorderAskedToStop) kill(removal.RecorderAskedToStop->Pid, SIGTERM);
+        if (removal.RecorderAskedToStop) AskToEnd(*removal.RecorderAskedToStop);
     }
     std::error_code error;
     removal.FileStays = removed->State != RecordingState::Scheduled && std::filesystem::exists(removed->File, error);

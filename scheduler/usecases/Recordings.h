@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "scheduler/store/ProcessIdentity.h"
+#include "scheduler/platform/ProcessIdentity.h"
 #include "scheduler/store/RecordingStore.h"
 
 namespace schedule {

@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "scheduler/store/PrivateFiles.h"
+#include "scheduler/platform/PrivateFiles.h"
 #include "scheduler/store/ScheduleDatabase.h"
 
 namespace schedule::web {

@@ -17,9 +17,9 @@
 #include <semaphore>
 #include <stop_token>
 
+#include "scheduler/platform/PrivateFiles.h"
 #include "scheduler/readers/RemoteFetch.h"
 #include "scheduler/runner/SourceRefresh.h"
-#include "scheduler/store/PrivateFiles.h"
 #include "scheduler/store/ScheduleDatabase.h"
 #include "scheduler/store/Settings.h"
 #include "scheduler/store/SourceStore.h"

@@ -8,9 +8,9 @@
 #include <filesystem>
 #include <thread>
 
-#include "scheduler/store/ProcessIdentity.h"
-#include "scheduler/runner/RunnerLock.h"
-#include "scheduler/runner/SpawnedProcess.h"
+#include "scheduler/platform/ProcessIdentity.h"
+#include "scheduler/platform/RunnerLock.h"
+#include "scheduler/platform/posix/SpawnedProcess.h"
 #include "tests/unit/TemporaryFolder.h"
 
 using namespace schedule;

@@ -4,7 +4,7 @@
 
 #include <filesystem>
 
-#include "scheduler/runner/RecordingFile.h"
+#include "scheduler/platform/RecordingFile.h"
 #include "tests/unit/FileIdentityAt.h"
 #include "tests/unit/TemporaryFolder.h"
 

@@ -6,7 +6,7 @@
 #include <fstream>
 #include <thread>
 
-#include "scheduler/runner/RunnerWakeups.h"
+#include "scheduler/platform/posix/RunnerWakeups.h"
 #include "tests/unit/TemporaryFolder.h"
 
 using namespace schedule;

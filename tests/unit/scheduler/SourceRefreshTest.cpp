@@ -112,7 +112,7 @@ TEST_F(Sources, ARefreshOnItsOwnThreadReportsWhenItHasEnded) {
     SourceRefreshThread refresh;
     EXPECT_FALSE(refresh.TakeReport()) << "none ran";
     refresh.Start(folder / "schedule.db", now);
-    ASSERT_TRUE(ReadableWithin(refresh.Descriptor(), seconds(30)));
+    ASSERT_TRUE(ReadableWithin(refresh.Done().Waitable(), seconds(30)));
     const std::optional<std::string> report = refresh.TakeReport();
     ASSERT_TRUE(report);
     EXPECT_NE(report->find("refreshed guide source #1"), std::string::npos) << *report;
@@ -126,7 +126,7 @@ TEST_F(Sources, ARefreshAskedToStopEndsItsDownloadAtOnceAndLeavesTheSourceForThe
     AddSource(database, source_kind::Guide, "http://127.0.0.1:" + std::to_string(silent.Port()) + "/guide.xml");
     auto refresh = std::make_unique<SourceRefreshThread>();
     refresh->Start(folder / "schedule.db", now);
-    EXPECT_FALSE(ReadableWithin(refresh->Descriptor(), milliseconds(500))) << "the server has not answered";
+    EXPECT_FALSE(ReadableWithin(refresh->Done().Waitable(), milliseconds(500))) << "the server has not answered";
     EXPECT_TRUE(refresh->Busy());
     EXPECT_FALSE(refresh->TakeReport()) << "no report while it runs";
     const auto asked = steady_clock::now();

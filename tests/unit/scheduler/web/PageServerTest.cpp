@@ -14,7 +14,7 @@
 #include <SQLiteCpp/Transaction.h>
 
 #include "scheduler/store/ChannelStore.h"
-#include "scheduler/store/PrivateFiles.h"
+#include "scheduler/platform/PrivateFiles.h"
 #include "scheduler/store/RecordingStore.h"
 #include "scheduler/store/ScheduleDatabase.h"
 #include "scheduler/store/Settings.h"

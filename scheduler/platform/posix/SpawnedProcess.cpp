@@ -1,4 +1,4 @@
-#include "scheduler/runner/SpawnedProcess.h"
+#include "scheduler/platform/posix/SpawnedProcess.h"
 
 #include <fcntl.h>
 #include <signal.h>

@@ -1,4 +1,4 @@
-#include "scheduler/runner/RunnerWakeups.h"
+#include "scheduler/platform/posix/RunnerWakeups.h"
 
 #include <poll.h>
 #include <sys/inotify.h>

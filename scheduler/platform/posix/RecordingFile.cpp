@@ -1,6 +1,8 @@
-#include "scheduler/runner/RecordingFile.h"
+#include "scheduler/platform/RecordingFile.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -35,6 +37,20 @@ std::optional<FileIdentity> PrepareRecordingFile(const std::string& path, const 
     if (kept && !made && identity != *kept)
         throw FileReplaced(Replaced(path));
     return identity;
+}
+
+std::optional<FileIdentity> IdentityOfPath(const std::string& path) {
+    struct stat info {};
+    if (stat(path.c_str(), &info) != 0) return std::nullopt;
+    return IdentityOf(info);
+}
+
+bool FileLockedByARecorder(const std::string& path) {
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool locked = flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+    close(fd);  // lets go of the lock, taken only to look
+    return locked;
 }
 
 }  // namespace schedule

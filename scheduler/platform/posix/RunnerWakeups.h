@@ -12,15 +12,12 @@
 #include <string>
 #include <vector>
 
+#include "scheduler/platform/RunnerPlatform.h"
+
 namespace schedule {
 
 // How long a change of the database goes on being gathered before the runner acts on it.
 constexpr std::chrono::milliseconds kWriteBurst{200};
-
-struct Wake {
-    bool DatabaseChanged = false;
-    bool ClockStepped = false;
-};
 
 class RunnerWakeups {
 public:

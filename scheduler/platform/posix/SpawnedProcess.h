@@ -4,21 +4,12 @@
 #include <sys/types.h>
 
 #include <optional>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "scheduler/platform/ProcessEnd.h"
+
 namespace schedule {
-
-struct SpawnError : std::runtime_error {
-    using std::runtime_error::runtime_error;
-};
-
-// How a child ended, as waitpid tells: an exit code, or the signal that ended it.
-struct ChildEnd {
-    std::optional<int> ExitCode;
-    std::optional<int> Signal;
-};
 
 // Starts `program` (searched on PATH when it has no "/") with `arguments`, standard
 // input from /dev/null, standard output appended to `logPath` and standard error to

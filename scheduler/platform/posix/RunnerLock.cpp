@@ -1,4 +1,4 @@
-#include "scheduler/runner/RunnerLock.h"
+#include "scheduler/platform/RunnerLock.h"
 
 #include <fcntl.h>
 #include <sys/file.h>

@@ -26,4 +26,10 @@ std::optional<std::string> ReplacedSince(const std::string& path, const std::opt
 // (a link, a folder, a folder not writable): the recorder then says why it cannot record.
 std::optional<FileIdentity> PrepareRecordingFile(const std::string& path, const std::optional<FileIdentity>& kept);
 
+// The identity of the file at `path`, through a link; nothing when none is there.
+std::optional<FileIdentity> IdentityOfPath(const std::string& path);
+
+// Whether a recorder still holds its lock on the file (velmora-recorder's flock).
+bool FileLockedByARecorder(const std::string& path);
+
 }  // namespace schedule

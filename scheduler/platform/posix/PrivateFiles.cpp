@@ -1,4 +1,4 @@
-#include "scheduler/store/PrivateFiles.h"
+#include "scheduler/platform/PrivateFiles.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -1,4 +1,6 @@
-#include "scheduler/store/ProcessIdentity.h"
+#include "scheduler/platform/ProcessIdentity.h"
+
+#include <signal.h>
 
 #include <filesystem>
 #include <fstream>
@@ -7,7 +9,7 @@
 
 namespace schedule {
 
-std::optional<ProcessIdentity> IdentifyProcess(pid_t pid) {
+std::optional<ProcessIdentity> IdentifyProcess(int64_t pid) {
     if (pid <= 0) return std::nullopt;
     std::ifstream file("/proc/" + std::to_string(pid) + "/stat");
     std::string stat;
@@ -30,7 +32,7 @@ bool IsRunning(const ProcessIdentity& identity) {
     return now && now->StartTicks == identity.StartTicks;
 }
 
-bool HasLaunchToken(pid_t pid, const std::string& token) {
+bool HasLaunchToken(int64_t pid, const std::string& token) {
     std::ifstream file("/proc/" + std::to_string(pid) + "/environ", std::ios::binary);
     const std::string wanted = std::string(kLaunchVariable) + "=" + token;
     std::string variable;
@@ -44,10 +46,14 @@ std::optional<ProcessIdentity> FindLaunch(const std::string& token) {
     for (const auto& entry : std::filesystem::directory_iterator("/proc", error)) {
         const std::string name = entry.path().filename().string();
         if (name.find_first_not_of("0123456789") != std::string::npos) continue;
-        const pid_t pid = static_cast<pid_t>(std::stol(name));
+        const int64_t pid = std::stoll(name);
         if (HasLaunchToken(pid, token)) return IdentifyProcess(pid);
     }
     return std::nullopt;
+}
+
+void AskToEnd(const ProcessIdentity& identity) {
+    if (IsRunning(identity)) kill(static_cast<pid_t>(identity.Pid), SIGTERM);
 }
 
 }  // namespace schedule
