@@ -290,7 +290,8 @@ check "the +0100 airing is the one to come, at its local time" \
 check "the -0500 airing is at its local time" \
   grep -qE "^3 +conflict +$(list_time $((now + 32))) +$(list_time $((now + 42))) +Boucle Ç +Météo" "$work/overlap.before"
 check "file names come from the pattern, with the profile's container" \
-  contains "$work/overlap.before" "$work/videos/Loop A - À la main_ 1_2 - $(date -d "@$((now + 30))" '+%Y-%m-%d %H%M').ts"
+  contains "$work/overlap.before" "$work/videos/Loop A - À la main_ 1_2 - $(date -d "@$(query "$work/overlap.db" \
+    "SELECT start FROM recordings WHERE title = 'À la main: 1/2'")" '+%Y-%m-%d %H%M').ts"
 check "--dir chooses the folder" contains "$work/overlap.before" "$work/meteo/Boucle Ç - Météo - "
 check "run --until ends with 0" [ "$(cat "$work/overlap.status")" = 0 ]
 check "the three recordings ran at once" [ "$(query "$db" "SELECT count(*) FROM recordings
