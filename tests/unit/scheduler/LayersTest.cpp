@@ -11,7 +11,7 @@
 
 TEST(Layers, EachFolderOfTheSchedulerIncludesOnlyFoldersBelowIt) {
     // From the bottom up.
-    const std::vector<std::string> layers = {"readers", "store", "planning", "usecases", "texts", "runner", "web",
+    const std::vector<std::string> layers = {"messages", "readers", "store", "planning", "usecases", "texts", "runner", "web",
                                              "commands"};
     const auto rank = [&layers](const std::string& folder) {
         return std::find(layers.begin(), layers.end(), folder) - layers.begin();
