@@ -2,7 +2,7 @@
 
 namespace schedule {
 
-std::string OutcomeText(const Recording& recording, int restartsSoFar) {
+std::string OutcomeText(const Recording& recording, int restartsSoFar, const Catalogue& texts) {
     std::string text;
     auto add = [&text](const std::string& piece) { text += (text.empty() ? "" : ", ") + piece; };
     if (recording.ExitStatus) add("exit " + std::to_string(*recording.ExitStatus));
@@ -12,7 +12,7 @@ std::string OutcomeText(const Recording& recording, int restartsSoFar) {
         add(recording.Restarts ? std::to_string(*recording.Restarts) + " restarts" : "restarts unknown");
     if (recording.State == RecordingState::Running && restartsSoFar > 0)
         add(std::to_string(restartsSoFar) + " restarts so far");
-    if (!recording.Note.empty()) add(recording.Note);
+    if (!recording.Note.Empty()) add(texts.Render(recording.Note));
     return text;
 }
 

@@ -4,11 +4,12 @@
 
 #include <string>
 
+#include "scheduler/messages/Catalogue.h"
 #include "scheduler/store/RecordingStore.h"
 
 namespace schedule {
 
 // `restartsSoFar`: of a running recording, its input's restarts counted in its recorder's log.
-std::string OutcomeText(const Recording& recording, int restartsSoFar);
+std::string OutcomeText(const Recording& recording, int restartsSoFar, const Catalogue& texts);
 
 }  // namespace schedule

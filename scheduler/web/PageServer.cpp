@@ -25,6 +25,7 @@
 #include "scheduler/runner/SourceRefresh.h"
 #include "scheduler/store/SourceStore.h"
 #include "scheduler/store/ValueChecks.h"
+#include "scheduler/messages/Language.h"
 #include "scheduler/web/ByteRanges.h"
 #include "scheduler/web/ConnectionFront.h"
 #include "scheduler/web/ConnectionStream.h"
@@ -106,6 +107,11 @@ uint64_t ContentLength(const httplib::Request& request) {
 
 int64_t IdOf(const httplib::Request& request) { return std::stoll(request.matches[1]); }
 
+// The catalogue of the language the browser asks for.
+const Catalogue& TextsFor(const Catalogues& texts, const httplib::Request& request) {
+    return texts.Of(LanguageOfAcceptLanguage(request.get_header_value("Accept-Language")));
+}
+
 int64_t NumberParameter(const httplib::Request& request, const char* name) {
     try {
         return std::stoll(request.get_param_value(name));
@@ -182,7 +188,8 @@ private:
 struct PageServer::State {
     explicit State(ServeOptions serveOptions)
         : options(std::move(serveOptions)), folder(PageFolderOf(options.DatabasePath)),
-          database(OpenScheduleDatabase(options.DatabasePath)), pageToken(RandomSecret()) {
+          database(OpenScheduleDatabase(options.DatabasePath)), pageToken(RandomSecret()),
+          texts(options.LocaleFolder) {
         PreparePageFolder(folder);
     }
 
@@ -193,6 +200,7 @@ struct PageServer::State {
     SQLite::Database database;
     std::string address;    // the address to open, once bound
     std::string pageToken;  // opens a session when no password is set: only the owner can read it
+    Catalogues texts;
     Sessions sessions;
     LoginThrottle logins;
     // Argon2id takes 64 MiB and a good part of a second: a few at a time, never under the
@@ -450,7 +458,7 @@ PageServer::PageServer(ServeOptions options)
             if (request.has_param("beforeStart"))
                 asked.FinishedBefore = ListPosition{FromUnix(NumberParameter(request, "beforeStart")), NumberParameter(request, "beforeId")};
             if (request.has_param("since")) asked.ChangedSince = FromUnix(NumberParameter(request, "since"));
-            return RecordingsList(state.database, state.samples, Now(), asked);
+            return RecordingsList(state.database, state.samples, TextsFor(state.texts, request), Now(), asked);
         });
     });
     server.Post("/api/recordings", [&state](const httplib::Request& request, httplib::Response& response) {

@@ -12,6 +12,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "scheduler/messages/Catalogue.h"
 #include "scheduler/store/RecordingStore.h"
 #include "scheduler/readers/TimeText.h"
 #include "scheduler/store/UserFolders.h"
@@ -58,7 +59,8 @@ struct RecordingsAsked {
     std::optional<TimePoint> ChangedSince;
     size_t PageSize = 50;
 };
-nlohmann::json RecordingsList(SQLite::Database& database, SizeSamples& samples, TimePoint now,
+// The notes, reasons and warnings are in the words of `texts`.
+nlohmann::json RecordingsList(SQLite::Database& database, SizeSamples& samples, const Catalogue& texts, TimePoint now,
                               const RecordingsAsked& asked = {});
 
 // Takes a recording off the schedule, stopping its recorder when it runs.

@@ -9,16 +9,13 @@
 #include <sstream>
 #include <string>
 
+#include "BuiltTexts.h"
 #include "scheduler/messages/Language.h"
 #include "scheduler/messages/Message.h"
 
 namespace schedule {
 namespace {
 
-const Catalogues& BuiltCatalogues() {
-    static const Catalogues catalogues{VELMORA_LOCALE_BUILD_DIR};
-    return catalogues;
-}
 
 std::set<std::string> Placeholders(const std::string& text) {
     std::set<std::string> names;
@@ -29,28 +26,35 @@ std::set<std::string> Placeholders(const std::string& text) {
     return names;
 }
 
-// The codes the scheduler's sources make messages of, written as Message{"code", ...}.
-std::set<std::string> CodesInTheSources() {
+// The codes written in the scheduler's sources: every string of a family the catalogues
+// know ("reason.disk-full" for the family "reason"), wherever it is written.
+std::set<std::string> CodesInTheSources(const std::set<std::string>& families) {
     std::set<std::string> codes;
-    const std::regex made(R"re(Message\{"([a-z][a-z0-9.-]*)")re");
+    const std::regex literal(R"re("([a-z]+)\.([a-z][a-z0-9.-]*)")re");
     for (const auto& entry :
          std::filesystem::recursive_directory_iterator(std::filesystem::path(VELMORA_SOURCE_DIR) / "scheduler")) {
         if (entry.path().extension() != ".cpp" && entry.path().extension() != ".h") continue;
         std::ifstream in(entry.path());
         const std::string text((std::istreambuf_iterator<char>(in)), {});
-        for (auto match = std::sregex_iterator(text.begin(), text.end(), made); match != std::sregex_iterator(); ++match)
-            codes.insert((*match)[1]);
+        for (auto match = std::sregex_iterator(text.begin(), text.end(), literal); match != std::sregex_iterator();
+             ++match)
+            if (families.count((*match)[1]) > 0) codes.insert((*match)[1].str() + "." + (*match)[2].str());
     }
     return codes;
 }
 
 TEST(Messages, EveryCodeHasAnEnglishAndAFrenchTextNamingTheSameValues) {
-    const auto& english = BuiltCatalogues().Of(Language::English).Texts();
-    const auto& french = BuiltCatalogues().Of(Language::French).Texts();
-    std::set<std::string> codes = CodesInTheSources();
-    EXPECT_FALSE(english.empty());
-    for (const auto& [code, text] : english) codes.insert(code);
-    for (const auto& [code, text] : french) codes.insert(code);
+    const auto& english = BuiltTexts(Language::English).Texts();
+    const auto& french = BuiltTexts(Language::French).Texts();
+    std::set<std::string> codes, families;
+    for (const auto& texts : {english, french})
+        for (const auto& [code, text] : texts) {
+            codes.insert(code);
+            families.insert(code.substr(0, code.find('.')));
+        }
+    const std::set<std::string> written = CodesInTheSources(families);
+    EXPECT_GT(written.size(), 20u) << "the sources' codes were not found";
+    codes.insert(written.begin(), written.end());
     for (const std::string& code : codes) {
         const auto inEnglish = english.find(code);
         const auto inFrench = french.find(code);
@@ -82,8 +86,8 @@ TEST(Messages, AreShownWithTheirValuesInEachLanguage) {
         {{}, "", ""},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(BuiltCatalogues().Of(Language::English).Render(c.Shown), c.English);
-        EXPECT_EQ(BuiltCatalogues().Of(Language::French).Render(c.Shown), c.French);
+        EXPECT_EQ(BuiltTexts(Language::English).Render(c.Shown), c.English);
+        EXPECT_EQ(BuiltTexts(Language::French).Render(c.Shown), c.French);
     }
 }
 
