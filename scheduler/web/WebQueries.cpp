@@ -141,7 +141,7 @@ json GuideBetween(SQLite::Database& database, TimePoint from, TimePoint to, Time
         const int64_t id = planned.getColumn("id").getInt64();
         json& programme = *found->second;
         programme["recording"] = id;
-        programme["state"] = StateNamed(planned.getColumn("state").getString());
+        programme["state"] = StateName(StateNamed(planned.getColumn("state").getString()));
         programme["conflict"] = conflicts.count(id) > 0;
     }
     return {{"from", ToUnix(from)}, {"to", ToUnix(to)}, {"now", ToUnix(now)}, {"channels", std::move(channels)}};

@@ -120,8 +120,8 @@ TEST_F(WebQueriesTest, RecordPlansOnceAndRefusesTheSameAiringTwice) {
     std::vector<std::string> planned;
     for (const json& channel : guide["channels"])
         for (const json& item : channel["programmes"])
-            if (item.contains("recording")) planned.push_back(item["title"]);
-    EXPECT_EQ(planned, std::vector<std::string>{"Karambolage"});
+            if (item.contains("recording")) planned.push_back(item["title"].get<std::string>() + " " + item["state"].dump());
+    EXPECT_EQ(planned, std::vector<std::string>{"Karambolage \"scheduled\""}) << "the state by its name, as the list gives it";
 }
 
 TEST_F(WebQueriesTest, AGuideDayHoldsWhatOverlapsItEachChannelInTheOrderOfTheStarts) {
