@@ -10,6 +10,8 @@
 namespace schedule {
 
 // `restartsSoFar`: of a running recording, its input's restarts counted in its recorder's log.
+Message OutcomeMessage(const Recording& recording, int restartsSoFar);
+// The outcome in the words of `texts`.
 std::string OutcomeText(const Recording& recording, int restartsSoFar, const Catalogue& texts);
 
 }  // namespace schedule
