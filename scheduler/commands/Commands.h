@@ -58,6 +58,7 @@ void RemoveCommand(SQLite::Database& database, int64_t id, bool series, std::ost
 void StopCommand(SQLite::Database& database, int64_t id, std::ostream& out);
 
 // No word: every setting with its value and meaning; NAME: its value; NAME VALUE: sets it.
-void ConfigCommand(SQLite::Database& database, const std::vector<std::string>& words, std::ostream& out);
+void ConfigCommand(SQLite::Database& database, const std::vector<std::string>& words, const Catalogue& texts,
+                   std::ostream& out);
 
 }  // namespace schedule

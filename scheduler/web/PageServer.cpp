@@ -544,13 +544,13 @@ PageServer::PageServer(ServeOptions options)
             });
     });
 
-    server.Get("/api/settings", [&state](const httplib::Request&, httplib::Response& response) {
-        state.Answer(response, [&] { return SettingsList(state.database); });
+    server.Get("/api/settings", [&state](const httplib::Request& request, httplib::Response& response) {
+        state.Answer(response, [&] { return SettingsList(state.database, TextsFor(state.texts, request)); });
     });
     server.Patch("/api/settings", [&state](const httplib::Request& request, httplib::Response& response) {
         state.Answer(response, [&] {
             ChangeSettings(state.database, BodyOf(request.body));
-            return SettingsList(state.database);
+            return SettingsList(state.database, TextsFor(state.texts, request));
         });
     });
     server.Get("/api/space", [&state](const httplib::Request&, httplib::Response& response) {

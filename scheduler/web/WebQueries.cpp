@@ -312,13 +312,13 @@ std::optional<RecordedFile> RecordingFile(SQLite::Database& database, int64_t id
                         StoredFileIdentity(query.getColumn("file_device"), query.getColumn("file_inode"))};
 }
 
-json SettingsList(SQLite::Database& database) {
+json SettingsList(SQLite::Database& database, const Catalogue& texts) {
     json settings = json::array();
     for (const SettingDefinition& definition : SettingDefinitions())
         settings.push_back({{"name", definition.Name},
                             {"value", ReadSetting(database, definition.Name)},
                             {"default", definition.Default},
-                            {"meaning", definition.Meaning}});
+                            {"meaning", texts.Render(Message{std::string(definition.MeaningCode), {}, {}})}});
     return settings;
 }
 

@@ -89,7 +89,7 @@ struct RecordedFile {
 std::optional<RecordedFile> RecordingFile(SQLite::Database& database, int64_t id);
 
 // The stored settings (the same as `config`), and a change of some of them.
-nlohmann::json SettingsList(SQLite::Database& database);
+nlohmann::json SettingsList(SQLite::Database& database, const Catalogue& texts);
 void ChangeSettings(SQLite::Database& database, const nlohmann::json& values);
 
 // Imports a channel list or a guide (`kind`: source_kind::Channels or source_kind::Guide)

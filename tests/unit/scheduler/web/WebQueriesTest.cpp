@@ -255,7 +255,7 @@ TEST_F(WebQueriesTest, SettingsArePageAndCommandsAlike) {
     EXPECT_THROW(ChangeSettings(database, {{"max-parallel", "zero"}}), RequestError);
     EXPECT_THROW(ChangeSettings(database, {{"no-such-setting", "1"}}), RequestError);
     EXPECT_EQ(ReadSetting(database, "max-parallel"), "3");
-    for (const json& setting : SettingsList(database))
+    for (const json& setting : SettingsList(database, EnglishTexts()))
         EXPECT_EQ(setting["value"], ReadSetting(database, setting["name"].get<std::string>()));
 }
 
