@@ -5,8 +5,11 @@
 
 #include <cstdlib>
 #include <iostream>
+#include <optional>
 
 #include "ProductVersion.h"
+#include "platform/Files.h"
+#include "scheduler/messages/Language.h"
 #include "scheduler/store/ScheduleDatabase.h"
 #include "scheduler/commands/CommandLine.h"
 
@@ -32,7 +35,15 @@ int main(int argc, char** argv) {
     app.require_subcommand(0, 1);
     // Options of the program (--db) are taken after a command's name as well.
     app.fallthrough();
-    schedule::CommandContext context{schedule::DefaultDatabasePath(Environment), Environment};
+    std::optional<schedule::Catalogues> catalogues;
+    try {
+        catalogues.emplace(schedule::DefaultLocaleFolder(platform::ProgramFolder()));
+    } catch (const std::exception& error) {
+        std::cerr << "velmora-schedule: " << error.what() << '\n';
+        return 1;
+    }
+    schedule::CommandContext context{schedule::DefaultDatabasePath(Environment), Environment, 0, *catalogues,
+                                     schedule::LanguageOfEnvironment(Environment)};
     app.add_option("--db", context.DatabasePath, "schedule database")->capture_default_str();
     app.set_version_flag("--version", "velmora-schedule " VELMORA_PRODUCT_VERSION_TEXT, "shows the version");
     for (auto addCommands : {schedule::AddChannelsCommands, schedule::AddGuideCommands, schedule::AddAddCommand,

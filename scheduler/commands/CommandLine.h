@@ -7,16 +7,22 @@
 
 #include <string>
 
+#include "scheduler/messages/Language.h"
 #include "scheduler/store/UserFolders.h"
 
 namespace schedule {
 
 // What every command gets: the database asked for (--db, read before any command runs),
-// the environment, and the status the program ends with.
+// the environment, the status the program ends with, and the catalogues with the
+// language the person reads (from the environment).
 struct CommandContext {
     std::string DatabasePath;
     EnvironmentLookup Environment;
-    int ExitStatus = 0;
+    int ExitStatus;
+    const Catalogues& AllTexts;
+    Language Speaks;
+
+    const Catalogue& Texts() const { return AllTexts.Of(Speaks); }
 };
 
 SQLite::Database OpenCommandDatabase(const CommandContext& context);

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "scheduler/messages/Catalogue.h"
 #include "scheduler/readers/InputBytes.h"
 #include "scheduler/store/SeriesStore.h"
 #include "scheduler/store/UserFolders.h"
@@ -33,12 +34,12 @@ void ImportGuideCommand(SQLite::Database& database, const std::string& location,
 void AddCommand(SQLite::Database& database, const AddRequest& request, const EnvironmentLookup& environment,
                 std::ostream& out, std::ostream& warnings);
 
-void ListCommand(SQLite::Database& database, std::ostream& out);
+void ListCommand(SQLite::Database& database, const Catalogue& texts, std::ostream& out);
 
 // Changes the priority of a recording.
 void PriorityCommand(SQLite::Database& database, int64_t id, int64_t priority, std::ostream& out);
 // The airings that titles recorded for new episodes only pass over, and why.
-void ListSkippedAiringsCommand(SQLite::Database& database, std::ostream& out);
+void ListSkippedAiringsCommand(SQLite::Database& database, const Catalogue& texts, std::ostream& out);
 
 // The addresses and files of channel lists ("channels") and guides ("guide") imported
 // again each day at the guide-refresh-at setting's time.
@@ -57,6 +58,7 @@ void RemoveCommand(SQLite::Database& database, int64_t id, bool series, std::ost
 void StopCommand(SQLite::Database& database, int64_t id, std::ostream& out);
 
 // No word: every setting with its value and meaning; NAME: its value; NAME VALUE: sets it.
-void ConfigCommand(SQLite::Database& database, const std::vector<std::string>& words, std::ostream& out);
+void ConfigCommand(SQLite::Database& database, const std::vector<std::string>& words, const Catalogue& texts,
+                   std::ostream& out);
 
 }  // namespace schedule

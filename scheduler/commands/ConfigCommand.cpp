@@ -9,7 +9,8 @@
 
 namespace schedule {
 
-void ConfigCommand(SQLite::Database& database, const std::vector<std::string>& words, std::ostream& out) {
+void ConfigCommand(SQLite::Database& database, const std::vector<std::string>& words, const Catalogue& texts,
+                   std::ostream& out) {
     if (words.size() > 2) throw CommandError("config takes a setting's name and, to change it, a value");
     if (words.size() == 2) {
         WriteSetting(database, words[0], words[1]);
@@ -33,7 +34,8 @@ void ConfigCommand(SQLite::Database& database, const std::vector<std::string>& w
     for (const SettingDefinition& definition : SettingDefinitions()) {
         const std::string value = shown(definition);
         out << definition.Name << std::string(nameWidth - definition.Name.size() + 2, ' ') << value
-            << std::string(valueWidth - platform::Utf8Length(value) + 2, ' ') << definition.Meaning << '\n';
+            << std::string(valueWidth - platform::Utf8Length(value) + 2, ' ')
+            << texts.Render(Message{std::string(definition.MeaningCode), {}, {}}) << '\n';
     }
 }
 
@@ -43,7 +45,7 @@ void AddConfigCommand(CLI::App& app, CommandContext& context) {
     command->add_option("NAME VALUE", *words, "a setting's name and its new value")->expected(0, 2);
     command->callback([&context, words] {
         SQLite::Database database = OpenCommandDatabase(context);
-        ConfigCommand(database, *words, std::cout);
+        ConfigCommand(database, *words, context.Texts(), std::cout);
     });
 }
 

@@ -49,7 +49,7 @@ size_t ChannelColumnWidth(SQLite::Database& database) {
 
 }  // namespace
 
-void ListCommand(SQLite::Database& database, std::ostream& out) {
+void ListCommand(SQLite::Database& database, const Catalogue& texts, std::ostream& out) {
     if (const auto trouble = ReadDatabaseTrouble(database.getFilename())) out << DatabaseTroubleText(*trouble) << '\n';
     ReportFailedSources(database, out);
     const TimePoint now = Now();
@@ -73,12 +73,13 @@ void ListCommand(SQLite::Database& database, std::ostream& out) {
             << Padded(EscapedControls(recording.ChannelName), channelWidth) << EscapedControls(recording.Title)
             << (recording.EpisodeLabel.empty() ? "" : " " + recording.EpisodeLabel) << '\n';
         const std::string outcome =
-            OutcomeText(recording, recording.State == RecordingState::Running ? RestartsSoFar(recording) : 0);
+            OutcomeText(recording, recording.State == RecordingState::Running ? RestartsSoFar(recording) : 0, texts);
         out << "    " << EscapedControls(recording.File) << '\n';
         for (const std::string& file : recording.Files) out << "    " << EscapedControls(file) << '\n';
         if (!outcome.empty()) out << "    " << EscapedControls(outcome) << '\n';
-        if (!recording.Reason.empty()) out << "    reason: " << EscapedControls(recording.Reason) << '\n';
-        if (!recording.SpaceWarning.empty()) out << "    warning: " << EscapedControls(recording.SpaceWarning) << '\n';
+        if (!recording.Reason.Empty()) out << "    reason: " << EscapedControls(texts.Render(recording.Reason)) << '\n';
+        if (!recording.SpaceWarning.Empty())
+            out << "    warning: " << EscapedControls(texts.Render(recording.SpaceWarning)) << '\n';
     });
     if (listed == 0) out << "no recording\n";
     if (!givingWay.empty())
@@ -92,8 +93,8 @@ void AddListCommand(CLI::App& app, CommandContext& context) {
     command->add_flag("--airings", *airings, "also the airings passed over for new episodes only, and why");
     command->callback([&context, airings] {
         SQLite::Database database = OpenCommandDatabase(context);
-        ListCommand(database, std::cout);
-        if (*airings) ListSkippedAiringsCommand(database, std::cout);
+        ListCommand(database, context.Texts(), std::cout);
+        if (*airings) ListSkippedAiringsCommand(database, context.Texts(), std::cout);
     });
 }
 

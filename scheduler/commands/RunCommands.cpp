@@ -29,6 +29,7 @@ int RunLocked(const CommandContext& context, const RunRequest& request, const Ru
     settings.Recorder = RecorderToStart(context, request.Recorder);
     settings.LogFolder = FolderBesideDatabase(context.DatabasePath, "-logs");
     settings.Once = request.Once;
+    settings.Texts = context.Texts();
     if (!request.Until.empty()) settings.Until = RequireWhen("--until", request.Until, Now()).When;
     const volatile std::sig_atomic_t& stopRequested = CatchStopRequests();
     std::cout << "velmora-schedule: running " << settings.Recorder << " for " << context.DatabasePath << std::endl;
@@ -48,6 +49,7 @@ int Serve(const CommandContext& context, const RunRequest& request, const std::s
     const RunnerLock lock(context.DatabasePath);
     web::ServeOptions options{context.DatabasePath, {}, web::DefaultWebFolder(platform::ProgramFolder()),
                               context.Environment, RecorderToStart(context, request.Recorder)};
+    options.LocaleFolder = DefaultLocaleFolder(platform::ProgramFolder());
     if (!listen.empty()) {
         const auto address = web::ParseListenAddress(listen);
         if (!address) throw CommandError("--listen \"" + listen + "\": expected ADDRESS:PORT");

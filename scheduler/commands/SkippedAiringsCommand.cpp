@@ -4,7 +4,7 @@
 
 namespace schedule {
 
-void ListSkippedAiringsCommand(SQLite::Database& database, std::ostream& out) {
+void ListSkippedAiringsCommand(SQLite::Database& database, const Catalogue& texts, std::ostream& out) {
     const std::vector<SkippedAiring> skipped = SkippedAirings(database, Now());
     if (skipped.empty()) {
         out << "no airing skipped for new episodes only\n";
@@ -14,7 +14,7 @@ void ListSkippedAiringsCommand(SQLite::Database& database, std::ostream& out) {
     for (const SkippedAiring& airing : skipped)
         out << "    " << FormatLocalMinutes(airing.Start) << "  " << FormatLocalPattern(airing.Stop, "%H:%M") << "  "
             << airing.ChannelName << "  " << airing.Title << (airing.EpisodeLabel.empty() ? "" : " " + airing.EpisodeLabel)
-            << ": " << airing.Reason << '\n';
+            << ": " << texts.Render(airing.Reason) << '\n';
 }
 
 }  // namespace schedule

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "scheduler/messages/Message.h"
 #include "scheduler/store/RecordingState.h"
 #include "scheduler/readers/TextFolding.h"
 
@@ -110,7 +111,7 @@ GuideFollowCounts FollowGuide(SQLite::Database& database, TimePoint now) {
             if (stop == planned.Stop) continue;
             newEnd.reset();
             newEnd.bind(":stop", stop);
-            newEnd.bind(":note", std::string("its end moved with the guide"));
+            newEnd.bind(":note", StoredForm(Message{"note.end-moved-with-guide", {}, {}}));
             newEnd.bind(":id", planned.Id);
             newEnd.exec();
             ++counts.moved;
@@ -123,16 +124,18 @@ GuideFollowCounts FollowGuide(SQLite::Database& database, TimePoint now) {
             move.reset();
             move.bind(":start", target->Start);
             move.bind(":stop", target->Stop);
-            move.bind(":note", target->Start == planned.GuideStart
-                                   ? std::string("its end moved with the guide")
-                                   : "moved with the guide from " + FormatLocalMinutes(FromUnix(planned.GuideStart)));
+            move.bind(":note", StoredForm(target->Start == planned.GuideStart
+                                              ? Message{"note.end-moved-with-guide", {}, {}}
+                                              : Message{"note.moved-with-guide",
+                                                        {{"from", FormatLocalMinutes(FromUnix(planned.GuideStart))}},
+                                                        {}}));
             move.bind(":id", planned.Id);
             move.exec();
             ++counts.moved;
         } else if (there) {
             cancel.reset();
             cancel.bind(":cancelled", std::string(StateName(RecordingState::Cancelled)));
-            cancel.bind(":reason", "the newer guide no longer lists it: \"" + there->Title + "\" airs at that time");
+            cancel.bind(":reason", StoredForm(Message{"reason.guide-no-longer-lists", {{"title", there->Title}}, {}}));
             cancel.bind(":id", planned.Id);
             cancel.exec();
             ++counts.cancelled;

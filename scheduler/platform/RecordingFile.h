@@ -7,6 +7,7 @@
 #include <string>
 
 #include "recorder/console/FileIdentity.h"
+#include "scheduler/messages/Message.h"
 
 namespace schedule {
 
@@ -17,7 +18,7 @@ struct FileReplaced : std::runtime_error {
 
 // Why the file at `path` is not the one the recording wrote (`kept`), a link at its name
 // included; nothing when it is, when none is there, or when nothing was kept.
-std::optional<std::string> ReplacedSince(const std::string& path, const std::optional<FileIdentity>& kept);
+std::optional<Message> ReplacedSince(const std::string& path, const std::optional<FileIdentity>& kept);
 
 // Makes the file (O_CREAT|O_EXCL, never through a symbolic link) or opens the one at its
 // name, and returns its identity. When the recording kept one (a launch that appends),

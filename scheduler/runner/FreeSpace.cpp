@@ -33,10 +33,13 @@ bool BelowMinimum(std::optional<uint64_t> free, int64_t minimum) {
     return free && minimum > 0 && *free < static_cast<uint64_t>(minimum);
 }
 
-std::string LowSpaceWarning(std::optional<uint64_t> free, int64_t minimum, const std::string& folder) {
+Message LowSpaceWarning(std::optional<uint64_t> free, int64_t minimum, const std::string& folder) {
     if (!BelowMinimum(free, minimum)) return {};
-    return "only " + ByteSizeText(*free) + " free in " + folder + " at the start, less than the " +
-           ByteSizeText(static_cast<uint64_t>(minimum)) + " kept (config min-free-space)";
+    return Message{"warning.low-space",
+                   {{"free", ByteSizeText(*free)},
+                    {"folder", folder},
+                    {"minimum", ByteSizeText(static_cast<uint64_t>(minimum))}},
+                   {}};
 }
 
 }  // namespace schedule

@@ -7,6 +7,8 @@
 #include <optional>
 #include <string>
 
+#include "scheduler/messages/Message.h"
+
 namespace schedule {
 
 // The space free to this user on `folder`'s disk; a folder not made yet has that of its
@@ -19,8 +21,8 @@ std::string ByteSizeText(uint64_t bytes);
 // True when `free` is known and under a `minimum` above 0.
 bool BelowMinimum(std::optional<uint64_t> free, int64_t minimum);
 
-// Empty unless BelowMinimum; else "only 512 MiB free in
+// Empty unless BelowMinimum; else the warning "only 512 MiB free in
 // FOLDER at the start, less than the 1 GiB kept (config min-free-space)".
-std::string LowSpaceWarning(std::optional<uint64_t> free, int64_t minimum, const std::string& folder);
+Message LowSpaceWarning(std::optional<uint64_t> free, int64_t minimum, const std::string& folder);
 
 }  // namespace schedule

@@ -1,11 +1,12 @@
-// Why a recorder did not record its whole window, in the scheduler's own words.
-// The recorder speaks French; what a user of the scheduler reads is English, and
-// the recorder's raw line stays in the recording's log.
+// Why a recorder did not record its whole window, as a message of the scheduler's own:
+// the recorder speaks French only, the scheduler in its reader's language, and the
+// recorder's raw line stays in the recording's log.
 #pragma once
 
 #include <optional>
 #include <string>
 
+#include "scheduler/messages/Message.h"
 #include "scheduler/platform/ProcessEnd.h"
 
 namespace schedule {
@@ -16,6 +17,6 @@ constexpr int kRecorderRecorded = 0, kRecorderFailed = 1, kRecorderRefused = 2, 
 // The reason for the end `end` (none when the recorder was not this process's child)
 // whose last error line was `lastErrorLine`; `diskFull` when the file's disk has no
 // room left. Empty for a recorder that ended well.
-std::string ReasonInWords(const std::optional<ChildEnd>& end, const std::string& lastErrorLine, bool diskFull);
+Message RecorderEndReason(const std::optional<ChildEnd>& end, const std::string& lastErrorLine, bool diskFull);
 
 }  // namespace schedule

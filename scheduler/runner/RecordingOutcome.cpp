@@ -127,22 +127,24 @@ int RestartsSoFar(const Recording& running) {
     return running.Restarts.value_or(0) + CountInputRestartLines(launch);
 }
 
-std::string CoverageText(const Recording& counted) {
+Message Coverage(const Recording& counted) {
     const std::chrono::seconds window = Window(counted);
     const std::chrono::seconds recorded =
         std::min(window, std::chrono::duration_cast<std::chrono::seconds>(std::chrono::milliseconds(counted.RecordedMs)));
-    std::string text = (recorded.count() > 0 ? SpanText(recorded) : "0s") + " recorded of " + SpanText(window);
-    if (recorded < window) text += ", " + SpanText(window - recorded) + " missing";
-    return text;
+    Message coverage{"note.coverage",
+                     {{"recorded", recorded.count() > 0 ? SpanText(recorded) : "0s"}, {"window", SpanText(window)}},
+                     {}};
+    if (recorded < window) coverage.More.push_back(Message{"note.missing", {{"missing", SpanText(window - recorded)}}, {}});
+    return coverage;
 }
 
-Outcome FinalOutcome(const Recording& counted, const LaunchEnd& end, const std::string& endedBy) {
+Outcome FinalOutcome(const Recording& counted, const LaunchEnd& end, const Message& endedBy) {
     Outcome outcome;
     outcome.ExitStatus = end.Exit ? end.Exit->ExitCode : std::nullopt;
     outcome.Restarts = counted.Restarts;
     outcome.Size = counted.Size;
     outcome.RecordedMs = counted.RecordedMs;
-    outcome.Reason = endedBy.empty() ? ReasonInWords(end.Exit, end.LastErrorLine, end.DiskFull) : endedBy;
+    outcome.Reason = endedBy.Empty() ? RecorderEndReason(end.Exit, end.LastErrorLine, end.DiskFull) : endedBy;
     const double share = static_cast<double>(counted.RecordedMs) /
                          (1000.0 * static_cast<double>(std::max<int64_t>(Window(counted).count(), 1)));
     const bool stalled = counted.Restarts.value_or(0) > 0;
@@ -153,12 +155,14 @@ Outcome FinalOutcome(const Recording& counted, const LaunchEnd& end, const std::
     else
         outcome.State = RecordingState::Done;
     if (outcome.State != RecordingState::Failed) {
-        outcome.Note = CoverageText(counted);
+        outcome.Note = Coverage(counted);
         // The recorder restarts an input that gave nothing for 25 s: that much at least is missing.
-        if (stalled) outcome.Note += ", the input stalled " + std::to_string(*counted.Restarts) + " time(s) for 25s or more";
+        if (stalled)
+            outcome.Note.More.push_back(Message{"note.stalled", {{"count", std::to_string(*counted.Restarts)}}, {}});
         // Launches are told apart from the recorder's own restarts of its input.
         if (counted.Launches > 1)
-            outcome.Note += ", the recorder was started again " + std::to_string(counted.Launches - 1) + " time(s)";
+            outcome.Note.More.push_back(
+                Message{"note.started-again", {{"count", std::to_string(counted.Launches - 1)}}, {}});
     }
     return outcome;
 }

@@ -52,13 +52,13 @@ constexpr double kWholeShare = 0.9;
 // The outcome of a counted recording: done for its whole window; partial when less
 // was recorded or its input stalled; failed when nothing was. `endedBy` is the reason
 // of a recording the runner ended on purpose (a person's stop, giving way to another).
-Outcome FinalOutcome(const Recording& counted, const LaunchEnd& end, const std::string& endedBy = {});
+Outcome FinalOutcome(const Recording& counted, const LaunchEnd& end, const Message& endedBy = {});
 
 // The input restarts of a running recording: those counted for its earlier launches and
 // those its recorder has told in its log since the last launch.
 int RestartsSoFar(const Recording& running);
 
 // "1m30s recorded of 2m, 30s missing", for the outcome's note.
-std::string CoverageText(const Recording& counted);
+Message Coverage(const Recording& counted);
 
 }  // namespace schedule

@@ -39,7 +39,7 @@ constexpr std::chrono::seconds kRetryAfter{5};
 // its still holding it): its restart looks again after this.
 constexpr std::chrono::milliseconds kFileLockLookAgain{200};
 // The reason kept with a recording a person stopped.
-constexpr const char* kStoppedByYou = "stopped by you";
+const Message kStoppedByYou{"reason.stopped-by-you", {}, {}};
 
 std::string Describe(const Recording& recording) {
     // Appended rather than concatenated, which GCC 12 wrongly warns about.
@@ -48,18 +48,18 @@ std::string Describe(const Recording& recording) {
     return text.append(recording.Title);
 }
 
-std::string DescribeOutcome(const Outcome& outcome) {
+std::string DescribeOutcome(const Outcome& outcome, const Catalogue& texts) {
     std::string text(StateName(outcome.State));
     if (outcome.ExitStatus) text += ", exit " + std::to_string(*outcome.ExitStatus);
     if (outcome.Size) text += ", " + std::to_string(*outcome.Size) + " bytes";
     if (outcome.Restarts) text += ", " + std::to_string(*outcome.Restarts) + " restarts";
-    if (!outcome.Note.empty()) text += " (" + outcome.Note + ")";
-    if (!outcome.Reason.empty()) text += ": " + outcome.Reason;
+    if (!outcome.Note.Empty()) text += " (" + texts.Render(outcome.Note) + ")";
+    if (!outcome.Reason.Empty()) text += ": " + texts.Render(outcome.Reason);
     return text;
 }
 
 // An outcome with no recorder's end: only a state and a note.
-Outcome Plain(RecordingState state, const std::string& note) {
+Outcome Plain(RecordingState state, const Message& note) {
     Outcome outcome;
     outcome.State = state;
     outcome.Note = note;
@@ -98,7 +98,7 @@ struct Watched {
     TimePoint OrderedStop;
     std::chrono::milliseconds LaunchedAt{0};  // boot clock
     LaunchStart Start;    // wall clock and the file's size, to measure a launch that left no summary
-    std::string EndedBy;  // set when the runner ends it on purpose: why
+    Message EndedBy;  // set when the runner ends it on purpose: why
 };
 
 // A recording whose recorder ended early, to start again for what remains.
@@ -270,7 +270,7 @@ private:
                 out_ << "watching " << Describe(recording) << ", still recording (pid " << process->Pid << ")" << std::endl;
             } else {
                 LaunchEnded(recording, file, std::nullopt, now, std::chrono::milliseconds(0), start,
-                            recording.StopRequested ? kStoppedByYou : "");
+                            recording.StopRequested ? kStoppedByYou : Message{});
             }
         }
     }
@@ -331,10 +331,10 @@ private:
     // closed. One the runner ended on purpose (`endedBy`) is closed, never started again.
     void LaunchEnded(const Recording& recording, const std::string& file, const std::optional<ChildEnd>& exit,
                      TimePoint now, std::chrono::milliseconds launchedAt, const LaunchStart& start,
-                     const std::string& endedBy) {
+                     const Message& endedBy) {
         const LaunchEnd end = ReadLaunchEnd(LogOf(recording), ErrorsOf(recording), file, exit, start);
         const Recording counted = CountLaunch(recording, end);
-        if (endedBy.empty() && ToStartAgain(end, Remaining(counted, now))) {
+        if (endedBy.Empty() && ToStartAgain(end, Remaining(counted, now))) {
             out_ << "the recorder of " << Describe(recording) << " ended "
                  << (exit && exit->Signal ? "by signal " + std::to_string(*exit->Signal)
                      : exit              ? "with exit " + std::to_string(*exit->ExitCode)
@@ -347,8 +347,8 @@ private:
     }
 
     // Ends a recorder now on the runner's own decision; the file is finished and kept.
-    void EndOnPurpose(Watched& watched, const std::string& why) {
-        if (!watched.EndedBy.empty()) return;
+    void EndOnPurpose(Watched& watched, const Message& why) {
+        if (!watched.EndedBy.Empty()) return;
         watched.EndedBy = why;
         platform_.Stop(watched.Recorder);
     }
@@ -361,14 +361,14 @@ private:
         for (auto& [token, watched] : watched_) {
             const std::optional<Recording> recording = FindRecording(*database_, watched.Id);
             if (!recording || recording->LaunchToken.value_or("") != token) {
-                if (watched.EndedBy.empty())
+                if (watched.EndedBy.Empty())
                     out_ << "the recording of pid " << watched.Process.Pid << " (#" << watched.Id
                          << ") was removed; its recorder is stopped" << std::endl;
-                EndOnPurpose(watched, "removed");
+                EndOnPurpose(watched, Message{"reason.removed", {}, {}});
                 continue;
             }
             if (recording->StopRequested) {
-                if (watched.EndedBy.empty()) out_ << "stopping " << Describe(*recording) << ", as asked" << std::endl;
+                if (watched.EndedBy.Empty()) out_ << "stopping " << Describe(*recording) << ", as asked" << std::endl;
                 EndOnPurpose(watched, kStoppedByYou);
                 continue;
             }
@@ -415,12 +415,12 @@ private:
             if (stored->StopRequested) {
                 CloseAfterLastLaunch(counted, again.Last, kStoppedByYou);
             } else if (Remaining(counted, now) <= std::chrono::milliseconds(0)) {
-                CloseAfterLastLaunch(counted, again.Last, "");
+                CloseAfterLastLaunch(counted, again.Last, {});
             } else if (FileLockedByARecorder(file)) {
                 again.NotBefore = boot + kFileLockLookAgain;
                 ++entry;
                 continue;
-            } else if (const std::optional<std::string> replaced =
+            } else if (const std::optional<Message> replaced =
                            ReplacedSince(file, file == counted.File ? counted.FileKept : std::nullopt)) {
                 // Kept as it was recorded so far: nothing is appended to another file.
                 CloseAfterLastLaunch(counted, again.Last, *replaced);
@@ -432,20 +432,20 @@ private:
         }
     }
 
-    void CloseAfterLastLaunch(const Recording& counted, const LaunchEnd& last, const std::string& endedBy) {
+    void CloseAfterLastLaunch(const Recording& counted, const LaunchEnd& last, const Message& endedBy) {
         const Outcome outcome = FinalOutcome(counted, last, endedBy);
         const std::optional<std::string> token = counted.LaunchToken;
         Write(counted.Id, [this, id = counted.Id, token, outcome] { MarkEnded(*database_, id, token, outcome); });
         deadlines_.erase(counted.Id);
         notWhole_ = notWhole_ || outcome.State != RecordingState::Done;
-        out_ << "ended " << Describe(counted) << ": " << DescribeOutcome(outcome) << std::endl;
+        out_ << "ended " << Describe(counted) << ": " << DescribeOutcome(outcome, settings_.Texts) << std::endl;
     }
 
     // Tuners in use: recorders running and not being ended, and recordings between two launches.
     int64_t TunersInUse() const {
         int64_t used = static_cast<int64_t>(startAgain_.size());
         for (const auto& [token, watched] : watched_)
-            if (watched.EndedBy.empty()) ++used;
+            if (watched.EndedBy.Empty()) ++used;
         return used;
     }
 
@@ -456,11 +456,15 @@ private:
             const auto found = givingWay.find(id);
             return found != givingWay.end() && found->second <= now;
         };
-        const std::string why = "gave way to " + Describe(recording) + " (priority " +
-                                std::to_string(recording.Priority) + ")";
+        const Message why{"reason.gave-way",
+                          {{"id", std::to_string(recording.Id)},
+                           {"channel", recording.ChannelName},
+                           {"title", recording.Title},
+                           {"priority", std::to_string(recording.Priority)}},
+                          {}};
         for (auto& [token, watched] : watched_) {
-            if (!watched.EndedBy.empty() || !GivesWayNow(watched.Id)) continue;
-            out_ << "stopping #" << watched.Id << ": it " << why << std::endl;
+            if (!watched.EndedBy.Empty() || !GivesWayNow(watched.Id)) continue;
+            out_ << "stopping #" << watched.Id << ": it " << settings_.Texts.Render(why) << std::endl;
             EndOnPurpose(watched, why);
             return true;
         }
@@ -492,15 +496,13 @@ private:
             while (!givesWay && TunersInUse() >= maxParallel && MakeRoomFor(recording, givingWay, now)) {
             }
             if (givesWay || TunersInUse() >= maxParallel) {
-                const Outcome outcome = Plain(
-                    RecordingState::Conflict, "the " + std::to_string(maxParallel) +
-                                                  " recording(s) that can run at once (max-parallel) went to others, "
-                                                  "by priority, then those running, then those added first");
+                const Outcome outcome = Plain(RecordingState::Conflict,
+                                              Message{"note.conflict", {{"count", std::to_string(maxParallel)}}, {}});
                 Write(recording.Id, [this, id = recording.Id, token = recording.LaunchToken, outcome] {
                     MarkEnded(*database_, id, token, outcome);
                 });
                 notWhole_ = true;
-                out_ << "conflict " << Describe(recording) << ": " << outcome.Note << std::endl;
+                out_ << "conflict " << Describe(recording) << ": " << settings_.Texts.Render(outcome.Note) << std::endl;
             } else {
                 Launch(recording, now, recording.File);
             }
@@ -520,7 +522,7 @@ private:
     void Launch(const Recording& recording, TimePoint now, const std::string& file) {
         const std::string folder = std::filesystem::path(file).parent_path().string();
         // It starts all the same: what fits may be all there is of the broadcast.
-        const std::string spaceWarning =
+        const Message spaceWarning =
             LowSpaceWarning(FreeSpaceAt(folder), ReadNumberSetting(*database_, "min-free-space"), folder);
         const LaunchClaim launch{NewToken(), recording.WindowStop(), LogOf(recording), file, spaceWarning};
         MakePrivateFolders(settings_.LogFolder);
@@ -554,9 +556,9 @@ private:
                 {settings_.Recorder, RecorderArguments(order), LogOf(recording), ErrorsOf(recording), environment});
         } catch (const std::exception& error) {
             std::ofstream(ErrorsOf(recording), std::ios::app) << error.what() << '\n';
-            Outcome outcome = Plain(RecordingState::Failed, "");
+            Outcome outcome = Plain(RecordingState::Failed, {});
             outcome.RecordedMs = recording.RecordedMs;
-            outcome.Reason = std::string("the recorder could not be started: ") + error.what();
+            outcome.Reason = Message{"reason.not-started", {{"error", error.what()}}, {}};
             Write(recording.Id, [this, id = recording.Id, token = launch.Token, outcome] {
                 MarkEnded(*database_, id, token, outcome);
             });
@@ -568,7 +570,8 @@ private:
         Watch(launched, launch.Token, recorder, recording.WindowStop(), file, start);
         const ProcessIdentity process = platform_.Identity(recorder);
         out_ << "started " << Describe(recording) << " (pid " << process.Pid << ") into " << file << std::endl;
-        if (!spaceWarning.empty()) out_ << "warning: " << Describe(recording) << ": " << spaceWarning << std::endl;
+        if (!spaceWarning.Empty())
+            out_ << "warning: " << Describe(recording) << ": " << settings_.Texts.Render(spaceWarning) << std::endl;
         // Until written, the recorder is known by its launch token.
         Write(recording.Id, [this, id = recording.Id, token = launch.Token, process] {
             RecordProcess(*database_, id, token, process);
@@ -583,7 +586,7 @@ private:
 
     void Miss(const Recording& recording) {
         Write(recording.Id, [this, id = recording.Id, token = recording.LaunchToken] {
-            MarkEnded(*database_, id, token, Plain(RecordingState::Missed, "its time passed while no scheduler ran"));
+            MarkEnded(*database_, id, token, Plain(RecordingState::Missed, Message{"note.missed", {}, {}}));
         });
         notWhole_ = true;
         out_ << "missed " << Describe(recording) << std::endl;

@@ -11,6 +11,7 @@
 #include <ostream>
 #include <string>
 
+#include "scheduler/messages/Catalogue.h"
 #include "scheduler/platform/RunnerLock.h"
 #include "scheduler/platform/RunnerPlatform.h"
 #include "scheduler/readers/TimeText.h"
@@ -23,6 +24,7 @@ struct RunnerSettings {
     std::string LogFolder;  // one log and one errors file per recording
     std::optional<TimePoint> Until;  // ends at that time
     bool Once = false;  // ends once nothing it started or watches runs and nothing is due
+    Catalogue Texts;    // the language it reports in
 };
 
 // Runs until `stopRequested`, `Until` or, with `Once`, until idle, under `lock`, this

@@ -94,14 +94,14 @@ Recording RecordingFrom(SQLite::Statement& row, const RecordingColumns& column) 
     recording.Size = Optional<int64_t>(row.getColumn(column.Size));
     recording.Restarts = Optional<int>(row.getColumn(column.Restarts));
     recording.Log = row.getColumn(column.Log).getString();
-    recording.Note = row.getColumn(column.Note).getString();
+    recording.Note = FromStoredForm(row.getColumn(column.Note).getString());
     recording.SeriesId = Optional<int64_t>(row.getColumn(column.SeriesId));
     recording.Priority = row.getColumn(column.Priority).getInt64();
     if (!row.getColumn(column.GuideChannel).isNull())
         recording.Origin = AiringOrigin{row.getColumn(column.GuideChannel).getString(),
                                         FromUnix(row.getColumn(column.GuideStart).getInt64()),
                                         row.getColumn(column.GuideTitle).getString()};
-    recording.Reason = row.getColumn(column.Reason).getString();
+    recording.Reason = FromStoredForm(row.getColumn(column.Reason).getString());
     recording.EpisodeLabel = row.getColumn(column.EpisodeLabel).getString();
     if (const SQLite::Column token = row.getColumn(column.LaunchToken); !token.isNull())
         recording.LaunchToken = token.getString();
@@ -109,7 +109,7 @@ Recording RecordingFrom(SQLite::Statement& row, const RecordingColumns& column) 
     recording.Files = NonEmptyLines(SplitTextLines(row.getColumn(column.Files).getString()));
     if (const SQLite::Column stop = row.getColumn(column.OrderedStop); !stop.isNull())
         recording.OrderedStop = FromUnix(stop.getInt64());
-    recording.SpaceWarning = row.getColumn(column.SpaceWarning).getString();
+    recording.SpaceWarning = FromStoredForm(row.getColumn(column.SpaceWarning).getString());
     if (const SQLite::Column launched = row.getColumn(column.LaunchedAt); !launched.isNull())
         recording.LaunchedAt = FromUnix(launched.getInt64());
     recording.StopRequested = row.getColumn(column.StopRequested).getInt() != 0;
@@ -378,7 +378,7 @@ bool ClaimLaunch(SQLite::Database& database, const Recording& recording, const L
     if (launch.File != recording.File && std::find(files.begin(), files.end(), launch.File) == files.end())
         files.push_back(launch.File);
     update.bind(":files", JoinLines(files));
-    update.bind(":space_warning", launch.SpaceWarning);
+    update.bind(":space_warning", StoredForm(launch.SpaceWarning));
     update.bind(":id", recording.Id);
     if (recording.LaunchToken)
         update.bind(":previous", *recording.LaunchToken);
@@ -432,9 +432,9 @@ void MarkEnded(SQLite::Database& database, int64_t id, const std::optional<std::
     BindOptional(update, ":exit", outcome.ExitStatus);
     BindOptional(update, ":size", outcome.Size);
     BindOptional(update, ":restarts", outcome.Restarts);
-    update.bind(":note", outcome.Note);
+    update.bind(":note", StoredForm(outcome.Note));
     update.bind(":recorded", outcome.RecordedMs);
-    update.bind(":reason", outcome.Reason);
+    update.bind(":reason", StoredForm(outcome.Reason));
     update.bind(":id", id);
     if (token)
         update.bind(":token", *token);

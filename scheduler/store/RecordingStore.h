@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "recorder/console/FileIdentity.h"
+#include "scheduler/messages/Message.h"
 #include "scheduler/platform/ProcessIdentity.h"
 #include "scheduler/store/RecordingState.h"
 #include "scheduler/readers/TimeText.h"
@@ -48,14 +49,15 @@ struct Recording : RecordingPlan {
     int Launches = 0;
     std::optional<int> ExitStatus, Restarts;
     std::optional<int64_t> Size;
-    std::string Log, Note;
-    std::string Reason;  // why it failed or was cancelled, in the recorder's or the guide's words
+    std::string Log;
+    Message Note;
+    Message Reason;  // why it failed or was cancelled, from the recorder's end or the guide
     std::string EpisodeLabel;  // "S02E14" when the guide numbers the episode
     std::optional<std::string> LaunchToken;  // the running or last launch's
     int64_t RecordedMs = 0;                  // over every launch
     std::vector<std::string> Files;          // files written beside the first, " (2)"...
     std::optional<TimePoint> OrderedStop;    // the stop the running recorder was given
-    std::string SpaceWarning;                // the last launch began with too little free space
+    Message SpaceWarning;                    // the last launch began with too little free space
     std::optional<TimePoint> LaunchedAt;     // the last launch's, on the wall clock
     bool StopRequested = false;              // a person asked to stop it now and keep it
     std::optional<FileIdentity> FileKept;    // of File, when a launch made or opened it
@@ -137,9 +139,9 @@ struct Outcome {
     RecordingState State = RecordingState::Failed;
     std::optional<int> ExitStatus, Restarts;
     std::optional<int64_t> Size;
-    std::string Note;
+    Message Note;
     int64_t RecordedMs = 0;
-    std::string Reason;
+    Message Reason;
 };
 
 // The runner's queries, each served by an index.
@@ -156,7 +158,7 @@ struct LaunchClaim {
     TimePoint OrderedStop;
     std::string Log;
     std::string File;   // the recording's file, or one beside it
-    std::string SpaceWarning;  // empty when the disk had the free space kept
+    Message SpaceWarning;  // empty when the disk had the free space kept
 };
 // Marks the recording running for `launch`, before its recorder starts. It is taken
 // from "scheduled", or from "running" under `recording.LaunchToken` (a recorder that

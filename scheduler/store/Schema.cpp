@@ -220,6 +220,14 @@ constexpr const char* kSteps[] = {
     ALTER TABLE recordings ADD COLUMN file_device INTEGER;
     ALTER TABLE recordings ADD COLUMN file_inode INTEGER;
     )",
+    // 11: notes, reasons and warnings kept as messages (a code and its values, shown in the
+    // reader's language) rather than English sentences, which are read back as their messages.
+    R"(
+    UPDATE recordings SET note = stored_message(note) WHERE note <> '';
+    UPDATE recordings SET reason = stored_message(reason) WHERE reason <> '';
+    UPDATE recordings SET space_warning = stored_message(space_warning) WHERE space_warning <> '';
+    UPDATE skipped_airings SET reason = stored_message(reason) WHERE reason <> '';
+    )",
 };
 
 }  // namespace

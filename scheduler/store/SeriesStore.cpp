@@ -94,8 +94,8 @@ std::string EpisodeKey(const Airing& airing) {
 }
 
 // Why a rule for new episodes only passes over the airing; empty when it records it.
-std::string SkipReason(SQLite::Database& database, const Airing& airing) {
-    if (airing.PreviouslyShown && !airing.New) return "a repeat, as the guide says";
+Message SkipReason(SQLite::Database& database, const Airing& airing) {
+    if (airing.PreviouslyShown && !airing.New) return Message{"skipped.repeat", {}, {}};
     const std::string key = EpisodeKey(airing);
     if (key.empty()) return {};
     SQLite::Statement query(database, "SELECT id, state FROM recordings WHERE episode_key = :key "
@@ -105,12 +105,13 @@ std::string SkipReason(SQLite::Database& database, const Airing& airing) {
     query.bind(":scheduled", std::string(StateName(RecordingState::Scheduled)));
     query.bind(":running", std::string(StateName(RecordingState::Running)));
     if (!query.executeStep()) return {};
-    const std::string id = "#" + query.getColumn("id").getString();
-    return StateNamed(query.getColumn("state").getString()) == RecordingState::Done ? "already recorded (" + id + ")"
-                                                                                     : "already planned (" + id + ")";
+    const std::string id = query.getColumn("id").getString();
+    return StateNamed(query.getColumn("state").getString()) == RecordingState::Done
+               ? Message{"skipped.already-recorded", {{"id", id}}, {}}
+               : Message{"skipped.already-planned", {{"id", id}}, {}};
 }
 
-void NoteSkipped(SQLite::Database& database, int64_t seriesId, const Airing& airing, const std::string& reason) {
+void NoteSkipped(SQLite::Database& database, int64_t seriesId, const Airing& airing, const Message& reason) {
     SQLite::Statement insert(database,
                              "INSERT OR REPLACE INTO skipped_airings(series_id, channel_id, start, stop, title, "
                              "episode_label, reason) VALUES(:series, :channel, :start, :stop, :title, :label, :reason)");
@@ -120,7 +121,7 @@ void NoteSkipped(SQLite::Database& database, int64_t seriesId, const Airing& air
     insert.bind(":stop", ToUnix(airing.Stop));
     insert.bind(":title", airing.Title);
     insert.bind(":label", EpisodeLabel(airing.Season, airing.Episode));
-    insert.bind(":reason", reason);
+    insert.bind(":reason", StoredForm(reason));
     insert.exec();
 }
 
@@ -142,7 +143,7 @@ std::vector<SkippedAiring> SkippedAirings(SQLite::Database& database, TimePoint 
     std::vector<SkippedAiring> skipped;
     while (query.executeStep())
         skipped.push_back({query.getColumn("channel").getString(), query.getColumn("title").getString(),
-                           query.getColumn("episode_label").getString(), query.getColumn("reason").getString(),
+                           query.getColumn("episode_label").getString(), FromStoredForm(query.getColumn("reason").getString()),
                            FromUnix(query.getColumn("start").getInt64()), FromUnix(query.getColumn("stop").getInt64())});
     return skipped;
 }
@@ -207,7 +208,7 @@ std::vector<int64_t> ExpandSeries(SQLite::Database& database, TimePoint now) {
             if (hasAiring.executeStep() || writer.PlannedFrom({airing.GuideChannel, airing.Start, airing.Title}))
                 continue;
             if (rule.NewOnly) {
-                if (const std::string reason = SkipReason(database, airing); !reason.empty()) {
+                if (const Message reason = SkipReason(database, airing); !reason.Empty()) {
                     NoteSkipped(database, seriesId, airing, reason);
                     continue;
                 }

@@ -40,7 +40,8 @@ int64_t InsertSeries(SQLite::Database& database, const SeriesRule& rule);
 void NoteEpisode(SQLite::Database& database, int64_t recordingId, const Airing& airing);
 
 struct SkippedAiring {
-    std::string ChannelName, Title, EpisodeLabel, Reason;
+    std::string ChannelName, Title, EpisodeLabel;
+    Message Reason;
     TimePoint Start, Stop;
 };
 

@@ -32,7 +32,7 @@ enum class SettingKind {
 struct SettingDefinition {
     std::string_view Name, Default;
     SettingKind Kind;
-    std::string_view Meaning;
+    std::string_view MeaningCode;  // of its meaning's message
     int64_t Most = INT64_MAX;  // of a PositiveNumber
 };
 

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "scheduler/readers/TextFolding.h"
+#include "scheduler/store/OlderSentences.h"
 
 namespace schedule {
 
@@ -39,11 +40,23 @@ void SearchKeyFunction(sqlite3_context* context, int, sqlite3_value** arguments)
     }
 }
 
+void StoredMessageFunction(sqlite3_context* context, int, sqlite3_value** arguments) {
+    const auto* bytes = reinterpret_cast<const char*>(sqlite3_value_text(arguments[0]));
+    const std::string sentence = bytes ? std::string(bytes, static_cast<size_t>(sqlite3_value_bytes(arguments[0]))) : "";
+    try {
+        const std::string stored = StoredForm(MessageOfOlderSentence(sentence));
+        sqlite3_result_text(context, stored.data(), static_cast<int>(stored.size()), SQLITE_TRANSIENT);
+    } catch (const std::exception& error) {
+        sqlite3_result_error(context, error.what(), -1);
+    }
+}
+
 }  // namespace
 
 void RegisterTextFunctions(SQLite::Database& database) {
     database.createFunction("fold_case", 1, true, nullptr, FoldCaseFunction);
     database.createFunction("search_key", 3, true, nullptr, SearchKeyFunction);
+    database.createFunction("stored_message", 1, true, nullptr, StoredMessageFunction);
 }
 
 }  // namespace schedule

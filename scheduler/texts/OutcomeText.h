@@ -4,11 +4,14 @@
 
 #include <string>
 
+#include "scheduler/messages/Catalogue.h"
 #include "scheduler/store/RecordingStore.h"
 
 namespace schedule {
 
 // `restartsSoFar`: of a running recording, its input's restarts counted in its recorder's log.
-std::string OutcomeText(const Recording& recording, int restartsSoFar);
+Message OutcomeMessage(const Recording& recording, int restartsSoFar);
+// The outcome in the words of `texts`.
+std::string OutcomeText(const Recording& recording, int restartsSoFar, const Catalogue& texts);
 
 }  // namespace schedule

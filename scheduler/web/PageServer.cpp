@@ -24,6 +24,7 @@
 #include "scheduler/store/Settings.h"
 #include "scheduler/store/SourceStore.h"
 #include "scheduler/store/ValueChecks.h"
+#include "scheduler/messages/Language.h"
 #include "scheduler/usecases/Refusal.h"
 #include "scheduler/web/AnswerMemory.h"
 #include "scheduler/web/ByteRanges.h"
@@ -111,6 +112,11 @@ uint64_t ContentLength(const httplib::Request& request) {
 
 int64_t IdOf(const httplib::Request& request) { return std::stoll(request.matches[1]); }
 
+// The catalogue of the language the browser asks for.
+const Catalogue& TextsFor(const Catalogues& texts, const httplib::Request& request) {
+    return texts.Of(LanguageOfAcceptLanguage(request.get_header_value("Accept-Language")));
+}
+
 int64_t NumberParameter(const httplib::Request& request, const char* name) {
     try {
         return std::stoll(request.get_param_value(name));
@@ -188,7 +194,8 @@ struct PageServer::State {
     explicit State(ServeOptions serveOptions)
         : options(std::move(serveOptions)), folder(PageFolderOf(options.DatabasePath)),
           database(OpenScheduleDatabase(options.DatabasePath)),
-          readers(options.DatabasePath, FrontLimits().Workers, kConnectionCacheKiB), pageToken(RandomSecret()) {
+          readers(options.DatabasePath, FrontLimits().Workers, kConnectionCacheKiB), pageToken(RandomSecret()),
+          texts(options.LocaleFolder) {
         database.exec("PRAGMA cache_size = -" + std::to_string(kConnectionCacheKiB));
         PreparePageFolder(folder);
     }
@@ -201,6 +208,7 @@ struct PageServer::State {
     ReaderPool readers;         // one for each worker, for the requests that only read
     std::string address;    // the address to open, once bound
     std::string pageToken;  // opens a session when no password is set: only the owner can read it
+    Catalogues texts;
     Sessions sessions;
     LoginThrottle logins;
     // Argon2id takes 64 MiB and a good part of a second: a few at a time, never under the
@@ -479,7 +487,7 @@ void PageServer::State::AddRecordingRoutes(httplib::Server& server) {
             if (request.has_param("beforeStart"))
                 asked.FinishedBefore = ListPosition{FromUnix(NumberParameter(request, "beforeStart")), NumberParameter(request, "beforeId")};
             if (request.has_param("since")) asked.ChangedSince = FromUnix(NumberParameter(request, "since"));
-            return RecordingsList(database, state.samples, Now(), asked);
+            return RecordingsList(database, state.samples, TextsFor(state.texts, request), Now(), asked);
         });
     });
     server.Post("/api/recordings", [&state](const httplib::Request& request, httplib::Response& response) {
@@ -574,13 +582,13 @@ void PageServer::State::AddRecordingFileRoute(httplib::Server& server) {
 // The settings and the free space.
 void PageServer::State::AddSettingRoutes(httplib::Server& server) {
     State& state = *this;
-    server.Get("/api/settings", [&state](const httplib::Request&, httplib::Response& response) {
-        state.Read(response, [&](SQLite::Database& database) { return SettingsList(database); });
+    server.Get("/api/settings", [&state](const httplib::Request& request, httplib::Response& response) {
+        state.Read(response, [&](SQLite::Database& database) { return SettingsList(database, TextsFor(state.texts, request)); });
     });
     server.Patch("/api/settings", [&state](const httplib::Request& request, httplib::Response& response) {
         state.Answer(response, [&] {
             ChangeSettings(state.database, BodyOf(request.body));
-            return SettingsList(state.database);
+            return SettingsList(state.database, TextsFor(state.texts, request));
         });
     });
     server.Get("/api/space", [&state](const httplib::Request&, httplib::Response& response) {

@@ -4,6 +4,7 @@
 #include <SQLiteCpp/Database.h>
 
 #include <cstddef>
+#include <filesystem>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -28,6 +29,7 @@ struct ServeOptions {
     EnvironmentLookup Environment;
     std::string Recorder;  // the program the runner starts
     size_t UploadLimit = size_t(512) << 20;  // a channel list or a guide
+    std::filesystem::path LocaleFolder = {};  // the catalogues, each request answered in its language
 };
 
 // The folder of the page's files: beside the installed program, else the source tree's.

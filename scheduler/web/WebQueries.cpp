@@ -141,7 +141,7 @@ json GuideBetween(SQLite::Database& database, TimePoint from, TimePoint to, Time
         const int64_t id = planned.getColumn("id").getInt64();
         json& programme = *found->second;
         programme["recording"] = id;
-        programme["state"] = StateNamed(planned.getColumn("state").getString());
+        programme["state"] = StateName(StateNamed(planned.getColumn("state").getString()));
         programme["conflict"] = conflicts.count(id) > 0;
     }
     return {{"from", ToUnix(from)}, {"to", ToUnix(to)}, {"now", ToUnix(now)}, {"channels", std::move(channels)}};
@@ -208,7 +208,8 @@ json RecordProgramme(SQLite::Database& database, const RecordOrder& order, const
             {"profileKnown", outcome.Choice.ProfileKnown}};
 }
 
-json RecordingsList(SQLite::Database& database, SizeSamples& samples, TimePoint now, const RecordingsAsked& asked) {
+json RecordingsList(SQLite::Database& database, SizeSamples& samples, const Catalogue& texts, TimePoint now,
+                    const RecordingsAsked& asked) {
     const std::set<int64_t> conflicts = RecordingsThatGiveWay(database, now);
     std::set<int64_t> running;
     json list = json::array();
@@ -226,13 +227,13 @@ json RecordingsList(SQLite::Database& database, SizeSamples& samples, TimePoint 
                      {"file", std::filesystem::path(recording.File).filename().string()},
                      {"state", StateName(recording.State)},
                      {"conflict", conflicts.count(recording.Id) > 0},
-                     {"note", recording.Note},
-                     {"outcome", OutcomeText(recording, restartsSoFar)},
-                     {"reason", recording.Reason},
+                     {"note", texts.Render(recording.Note)},
+                     {"outcome", OutcomeText(recording, restartsSoFar, texts)},
+                     {"reason", texts.Render(recording.Reason)},
                      {"series", recording.SeriesId ? json(*recording.SeriesId) : json(nullptr)},
                      {"size", recording.Size ? json(*recording.Size) : json(nullptr)},
                      {"restarts", recording.Restarts ? json(*recording.Restarts) : json(nullptr)},
-                     {"spaceWarning", recording.SpaceWarning},
+                     {"spaceWarning", texts.Render(recording.SpaceWarning)},
                      {"exitStatus", recording.ExitStatus ? json(*recording.ExitStatus) : json(nullptr)}};
         const int64_t size = recording.State == RecordingState::Scheduled ? 0 : FileSize(recording.File);
         item["hasFile"] = size > 0;
@@ -311,13 +312,13 @@ std::optional<RecordedFile> RecordingFile(SQLite::Database& database, int64_t id
                         StoredFileIdentity(query.getColumn("file_device"), query.getColumn("file_inode"))};
 }
 
-json SettingsList(SQLite::Database& database) {
+json SettingsList(SQLite::Database& database, const Catalogue& texts) {
     json settings = json::array();
     for (const SettingDefinition& definition : SettingDefinitions())
         settings.push_back({{"name", definition.Name},
                             {"value", ReadSetting(database, definition.Name)},
                             {"default", definition.Default},
-                            {"meaning", definition.Meaning}});
+                            {"meaning", texts.Render(Message{std::string(definition.MeaningCode), {}, {}})}});
     return settings;
 }
 

@@ -12,6 +12,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "scheduler/messages/Catalogue.h"
 #include "scheduler/store/RecordingStore.h"
 #include "scheduler/readers/TimeText.h"
 #include "scheduler/store/UserFolders.h"
@@ -58,7 +59,8 @@ struct RecordingsAsked {
     std::optional<TimePoint> ChangedSince;
     size_t PageSize = 50;
 };
-nlohmann::json RecordingsList(SQLite::Database& database, SizeSamples& samples, TimePoint now,
+// The notes, reasons and warnings are in the words of `texts`.
+nlohmann::json RecordingsList(SQLite::Database& database, SizeSamples& samples, const Catalogue& texts, TimePoint now,
                               const RecordingsAsked& asked = {});
 
 // Takes a recording off the schedule, stopping its recorder when it runs.
@@ -87,7 +89,7 @@ struct RecordedFile {
 std::optional<RecordedFile> RecordingFile(SQLite::Database& database, int64_t id);
 
 // The stored settings (the same as `config`), and a change of some of them.
-nlohmann::json SettingsList(SQLite::Database& database);
+nlohmann::json SettingsList(SQLite::Database& database, const Catalogue& texts);
 void ChangeSettings(SQLite::Database& database, const nlohmann::json& values);
 
 // Imports a channel list or a guide (`kind`: source_kind::Channels or source_kind::Guide)

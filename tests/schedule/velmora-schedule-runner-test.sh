@@ -244,7 +244,7 @@ replaced() {
   db=$(new_db replaced)
   add_now "$db" "Loop A" 30s replaced
   run_killing_at "$db" 5 "$work/replaced.run" move_over_recording
-  query "$db" "SELECT launches || ',' || state || ',' || reason FROM recordings" >"$work/replaced.end"
+  query "$db" "SELECT launches || ',' || state || ',' || ifnull(json_extract(nullif(reason, ''), '$.code'), '') FROM recordings" >"$work/replaced.end"
 }
 
 # 8. The wall clock set back an hour while a recorder runs, with no clock-set event (as
@@ -320,7 +320,8 @@ stopped() {
   curl -s -b "$work/stopped.cookies" -o "$work/stopped.page" -w '%{http_code}' --data-binary '' \
     -H "X-Velmora-Token: $token" -H "Origin: $page" "$page/api/recordings/2/stop" >"$work/stopped.page.status"
   wait_for "$db" "SELECT count(*) FROM recordings WHERE state IN ('done', 'partial')" 2 150
-  query "$db" "SELECT id || ',' || state || ',' || reason FROM recordings ORDER BY id" >"$work/stopped.states"
+  query "$db" "SELECT id || ',' || state || ',' || ifnull(json_extract(nullif(reason, ''), '$.code'), '') FROM recordings ORDER BY id" \
+    >"$work/stopped.states"
   "$schedule" --db "$db" remove 1 >"$work/stopped.remove" 2>&1
   kill -TERM $runner
   wait $runner
@@ -375,7 +376,7 @@ check "list shows the second file" contains "$work/avi.list" " (2).avi"
 check "a file moved over a recording's between two launches is not appended to" \
   [ "$(cat "$(cat "$work/replaced.file")")" = "the owner's other file" ]
 check "the recording ends with what it had, saying its file was replaced" \
-  grep -qE '^1,(partial|failed),.*is no longer the file this recording wrote' "$work/replaced.end"
+  grep -qE '^1,(partial|failed),reason.file-replaced$' "$work/replaced.end"
 check "a clock set back stretches no recording: it ends with its window" [ -f "$work/clock.ended" ]
 check "the restart was ordered for what remained only" grep -qE '^--duration=([0-9]|1[0-9]|2[0-5])s$' "$work/clock.duration"
 
@@ -383,7 +384,7 @@ check "a recording removed while its recorder starts leaves no recorder" [ "$(ca
 check "the runner says it stopped it" contains "$work/removed.run" "was removed; its recorder is stopped"
 
 check "stop by the command and the page keeps both, stopped by you" \
-  [ "$(head -2 "$work/stopped.states" | sed 's/,\(done\|partial\),/,kept,/' | tr '\n' ' ')" = "1,kept,stopped by you 2,kept,stopped by you " ]
+  [ "$(head -2 "$work/stopped.states" | sed 's/,\(done\|partial\),/,kept,/' | tr '\n' ' ')" = "1,kept,reason.stopped-by-you 2,kept,reason.stopped-by-you " ]
 check "the page's stop is accepted" [ "$(cat "$work/stopped.page.status")" = 200 ]
 check "a recording to come cannot be stopped" \
   eval '[ "$(cat "$work/stopped.later.status")" = 1 ] && contains "$work/stopped.later" "only a running recording stops"'

@@ -198,6 +198,22 @@ name=$(query "$db" "SELECT file FROM recordings WHERE title LIKE 'Été à Nîme
 check "a long name is shortened to what the file system takes" [ "$(basename "$name" | wc -c)" -le 256 ]
 check "the title part is cut, the rest kept" [ "${name: -8}" = " $(date -d '+4 hours' +%Y).ts" ]
 
+# A database of the version before messages kept English sentences: opened, its reason is
+# a message, shown as before to an English reader and in French to a French one.
+older=$work/older.db
+"$schedule" --db "$older" channels import "$work/channels.m3u" >/dev/null
+"$schedule" --db "$older" add --channel "Loop A" --start +1h --duration 1m >/dev/null 2>&1
+query "$older" "UPDATE recordings SET state = 'failed', reason = 'the recorder ended with exit status 7 (see its log)';
+                PRAGMA user_version = 10"
+env -u LC_ALL -u LC_MESSAGES LANG=C.UTF-8 "$schedule" --db "$older" list >"$work/older-en.list" 2>&1
+env -u LC_ALL -u LC_MESSAGES LANG=fr_FR.UTF-8 "$schedule" --db "$older" list >"$work/older-fr.list" 2>&1
+check "an older database's reason is kept as a message" \
+  [ "$(query "$older" "SELECT json_extract(reason, '$.code') FROM recordings")" = reason.exit-status ]
+check "it is shown in English as it was written" contains "$work/older-en.list" \
+  "reason: the recorder ended with exit status 7 (see its log)"
+check "and in French to a French reader" contains "$work/older-fr.list" \
+  "l'enregistreur s'est terminé avec le code 7 (voir son journal)"
+
 # A database whose recordings table is damaged past its header: run and serve refuse it at
 # their start, with the message list gives, rather than start and fail later.
 damaged=$work/damaged.db

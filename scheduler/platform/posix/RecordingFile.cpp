@@ -17,10 +17,10 @@ std::string Replaced(const std::string& path) {
 
 }  // namespace
 
-std::optional<std::string> ReplacedSince(const std::string& path, const std::optional<FileIdentity>& kept) {
+std::optional<Message> ReplacedSince(const std::string& path, const std::optional<FileIdentity>& kept) {
     struct stat info;
     if (!kept || lstat(path.c_str(), &info) != 0 || IdentityOf(info) == *kept) return std::nullopt;
-    return Replaced(path);
+    return Message{"reason.file-replaced", {{"file", path}}, {}};
 }
 
 std::optional<FileIdentity> PrepareRecordingFile(const std::string& path, const std::optional<FileIdentity>& kept) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "BuiltTexts.h"
 #include "scheduler/runner/FreeSpace.h"
 #include "tests/unit/TemporaryFolder.h"
 
@@ -19,11 +20,11 @@ TEST(FreeSpace, AWarningOnlyWhenTheSpaceIsKnownAndUnderTheMinimum) {
     EXPECT_FALSE(BelowMinimum(2, 2));
     EXPECT_FALSE(BelowMinimum(std::nullopt, 2));
     const int64_t gib = int64_t{1} << 30;
-    EXPECT_EQ(LowSpaceWarning(512ULL << 20, gib, "/v"),
+    EXPECT_EQ(EnglishTexts().Render(LowSpaceWarning(512ULL << 20, gib, "/v")),
               "only 512 MiB free in /v at the start, less than the 1 GiB kept (config min-free-space)");
-    EXPECT_EQ(LowSpaceWarning(1ULL << 30, gib, "/v"), "") << "exactly the minimum is enough";
-    EXPECT_EQ(LowSpaceWarning(std::nullopt, gib, "/v"), "") << "nothing known, nothing claimed";
-    EXPECT_EQ(LowSpaceWarning(0, 0, "/v"), "") << "a minimum of 0 keeps nothing";
+    EXPECT_EQ(EnglishTexts().Render(LowSpaceWarning(1ULL << 30, gib, "/v")), "") << "exactly the minimum is enough";
+    EXPECT_EQ(EnglishTexts().Render(LowSpaceWarning(std::nullopt, gib, "/v")), "") << "nothing known, nothing claimed";
+    EXPECT_EQ(EnglishTexts().Render(LowSpaceWarning(0, 0, "/v")), "") << "a minimum of 0 keeps nothing";
 }
 
 TEST(FreeSpace, AFolderNotMadeYetHasTheSpaceOfItsNearestParent) {

@@ -41,8 +41,8 @@ std::vector<std::string> Lines(const std::filesystem::path& source) {
 
 TEST(Layers, EachFolderOfTheSchedulerIncludesOnlyFoldersBelowIt) {
     // From the bottom up.
-    const std::vector<std::string> layers = {"platform", "readers", "store", "planning", "usecases",
-                                             "texts",    "runner",  "web",   "commands"};
+    const std::vector<std::string> layers = {"messages", "platform", "readers", "store",  "planning",
+                                             "usecases", "texts",    "runner",  "web",    "commands"};
     const auto rank = [&layers](const std::string& folder) {
         return std::find(layers.begin(), layers.end(), folder) - layers.begin();
     };

@@ -12,6 +12,7 @@
 #include <set>
 #include <sstream>
 
+#include "BuiltTexts.h"
 #include "scheduler/store/ChannelStore.h"
 #include "scheduler/commands/Commands.h"
 #include "scheduler/planning/Conflicts.h"
@@ -145,7 +146,7 @@ protected:
 TEST_F(QueryPlans, ListAddAndTheRunnersQueriesUseIndexes) {
     std::ostringstream out, warnings;
     const auto environment = [](const char*) -> const char* { return nullptr; };
-    ListCommand(database, out);
+    ListCommand(database, EnglishTexts(), out);
     AddCommand(database, ByTimes(), environment, out, warnings);
     const AddRequest rule = ByTitle("Titre 7", true);
     AddCommand(database, rule, environment, out, warnings);
@@ -183,14 +184,14 @@ TEST_F(QueryPlans, AddRemoveAGuideDayASearchARecordingsPageAndAGuideImportReadOn
     EXPECT_FALSE(web::SearchProgrammes(database, "titre 7", now).empty());
     EXPECT_TRUE(web::SearchProgrammes(database, "nowhere to be found", now).empty());
     web::SizeSamples samples;
-    const nlohmann::json firstPage = web::RecordingsList(database, samples, now);
+    const nlohmann::json firstPage = web::RecordingsList(database, samples, EnglishTexts(), now);
     ASSERT_FALSE(firstPage["more"].is_null());
     web::RecordingsAsked nextPage;
     nextPage.FinishedBefore = ListPosition{FromUnix(firstPage["more"]["start"].get<int64_t>()), firstPage["more"]["id"].get<int64_t>()};
-    web::RecordingsList(database, samples, now, nextPage);
+    web::RecordingsList(database, samples, EnglishTexts(), now, nextPage);
     web::RecordingsAsked refresh;
     refresh.ChangedSince = now - std::chrono::minutes(1);
-    web::RecordingsList(database, samples, now, refresh);
+    web::RecordingsList(database, samples, EnglishTexts(), now, refresh);
     ImportGuideCommand(database, folder / "guide.xml", out, {});
     ExpectEachRanQueryCheap(Listing::Refused);
 }

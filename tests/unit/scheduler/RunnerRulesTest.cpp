@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "BuiltTexts.h"
 #include "recorder/console/ConsoleSummary.h"
 #include "scheduler/runner/RecorderReasons.h"
 #include "scheduler/runner/RecordingOutcome.h"
@@ -50,7 +51,7 @@ TEST(RecordingOutcome, TheStateComesFromTheTimeRecordedAgainstTheWindow) {
     for (const Case& c : cases) {
         const Outcome outcome = FinalOutcome(Counted(c.recordedMs, c.restarts), c.end);
         EXPECT_EQ(StateName(outcome.State), StateName(c.state)) << c.recordedMs;
-        EXPECT_EQ(outcome.Note, c.note) << c.recordedMs;
+        EXPECT_EQ(EnglishTexts().Render(outcome.Note), c.note) << c.recordedMs;
         EXPECT_EQ(outcome.RecordedMs, c.recordedMs);
     }
 }
@@ -125,11 +126,11 @@ TEST(RecordingOutcome, TheNoteTellsStallsFromLaunchesAndAStopKeepsItsReason) {
     Recording counted = Counted(50000, 1);
     counted.Launches = 2;
     Outcome outcome = FinalOutcome(counted, Exited(0));
-    EXPECT_EQ(outcome.Note, "50s recorded of 1m40s, 50s missing, the input stalled 1 time(s) for 25s or more, "
+    EXPECT_EQ(EnglishTexts().Render(outcome.Note), "50s recorded of 1m40s, 50s missing, the input stalled 1 time(s) for 25s or more, "
                             "the recorder was started again 1 time(s)");
-    outcome = FinalOutcome(Counted(50000, 0), Exited(0), "stopped by you");
+    outcome = FinalOutcome(Counted(50000, 0), Exited(0), Message{"reason.stopped-by-you", {}, {}});
     EXPECT_EQ(StateName(outcome.State), StateName(RecordingState::Partial));
-    EXPECT_EQ(outcome.Reason, "stopped by you");
+    EXPECT_EQ(EnglishTexts().Render(outcome.Reason), "stopped by you");
 }
 
 TEST(RecordingOutcome, ARunningRecordingsRestartsAreThoseOfItsEarlierLaunchesAndOfItsLogSinceTheLastMark) {
@@ -180,7 +181,7 @@ TEST(RecorderReasons, TheRecordersLinesInTheSchedulersWords) {
         {ChildEnd{7, std::nullopt}, "", false, "the recorder ended with exit status 7 (see its log)"},
         {ChildEnd{std::nullopt, SIGKILL}, "", false, "the recorder was ended by signal 9 (Killed)"},
     };
-    for (const Case& c : cases) EXPECT_EQ(ReasonInWords(c.end, c.line, c.diskFull), c.reason) << c.line;
+    for (const Case& c : cases) EXPECT_EQ(EnglishTexts().Render(RecorderEndReason(c.end, c.line, c.diskFull)), c.reason) << c.line;
 }
 
 TEST(TrustedClock, AStepIsBelievedOnlyOnceItHasHeld) {

@@ -2,6 +2,7 @@
 
 #include <sstream>
 
+#include "BuiltTexts.h"
 #include "scheduler/commands/Commands.h"
 #include "scheduler/store/ScheduleDatabase.h"
 #include "scheduler/store/Settings.h"
@@ -90,16 +91,29 @@ TEST_F(Settings, AnEmptyFolderMeansTheDefaultAndIsAccepted) {
 
 TEST_F(Settings, ConfigListsEverySettingAndSetsOne) {
     std::ostringstream set, one, all;
-    ConfigCommand(database, {"max-parallel", "3"}, set);
+    ConfigCommand(database, {"max-parallel", "3"}, EnglishTexts(), set);
     EXPECT_EQ(set.str(), "max-parallel = 3\n");
-    ConfigCommand(database, {"max-parallel"}, one);
+    ConfigCommand(database, {"max-parallel"}, EnglishTexts(), one);
     EXPECT_EQ(one.str(), "3\n");
-    ConfigCommand(database, {}, all);
+    ConfigCommand(database, {}, EnglishTexts(), all);
     for (const SettingDefinition& definition : SettingDefinitions())
         EXPECT_NE(all.str().find(std::string(definition.Name) + "  "), std::string::npos) << definition.Name;
     EXPECT_NE(all.str().find("max-parallel      3 "), std::string::npos) << all.str();
     EXPECT_NE(all.str().find("folder            \"\" "), std::string::npos) << all.str();
-    EXPECT_THROW(ConfigCommand(database, {"a", "b", "c"}, all), CommandError);
+    EXPECT_THROW(ConfigCommand(database, {"a", "b", "c"}, EnglishTexts(), all), CommandError);
+}
+
+// Each setting's meaning is a message with a text in both languages.
+TEST_F(Settings, ConfigTellsEachMeaningInThePersonsLanguage) {
+    std::ostringstream english, french;
+    ConfigCommand(database, {}, EnglishTexts(), english);
+    ConfigCommand(database, {}, BuiltTexts(Language::French), french);
+    EXPECT_NE(english.str().find("  minutes recorded before the start\n"), std::string::npos) << english.str();
+    EXPECT_NE(french.str().find("  minutes enregistr\u00e9es avant le d\u00e9but\n"), std::string::npos) << french.str();
+    for (const SettingDefinition& definition : SettingDefinitions())
+        for (const Language language : {Language::English, Language::French})
+            EXPECT_EQ(BuiltTexts(language).Texts().count(std::string(definition.MeaningCode)), 1u)
+                << definition.Name << " has no meaning in " << LanguageTag(language);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <map>
 #include <sstream>
 
+#include "BuiltTexts.h"
 #include "scheduler/store/ChannelStore.h"
 #include "scheduler/commands/Commands.h"
 #include "scheduler/texts/ImportText.h"
@@ -313,7 +314,7 @@ TEST_F(Stores, NewEpisodesOnlySkipWhatWasRecordedPlannedOrRepeated) {
     EXPECT_EQ(FindRecording(database, added[0])->EpisodeLabel, "S01E01");
     std::vector<std::string> reasons;
     for (const SkippedAiring& skipped : SkippedAirings(database, now))
-        reasons.push_back(FormatLocalPattern(skipped.Start, "%d") + " " + skipped.EpisodeLabel + " " + skipped.Reason);
+        reasons.push_back(FormatLocalPattern(skipped.Start, "%d") + " " + skipped.EpisodeLabel + " " + EnglishTexts().Render(skipped.Reason));
     EXPECT_EQ(reasons, (std::vector<std::string>{"26 S01E01 already planned (#1)", "28  already planned (#2)",
                                                  "29  a repeat, as the guide says"}));
 
@@ -325,7 +326,7 @@ TEST_F(Stores, NewEpisodesOnlySkipWhatWasRecordedPlannedOrRepeated) {
     again.commit();
     ASSERT_EQ(more.size(), 1u) << "the sub-title's other airing takes the removed one's place";
     EXPECT_EQ(FindRecording(database, more[0])->File, folder / "DOC 28.ts");
-    EXPECT_EQ(SkippedAirings(database, now).front().Reason, "already recorded (#1)");
+    EXPECT_EQ(EnglishTexts().Render(SkippedAirings(database, now).front().Reason), "already recorded (#1)");
 }
 
 TEST_F(Stores, FileNamesAreNeverShared) {
@@ -480,7 +481,7 @@ TEST_F(Stores, RecordingsFollowANewerGuide) {
     for (const Recording& recording : ListRecordings(database))
         outcome[recording.Title] = std::string(StateName(recording.State)) + " " +
                                    FormatLocalPattern(recording.Start, "%H%M") + "-" +
-                                   FormatLocalPattern(recording.Stop, "%H%M") + " " + recording.Reason;
+                                   FormatLocalPattern(recording.Stop, "%H%M") + " " + EnglishTexts().Render(recording.Reason);
     EXPECT_EQ(outcome["Kept"], "scheduled 1000-1130 ");
     EXPECT_EQ(outcome["Moved"], "scheduled 1500-1600 ");
     EXPECT_EQ(outcome["Replaced"],

@@ -3,6 +3,7 @@
 
 #include <sstream>
 
+#include "../BuiltTexts.h"
 #include "scheduler/commands/Commands.h"
 #include "scheduler/store/DatabaseTrouble.h"
 #include "scheduler/store/ScheduleDatabase.h"
@@ -22,20 +23,20 @@ TEST(DatabaseTrouble, ListAndThePageShowItUntilTheRunnerGetsPastIt) {
     web::SizeSamples samples;
     const auto listed = [&] {
         std::ostringstream out;
-        ListCommand(database, out);
+        ListCommand(database, EnglishTexts(), out);
         return out.str();
     };
     EXPECT_EQ(listed(), "no recording\n");
-    EXPECT_TRUE(web::RecordingsList(database, samples, Now())["databaseTrouble"].is_null());
+    EXPECT_TRUE(web::RecordingsList(database, samples, EnglishTexts(), Now())["databaseTrouble"].is_null());
 
     KeepDatabaseTrouble(path, {Utc(2026, 12, 13, 19, 31), "database is locked"});
     const std::string shown = "! the runner could not use the database at 2026-12-13 20:31 (database is locked); it tries again";
     EXPECT_EQ(listed(), shown + "\nno recording\n");
-    EXPECT_EQ(web::RecordingsList(database, samples, Now())["databaseTrouble"], shown);
+    EXPECT_EQ(web::RecordingsList(database, samples, EnglishTexts(), Now())["databaseTrouble"], shown);
 
     ClearDatabaseTrouble(path);
     EXPECT_EQ(listed(), "no recording\n");
-    EXPECT_TRUE(web::RecordingsList(database, samples, Now())["databaseTrouble"].is_null());
+    EXPECT_TRUE(web::RecordingsList(database, samples, EnglishTexts(), Now())["databaseTrouble"].is_null());
 }
 
 }  // namespace

@@ -42,6 +42,7 @@ protected:
 
     ServeOptions Options(const std::string& host = "127.0.0.1") {
         ServeOptions options{databasePath, {host, 0}, folder.Path(), NoEnvironment, ""};
+        options.LocaleFolder = VELMORA_LOCALE_BUILD_DIR;
         options.UploadLimit = 4096;
         return options;
     }

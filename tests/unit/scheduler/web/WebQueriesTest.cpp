@@ -5,6 +5,7 @@
 #include <functional>
 #include <map>
 
+#include "../BuiltTexts.h"
 #include "scheduler/store/ChannelStore.h"
 #include "recorder/console/ConsoleSummary.h"
 #include "scheduler/store/GuideStore.h"
@@ -109,7 +110,7 @@ TEST_F(WebQueriesTest, RecordPlansOnceAndRefusesTheSameAiringTwice) {
     EXPECT_EQ(RefusalStatus([&] { RecordProgramme(database, {programme, RecordMode::Once, {}, {}, {}}, "", NoEnvironment, now); }),
               409)
         << "the same airing was planned twice";
-    const json recordings = RecordingsList(database, samples, now)["recordings"];
+    const json recordings = RecordingsList(database, samples, EnglishTexts(), now)["recordings"];
     ASSERT_EQ(recordings.size(), 1u);
     EXPECT_EQ(recordings[0]["pre"], 2);
     EXPECT_EQ(recordings[0]["profile"], "Copie TS") << "the default profile of the settings";
@@ -119,8 +120,8 @@ TEST_F(WebQueriesTest, RecordPlansOnceAndRefusesTheSameAiringTwice) {
     std::vector<std::string> planned;
     for (const json& channel : guide["channels"])
         for (const json& item : channel["programmes"])
-            if (item.contains("recording")) planned.push_back(item["title"]);
-    EXPECT_EQ(planned, std::vector<std::string>{"Karambolage"});
+            if (item.contains("recording")) planned.push_back(item["title"].get<std::string>() + " " + item["state"].dump());
+    EXPECT_EQ(planned, std::vector<std::string>{"Karambolage \"scheduled\""}) << "the state by its name, as the list gives it";
 }
 
 TEST_F(WebQueriesTest, AGuideDayHoldsWhatOverlapsItEachChannelInTheOrderOfTheStarts) {
@@ -164,26 +165,26 @@ TEST_F(WebQueriesTest, RecordingsComeInPagesAndARefreshHoldsOnlyWhatIsPendingOrE
     };
     RecordingsAsked asked;
     asked.PageSize = 2;
-    json answer = RecordingsList(database, samples, now, asked);
+    json answer = RecordingsList(database, samples, EnglishTexts(), now, asked);
     EXPECT_EQ(titles(answer), (std::vector<std::string>{"-2", "1", "2"}));
     std::vector<std::string> finished;
     while (!answer["more"].is_null()) {
         asked.FinishedBefore = ListPosition{FromUnix(answer["more"]["start"].get<int64_t>()), answer["more"]["id"].get<int64_t>()};
-        answer = RecordingsList(database, samples, now, asked);
+        answer = RecordingsList(database, samples, EnglishTexts(), now, asked);
         for (const std::string& title : titles(answer)) finished.push_back(title);
     }
     EXPECT_EQ(finished, (std::vector<std::string>{"3", "4", "5"}));
 
     RecordingsAsked refresh;
     refresh.ChangedSince = now - std::chrono::minutes(5);
-    EXPECT_EQ(titles(RecordingsList(database, samples, now, refresh)), (std::vector<std::string>{"-2", "1"}));
+    EXPECT_EQ(titles(RecordingsList(database, samples, EnglishTexts(), now, refresh)), (std::vector<std::string>{"-2", "1"}));
 }
 
 TEST_F(WebQueriesTest, ARecordingPlannedFromThePageKeepsItsEpisode) {
     const json added = RecordProgramme(database, {ProgrammeId("Dessous des cartes"), RecordMode::Once, {}, {}, {}},
                                        "", NoEnvironment, now);
     ASSERT_EQ(added["added"].size(), 1u);
-    const json recordings = RecordingsList(database, samples, now)["recordings"];
+    const json recordings = RecordingsList(database, samples, EnglishTexts(), now)["recordings"];
     ASSERT_EQ(recordings.size(), 1u);
     EXPECT_EQ(recordings[0]["episode"], "S02E14");
 }
@@ -210,20 +211,20 @@ TEST_F(WebQueriesTest, RecordEveryAiringMakesARuleWithItsNextAirings) {
 
     RemoveRule(database, rules[0]["id"]);
     EXPECT_TRUE(RulesList(database, now).empty());
-    EXPECT_TRUE(RecordingsList(database, samples, now)["recordings"].empty())
+    EXPECT_TRUE(RecordingsList(database, samples, EnglishTexts(), now)["recordings"].empty())
         << "the rule's recordings to come go with it";
 }
 
 TEST_F(WebQueriesTest, ARuleChangeReachesItsRecordingsToComeButNotAFinishedOne) {
     RecordProgramme(database, {ProgrammeId("Météo des neiges"), RecordMode::Every, 2, 2, {}}, "", NoEnvironment, now);
     const int64_t rule = RulesList(database, now)[0]["id"];
-    json recordings = RecordingsList(database, samples, now)["recordings"];
+    json recordings = RecordingsList(database, samples, EnglishTexts(), now)["recordings"];
     ASSERT_EQ(recordings.size(), 2u);
     const int64_t failed = recordings[0]["id"], toCome = recordings[1]["id"];
     database.exec("UPDATE recordings SET state = 'failed' WHERE id = " + std::to_string(failed));
     // The page lists those to come before the finished ones: each is found by its id.
     const auto listed = [&](int64_t id) {
-        const json answer = RecordingsList(database, samples, now);
+        const json answer = RecordingsList(database, samples, EnglishTexts(), now);
         for (const json& recording : answer["recordings"])
             if (recording["id"] == id) return recording;
         return json();
@@ -231,7 +232,7 @@ TEST_F(WebQueriesTest, ARuleChangeReachesItsRecordingsToComeButNotAFinishedOne) 
 
     ChangeRule(database, rule, {7, 3, std::string("Copie TS"), std::nullopt}, "", NoEnvironment, now);
     EXPECT_EQ(RulesList(database, now)[0]["pre"], 7);
-    ASSERT_EQ(RecordingsList(database, samples, now)["recordings"].size(), 2u);
+    ASSERT_EQ(RecordingsList(database, samples, EnglishTexts(), now)["recordings"].size(), 2u);
     EXPECT_EQ(listed(failed)["pre"], 2) << "ended: as it was";
     EXPECT_EQ(listed(toCome)["pre"], 7);
     EXPECT_EQ(listed(toCome)["post"], 3);
@@ -254,7 +255,7 @@ TEST_F(WebQueriesTest, SettingsArePageAndCommandsAlike) {
     EXPECT_THROW(ChangeSettings(database, {{"max-parallel", "zero"}}), RequestError);
     EXPECT_THROW(ChangeSettings(database, {{"no-such-setting", "1"}}), RequestError);
     EXPECT_EQ(ReadSetting(database, "max-parallel"), "3");
-    for (const json& setting : SettingsList(database))
+    for (const json& setting : SettingsList(database, EnglishTexts()))
         EXPECT_EQ(setting["value"], ReadSetting(database, setting["name"].get<std::string>()));
 }
 
@@ -291,7 +292,7 @@ TEST_F(WebQueriesTest, ARunningRecordingsEndMovesButNotItsStartAndAFinishedOneSt
     const std::string log = folder.Write("recording.log", std::string(kLaunchMark) + "1\n" +
                                                               InputRestartLine("20:00:31") + "\n");
     ASSERT_TRUE(ClaimLaunch(database, recording, {"token", recording.WindowStop(), log, recording.File,
-                                                  "only 1 MiB free in /v at the start, less than the 1 GiB kept"}));
+                                                  Verbatim("only 1 MiB free in /v at the start, less than the 1 GiB kept")}));
 
     const int64_t earlier = ToUnix(recording.Stop) - 600;
     ChangeRecording(database, recording.Id, {std::nullopt, 0, earlier, std::nullopt});
@@ -302,7 +303,7 @@ TEST_F(WebQueriesTest, ARunningRecordingsEndMovesButNotItsStartAndAFinishedOneSt
     EXPECT_EQ(refusal({5, std::nullopt, std::nullopt, std::nullopt}), 409) << "its start has passed";
     EXPECT_EQ(refusal({0, 2, std::nullopt, std::nullopt}), 0) << "the same start given back changes nothing of it";
 
-    const json running = RecordingsList(database, samples, now)["recordings"].at(0);
+    const json running = RecordingsList(database, samples, EnglishTexts(), now)["recordings"].at(0);
     EXPECT_EQ(running["restarts"], 1) << "from the log, while it records";
     EXPECT_EQ(running["spaceWarning"], "only 1 MiB free in /v at the start, less than the 1 GiB kept");
 
@@ -310,7 +311,7 @@ TEST_F(WebQueriesTest, ARunningRecordingsEndMovesButNotItsStartAndAFinishedOneSt
     done.State = RecordingState::Done;
     MarkEnded(database, recording.Id, std::string("token"), done);
     EXPECT_EQ(refusal({std::nullopt, 5, std::nullopt, std::nullopt}), 409);
-    EXPECT_EQ(RecordingsList(database, samples, now)["recordings"].at(0)["spaceWarning"],
+    EXPECT_EQ(RecordingsList(database, samples, EnglishTexts(), now)["recordings"].at(0)["spaceWarning"],
               "only 1 MiB free in /v at the start, less than the 1 GiB kept")
         << "kept with the outcome";
 }
