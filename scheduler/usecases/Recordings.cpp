@@ -62,11 +62,9 @@ Recording StopRecordingNow(SQLite::Database& database, int64_t id) {
 void ChangeRecordingTimes(SQLite::Database& database, int64_t id, const RecordingChange& change) {
     const Recording recording = OnSchedule(database, id);
     const bool running = recording.State == RecordingState::Running;
-    const auto wrongState = [id](RecordingState state) {
-        return Refusal(RefusalKind::WrongState, "#" + std::to_string(id) + " is " + std::string(StateName(state)) +
-                                                    ": only a recording to come or running changes");
-    };
-    if (recording.State != RecordingState::Scheduled && !running) throw wrongState(recording.State);
+    if (recording.State != RecordingState::Scheduled && !running)
+        throw Refusal(RefusalKind::WrongState, "#" + std::to_string(id) + " is " + std::string(StateName(recording.State)) +
+                                                   ": only a recording to come or running changes");
     RecordingTimes times{PaddingAsked("pre", change.PreMinutes, recording.Pre),
                          PaddingAsked("post", change.PostMinutes, recording.Post),
                          StopAsked(change, recording.Start, recording.Stop)};
@@ -75,8 +73,9 @@ void ChangeRecordingTimes(SQLite::Database& database, int64_t id, const Recordin
         throw Refusal(RefusalKind::WrongState,
                       "#" + std::to_string(id) + " is running: its start has passed, only its end changes");
     if (times.Stop <= recording.Start) throw Refusal(RefusalKind::Invalid, "the recording would stop before it starts");
-    // Set only in the state it was read in: one that began or ended meanwhile is asked again.
-    if (!ChangeTimes(database, id, recording.State, times)) throw wrongState(OnSchedule(database, id).State);
+    // Set only in the state it was read in: one launched or ended meanwhile is weighed again
+    // in its new state, which it leaves once at most each way.
+    if (!ChangeTimes(database, id, recording.State, times)) ChangeRecordingTimes(database, id, change);
 }
 
 bool SetRecordingPriority(SQLite::Database& database, int64_t id, int64_t priority, TimePoint now) {
