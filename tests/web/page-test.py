@@ -627,6 +627,124 @@ def open_address():
     assert "password" in refused.stderr, refused.stderr
 
 
+# ---- Every channel in the guide, by number, with logos kept by serve; the grid on a phone;
+# a recording by channel and time; a channel linked by hand.
+(work / "logo.png").write_bytes(__import__("base64").b64decode(
+    "iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mP8z8BQDwAEhQGAhKmMIQAAAABJRU5ErkJggg=="))
+(work / "logo.svg").write_text('<svg xmlns="http://www.w3.org/2000/svg"><script>window.hacked = 4</script></svg>')
+files_address = f"http://127.0.0.1:{files.server_address[1]}"
+(work / "numbered.m3u").write_text(f"""#EXTM3U
+#EXTINF:-1 tvg-chno="10" tvg-logo="{files_address}/logo.png",Chaîne 10
+http://127.0.0.1:{broadcast_port}/live.ts
+#EXTINF:-1 tvg-chno="2" tvg-logo="{files_address}/logo.svg",Chaîne 2
+http://127.0.0.1:{broadcast_port}/live.ts
+#EXTINF:-1,Sans numéro
+http://127.0.0.1:{broadcast_port}/live.ts
+""", encoding="utf-8")
+
+
+def guide_rows():
+    return driver.execute_script("""return [...document.querySelectorAll("#grid .row[data-channel]")].map((row) => ({
+        name: row.querySelector(".channel-label").textContent,
+        number: row.querySelector(".channel-number")?.textContent || "",
+        logo: row.querySelector(".channel-logo")?.getAttribute("src") || "",
+        logoWidth: row.querySelector(".channel-logo")?.naturalWidth || 0,
+        programmes: row.querySelectorAll(".programme").length}));""")
+
+
+@case("every channel shows in the guide, numbered ones first by number, then by name")
+def all_channels_sorted():
+    tab("channels")
+    find("#import-channels input[type=file]").send_keys(str(work / "numbered.m3u"))
+    find("#import-channels button").click()
+    assert "3 added" in message("from the list sent")
+    go_to_day_of(later)
+    rows = wait.until(lambda _: guide_rows() if len(guide_rows()) == 5 else None)
+    assert [(r["number"], r["name"]) for r in rows] == [
+        ("2", "Chaîne 2"), ("10", "Chaîne 10"), ("", "Loop A"), ("", "Loop B"), ("", "Sans numéro")], rows
+    assert rows[2]["programmes"] > 0 and rows[4]["programmes"] == 0, rows
+
+
+@case("logos are fetched once by serve and served from it; an SVG is refused")
+def logos_served():
+    def fetched():
+        driver.get(page)
+        rows = wait.until(lambda _: guide_rows() if len(guide_rows()) == 5 else None)
+        return rows if rows[1]["logoWidth"] > 0 else None
+    rows = wait_for(fetched, 30, "the logo of Chaîne 10")
+    assert rows[1]["logo"].startswith("/api/logos/"), rows
+    assert rows[0]["logo"] == "", "the SVG logo is not kept"
+    assert not driver.execute_script("return window.hacked"), "no script of a logo ran"
+    kept = list((work / "schedule-page/logos").iterdir())
+    assert [path.name for path in kept] == [rows[1]["logo"].rsplit("/", 1)[1] + ".logo"], kept
+    sources = driver.execute_script("return [...document.images].map((image) => image.src)")
+    assert all(source.startswith(page) for source in sources), sources
+
+
+@case("at 390 px wide the grid keeps a narrow channel column with logo and number, and shows more than an hour")
+def narrow_grid():
+    driver.set_window_size(390, 844)
+    try:
+        go_to_day_of(later)
+        wait.until(lambda _: len(guide_rows()) == 5)
+        sizes = driver.execute_script("""const cell = document.querySelector("#grid .row[data-channel] .channel-name");
+            const grid = document.querySelector("#grid");
+            const scale = parseFloat(getComputedStyle(document.documentElement).getPropertyValue("--pixels-per-minute"));
+            return {cell: cell.getBoundingClientRect().width, rows: [...document.querySelectorAll("#grid .row[data-channel] .channel-name")]
+                      .map((name) => name.getBoundingClientRect().height), minutes: (grid.clientWidth - cell.getBoundingClientRect().width) / scale};""")
+        assert sizes["cell"] <= 80, sizes
+        assert max(sizes["rows"]) <= 40, f"a channel's name keeps to one line: {sizes}"
+        assert sizes["minutes"] >= 90, sizes
+    finally:
+        driver.set_window_size(1280, 900)
+
+
+@case("a recording by channel, date and time is planned from the page, with the checks of add")
+def manual_recording():
+    go_to_day_of(now)
+    find("#manual summary").click()
+    form = find("#manual-form")
+    wait.until(lambda _: form.find_elements(By.CSS_SELECTOR, 'select[name=channel] option[value="Sans numéro"]'))
+    form.find_element(By.CSS_SELECTOR, 'select[name=channel] option[value="Sans numéro"]').click()
+    at = datetime.datetime.fromtimestamp(later + 10800)
+    driver.execute_script("arguments[0].date.value = arguments[1]; arguments[0].start.value = arguments[2];",
+                          form, at.strftime("%Y-%m-%d"), at.strftime("%H:%M"))
+    form.find_element(By.NAME, "duration").send_keys("nothing")
+    form.find_element(By.CSS_SELECTOR, "button[type=submit]").click()
+    message("expected a span")
+    form.find_element(By.NAME, "duration").clear()
+    form.find_element(By.NAME, "duration").send_keys("45m")
+    form.find_element(By.NAME, "title").send_keys("Concert du soir")
+    form.find_element(By.CSS_SELECTOR, "button[type=submit]").click()
+    message("Concert du soir")
+    planned = [r for r in api("GET", "/api/recordings")[1]["recordings"] if r["title"] == "Concert du soir"]
+    assert len(planned) == 1 and planned[0]["channel"] == "Sans numéro", planned
+    assert planned[0]["stop"] - planned[0]["start"] == 45 * 60, planned
+    assert planned[0]["start"] == (later + 10800) // 60 * 60, planned
+
+
+@case("a channel is linked to a guide channel on the page, and the link outlives an import")
+def link_on_page():
+    tab("channels")
+    select = wait.until(lambda _: find('select[data-link="Sans numéro"]'))
+    select.find_element(By.CSS_SELECTOR, 'option[value="loop-b.test"]').click()
+    message("Linked")
+    find("#import-channels input[type=file]").send_keys(str(work / "numbered.m3u"))
+    find("#import-channels button").click()
+    message("from the list sent")
+    channels = api("GET", "/api/channels")[1]["channels"]
+    assert next(c for c in channels if c["name"] == "Sans numéro")["guideId"] == "loop-b.test", channels
+    go_to_day_of(later)
+    rows = wait.until(lambda _: guide_rows() if len(guide_rows()) == 5 else None)
+    assert rows[4]["programmes"] > 0, rows
+    unlinked = subprocess.run([options.schedule, "--db", str(database), "channels", "unlink", "Sans numéro"], env=environment,
+                              capture_output=True, text=True, timeout=30)
+    assert unlinked.returncode == 0 and "no guide channel now" in unlinked.stdout, unlinked
+    channels = api("GET", "/api/channels")[1]["channels"]
+    assert next(c for c in channels if c["name"] == "Sans numéro")["guideId"] == "", channels
+
+
+
 driver.quit()
 
 
