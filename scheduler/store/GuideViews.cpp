@@ -44,6 +44,12 @@ GuideProgramme ProgrammeRow(SQLite::Statement& row) {
     return programme;
 }
 
+std::vector<GuideProgramme> EveryRow(SQLite::Statement& query) {
+    std::vector<GuideProgramme> programmes;
+    while (query.executeStep()) programmes.push_back(ProgrammeRow(query));
+    return programmes;
+}
+
 }  // namespace
 
 std::vector<GuideProgramme> ProgrammesBetween(SQLite::Database& database, TimePoint from, TimePoint to) {
@@ -53,9 +59,7 @@ std::vector<GuideProgramme> ProgrammesBetween(SQLite::Database& database, TimePo
                                           "ORDER BY COALESCE(p.stop, p.start + 1)");
     query.bind(":from", ToUnix(from));
     query.bind(":to", ToUnix(to));
-    std::vector<GuideProgramme> programmes;
-    while (query.executeStep()) programmes.push_back(ProgrammeRow(query));
-    return programmes;
+    return EveryRow(query);
 }
 
 std::vector<GuideProgramme> SearchProgrammes(SQLite::Database& database, const std::string& text, TimePoint now,
@@ -100,9 +104,7 @@ std::vector<GuideProgramme> AiringsOfTitle(SQLite::Database& database, const std
                                           "ORDER BY p.start, c.name");
     query.bind(":title", FoldCase(title));
     query.bind(":now", ToUnix(now));
-    std::vector<GuideProgramme> programmes;
-    while (query.executeStep()) programmes.push_back(ProgrammeRow(query));
-    return programmes;
+    return EveryRow(query);
 }
 
 std::vector<std::string> TitlesNamed(SQLite::Database& database, const std::string& text, TimePoint now, size_t limit) {

@@ -654,6 +654,9 @@ def guide_rows():
 
 @case("every channel shows in the guide, numbered ones first by number, then by name")
 def all_channels_sorted():
+    # A session of this server again: the case with a password opened one of another.
+    driver.get(owner_address)
+    wait.until(lambda _: find("main").is_displayed())
     tab("channels")
     find("#import-channels input[type=file]").send_keys(str(work / "numbered.m3u"))
     find("#import-channels button").click()

@@ -15,9 +15,11 @@
 #include "scheduler/store/GuideViews.h"
 #include "scheduler/store/ScheduleDatabase.h"
 #include "scheduler/store/Settings.h"
+#include "scheduler/usecases/AiringStatus.h"
 #include "scheduler/usecases/ChannelLinks.h"
 #include "scheduler/usecases/Record.h"
 #include "scheduler/usecases/Refusal.h"
+#include "scheduler/web/LogoFetch.h"
 #include "scheduler/web/WebQueries.h"
 #include "tests/unit/TemporaryFolder.h"
 #include "tests/unit/scheduler/TestTimes.h"
@@ -236,6 +238,46 @@ TEST_F(ChannelsInTheGuide, AddByGuideTakesTheOneTitleASearchFoldingNamesElseName
         EXPECT_NE(std::string(refusal.what()).find("\"T\xC3\xA9l\xC3\xA9" "foot\", \"T\xC3\xA9l\xC3\xA9matin\""), std::string::npos)
             << refusal.what();
     }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Logos, KeptOnlyWhenTheBytesAreARasterImage) {
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16), "image/png"},
+        {"\xFF\xD8\xFF\xE0", "image/jpeg"},
+        {"GIF89a\x01", "image/gif"},
+        {std::string("RIFF\x24\0\0\0WEBPVP8 ", 16), "image/webp"},
+        {"<svg xmlns=\"http://www.w3.org/2000/svg\"><script>", ""},
+        {"<!DOCTYPE html><p>not found", ""},
+        {std::string("RIFF\x24\0\0\0WAVEfmt ", 16), ""},
+        {"", ""},
+    };
+    for (const auto& [head, type] : cases) EXPECT_EQ(web::ImageTypeOf(head), type) << head;
+}
+
+TEST_F(ChannelsInTheGuide, TheProgrammeDialogSaysWhatIsPlannedAndWhatItGivesWayTo) {
+    WriteSetting(database, "folder", folder.Path());
+    WriteSetting(database, "max-parallel", "1");
+    ImportList();
+    ImportGuideFile();
+    // Téléfoot on France 2 at +2 h, and a recording by hand on TF1 at the same time, added first.
+    AddRequest byHand;
+    byHand.Channel = "TF1";
+    byHand.Start = FormatLocalPattern(now + 2h, "%Y-%m-%d %H:%M:%S");
+    byHand.Duration = "1h";
+    Record(database, byHand, NoEnvironment, now);
+    const int64_t foot = SearchProgrammes(database, "telefoot", now, 1).at(0).Id;
+    EXPECT_FALSE(StatusOfAiring(database, foot, now).Planned);
+    const RecordOutcome planned = Record(database, ByTitle("T\xC3\xA9l\xC3\xA9" "foot"), NoEnvironment, now);
+    const AiringStatus status = StatusOfAiring(database, foot, now);
+    ASSERT_TRUE(status.Planned);
+    EXPECT_EQ(status.Planned->Id, planned.Added.at(0));
+    EXPECT_TRUE(status.GivesWay);
+    ASSERT_EQ(status.GivesWayTo.size(), 1u);
+    EXPECT_EQ(status.GivesWayTo[0].ChannelName, "TF1");
 }
 
 }  // namespace
