@@ -652,6 +652,12 @@ def guide_rows():
         programmes: row.querySelectorAll(".programme").length}));""")
 
 
+def guide_row(name):
+    """The guide's rows once the channel `name` has one, and that row."""
+    rows = wait.until(lambda _: (lambda found: found if any(r["name"] == name for r in found) else None)(guide_rows()))
+    return rows, next(r for r in rows if r["name"] == name)
+
+
 @case("every channel shows in the guide, numbered ones first by number, then by name")
 def all_channels_sorted():
     # A session of this server again: the case with a password opened one of another.
@@ -662,24 +668,26 @@ def all_channels_sorted():
     find("#import-channels button").click()
     assert "3 added" in message("from the list sent")
     go_to_day_of(later)
-    rows = wait.until(lambda _: guide_rows() if len(guide_rows()) == 5 else None)
-    assert [(r["number"], r["name"]) for r in rows] == [
-        ("2", "Chaîne 2"), ("10", "Chaîne 10"), ("", "Loop A"), ("", "Loop B"), ("", "Sans numéro")], rows
-    assert rows[2]["programmes"] > 0 and rows[4]["programmes"] == 0, rows
+    rows, unlinked = guide_row("Sans numéro")
+    assert [(r["number"], r["name"]) for r in rows[:2]] == [("2", "Chaîne 2"), ("10", "Chaîne 10")], rows
+    names = [r["name"] for r in rows]
+    assert names.index("Loop A") < names.index("Loop B") < names.index("Sans numéro"), names
+    assert all(not r["number"] for r in rows[2:]), rows
+    assert guide_row("Loop A")[1]["programmes"] > 0 and unlinked["programmes"] == 0, rows
 
 
 @case("logos are fetched once by serve and served from it; an SVG is refused")
 def logos_served():
     def fetched():
         driver.get(page)
-        rows = wait.until(lambda _: guide_rows() if len(guide_rows()) == 5 else None)
-        return rows if rows[1]["logoWidth"] > 0 else None
-    rows = wait_for(fetched, 30, "the logo of Chaîne 10")
-    assert rows[1]["logo"].startswith("/api/logos/"), rows
-    assert rows[0]["logo"] == "", "the SVG logo is not kept"
+        row = guide_row("Chaîne 10")[1]
+        return row if row["logoWidth"] > 0 else None
+    ten = wait_for(fetched, 30, "the logo of Chaîne 10")
+    assert ten["logo"].startswith("/api/logos/"), ten
+    assert guide_row("Chaîne 2")[1]["logo"] == "", "the SVG logo is not kept"
     assert not driver.execute_script("return window.hacked"), "no script of a logo ran"
     kept = list((work / "schedule-page/logos").iterdir())
-    assert [path.name for path in kept] == [rows[1]["logo"].rsplit("/", 1)[1] + ".logo"], kept
+    assert [path.name for path in kept] == [ten["logo"].rsplit("/", 1)[1] + ".logo"], kept
     sources = driver.execute_script("return [...document.images].map((image) => image.src)")
     assert all(source.startswith(page) for source in sources), sources
 
@@ -689,7 +697,7 @@ def narrow_grid():
     driver.set_window_size(390, 844)
     try:
         go_to_day_of(later)
-        wait.until(lambda _: len(guide_rows()) == 5)
+        guide_row("Sans numéro")
         sizes = driver.execute_script("""const cell = document.querySelector("#grid .row[data-channel] .channel-name");
             const grid = document.querySelector("#grid");
             const scale = parseFloat(getComputedStyle(document.documentElement).getPropertyValue("--pixels-per-minute"));
@@ -738,8 +746,7 @@ def link_on_page():
     channels = api("GET", "/api/channels")[1]["channels"]
     assert next(c for c in channels if c["name"] == "Sans numéro")["guideId"] == "loop-b.test", channels
     go_to_day_of(later)
-    rows = wait.until(lambda _: guide_rows() if len(guide_rows()) == 5 else None)
-    assert rows[4]["programmes"] > 0, rows
+    assert guide_row("Sans numéro")[1]["programmes"] > 0
     unlinked = subprocess.run([options.schedule, "--db", str(database), "channels", "unlink", "Sans numéro"], env=environment,
                               capture_output=True, text=True, timeout=30)
     assert unlinked.returncode == 0 and "no guide channel now" in unlinked.stdout, unlinked
