@@ -704,7 +704,8 @@ def narrow_grid():
             return {cell: cell.getBoundingClientRect().width, rows: [...document.querySelectorAll("#grid .row[data-channel] .channel-name")]
                       .map((name) => name.getBoundingClientRect().height), minutes: (grid.clientWidth - cell.getBoundingClientRect().width) / scale};""")
         assert sizes["cell"] <= 80, sizes
-        assert max(sizes["rows"]) <= 40, f"a channel's name keeps to one line: {sizes}"
+        # A name wrapped onto a second line would make its row taller than the others.
+        assert len(set(sizes["rows"])) == 1 and sizes["rows"][0] <= 44, f"a channel's name keeps to one line: {sizes}"
         assert sizes["minutes"] >= 90, sizes
     finally:
         driver.set_window_size(1280, 900)
