@@ -25,6 +25,12 @@ const TEXTS = {
     lastImported: "last imported", notImported: "not imported yet", failed: "failed", unknownProfile: "the recorder has no such profile: it will use its default",
     states: { scheduled: "to come", running: "recording", done: "done", partial: "partial", failed: "failed",
               missed: "missed", conflict: "conflict", cancelled: "cancelled" },
+    // Channels in the guide, manual recordings, links
+    allCategories: "All categories", category: "Category", zoomIn: "Zoom in", zoomOut: "Zoom out",
+    recordByTime: "Record by channel and time", date: "Date", start: "Start", stop: "Stop", duration: "or duration",
+    titleOptional: "Title (optional)", noGuideChannel: "(no guide channel)", linked: "Linked",
+    alreadyPlanned: "Already planned", alreadyRecorded: "Already recorded", sameTitle: "This title elsewhere",
+    otherAirings: "Other airings", givesWayTo: "Gives way to", priority: "Priority", setPriority: "Change priority",
   },
   fr: {
     tabGuide: "Guide", tabRecordings: "Enregistrements", tabRules: "Règles", tabChannels: "Chaînes et réglages",
@@ -50,6 +56,12 @@ const TEXTS = {
     lastImported: "dernier import", notImported: "pas encore importé", failed: "échec", unknownProfile: "l'enregistreur n'a pas ce profil : il utilisera celui par défaut",
     states: { scheduled: "à venir", running: "en cours", done: "terminé", partial: "partiel", failed: "échoué",
               missed: "manqué", conflict: "conflit", cancelled: "annulé" },
+    // Channels in the guide, manual recordings, links
+    allCategories: "Toutes les catégories", category: "Catégorie", zoomIn: "Zoom avant", zoomOut: "Zoom arrière",
+    recordByTime: "Enregistrer par chaîne et horaire", date: "Date", start: "Début", stop: "Fin", duration: "ou durée",
+    titleOptional: "Titre (facultatif)", noGuideChannel: "(aucune chaîne du guide)", linked: "Liée",
+    alreadyPlanned: "Déjà prévu", alreadyRecorded: "Déjà enregistré", sameTitle: "Ce titre ailleurs",
+    otherAirings: "Autres diffusions", givesWayTo: "Cède la place à", priority: "Priorité", setPriority: "Changer la priorité",
   },
 };
 // The browser's first language that the page speaks, else English.
@@ -146,7 +158,9 @@ async function loadGuide() {
     for (const programme of channel.programmes) {
       const stop = programme.stop ?? programme.start + 1800;
       const button = el("button", {
-        type: "button", class: "programme" + (programme.recording ? " planned" : "") + (programme.conflict ? " conflict" : ""),
+        type: "button", class: "programme" + (programme.recording ? " planned" : "") + (programme.conflict ? " conflict" : "") +
+          (programme.state === "running" ? " running" : ""),
+        "data-categories": (programme.categories || []).join("\n"),
         style: `left:${x(programme.start)}px;width:${Math.max(x(Math.min(stop, unixOf(next))) - x(programme.start), 6)}px`,
         "data-programme": programme.id,
       }, programme.title);
@@ -154,7 +168,7 @@ async function loadGuide() {
       button.addEventListener("click", () => act(() => openDetails(programme.id)));
       line.append(button);
     }
-    rows.push(el("div", { class: "row", "data-channel": channel.id }, el("div", { class: "channel-name" }, channel.name), line));
+    rows.push(el("div", { class: "row", "data-channel": channel.id }, channelCell(channel), line));
   }
   // The line at "now" crosses every row.
   if (guide.now >= from && guide.now < unixOf(next))
@@ -162,6 +176,7 @@ async function loadGuide() {
   grid.replaceChildren(...rows);
   if (!guide.channels.some((channel) => channel.programmes.length)) grid.append(el("p", {}, T.noGuide));
   if (guide.now >= from && guide.now < unixOf(next)) grid.scrollLeft = Math.max(0, x(guide.now) - 60 * scale);
+  guideDrawn(guide);
 }
 
 let detailsProgramme = null;
@@ -177,6 +192,7 @@ async function openDetails(id) {
   form.pre.value = programme.defaults.pre;
   form.post.value = programme.defaults.post;
   form.profile.value = programme.defaults.profile;
+  describeAiring(programme);
   $("#details").showModal();
 }
 
@@ -387,9 +403,9 @@ async function loadRules() {
 
 // ---- Channels and settings
 async function loadChannels() {
-  const { channels, unlinkedGuideChannels } = await api("GET", "/api/channels");
+  const { channels, unlinkedGuideChannels, guideChannels } = await api("GET", "/api/channels");
   $("#channel-table tbody").replaceChildren(...channels.map((channel) =>
-    el("tr", {}, el("td", {}, channel.name), el("td", {}, channel.group), el("td", {}, channel.guideId))));
+    el("tr", { "data-channel": channel.id }, el("td", {}, channel.name), el("td", {}, channel.group), linkCell(channel, guideChannels))));
   $("#unlinked").replaceChildren(...unlinkedGuideChannels.map((guide) => el("li", {}, `${guide.guideId} (${guide.name})`)));
   const settings = await api("GET", "/api/settings");
   const form = $("#settings");

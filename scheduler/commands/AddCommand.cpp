@@ -38,7 +38,7 @@ void AddCommand(SQLite::Database& database, const AddRequest& request, const Env
         return;
     }
     if (request.Every)
-        out << (request.NewOnly ? "each new episode of \"" : "every airing of \"") << EscapedControls(request.GuideTitle)
+        out << (request.NewOnly ? "each new episode of \"" : "every airing of \"") << EscapedControls(outcome.Choice.Rule.Title)
             << "\" will be recorded, also those of guides imported later\n";
     for (const std::string& note : outcome.Notes) out << "note: " << note << '\n';
     // Read back by id, one prepared statement for all: a rule may add thousands, the schedule hold far more.

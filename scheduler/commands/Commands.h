@@ -25,7 +25,14 @@ struct CommandError : std::runtime_error {
 // LOCATION is a file, "-" for standard input or an http(s) address; plain or gzip.
 void ImportChannelsCommand(SQLite::Database& database, const std::string& location, std::ostream& out,
                            const FetchLimits& limits);
+// The channels in the guide's order, then the guide channels linked to none.
 void ListChannelsCommand(SQLite::Database& database, std::ostream& out);
+// A person's link of a channel to a guide channel, or its unlinking, kept across imports.
+void LinkChannelCommand(SQLite::Database& database, const std::string& channel, const std::string& guideChannel,
+                        std::ostream& out);
+void UnlinkChannelCommand(SQLite::Database& database, const std::string& channel, std::ostream& out);
+// The programmes to come whose title, sub-title or description holds the text, as the page finds them.
+void SearchCommand(SQLite::Database& database, const std::string& text, std::ostream& out);
 void ImportGuideCommand(SQLite::Database& database, const std::string& location, std::ostream& out,
                         const FetchLimits& limits);
 

@@ -12,6 +12,7 @@
 #include "scheduler/store/DatabaseTrouble.h"
 #include "scheduler/runner/FreeSpace.h"
 #include "scheduler/store/GuideStore.h"
+#include "scheduler/store/GuideViews.h"
 #include "scheduler/readers/M3uReader.h"
 #include "scheduler/texts/OutcomeText.h"
 #include "scheduler/planning/RecorderCommand.h"
@@ -23,6 +24,7 @@
 #include "scheduler/store/SourceStore.h"
 #include "scheduler/readers/TextFolding.h"
 #include "scheduler/texts/ImportText.h"
+#include "scheduler/usecases/AiringStatus.h"
 #include "scheduler/usecases/Imports.h"
 #include "scheduler/usecases/Record.h"
 #include "scheduler/usecases/Recordings.h"
@@ -36,23 +38,17 @@ using nlohmann::json;
 
 namespace {
 
-json ProgrammeRow(SQLite::Statement& row) {
-    json programme = {{"id", row.getColumn("id").getInt64()},
-                      {"channelId", row.getColumn("channel_id").getInt64()},
-                      {"start", row.getColumn("start").getInt64()},
-                      {"title", row.getColumn("title").getString()},
-                      {"subTitle", row.getColumn("sub_title").getString()},
-                      {"episode", row.getColumn("episode").getString()}};
-    const SQLite::Column stop = row.getColumn("stop");
-    programme["stop"] = stop.isNull() ? json(nullptr) : json(stop.getInt64());
-    return programme;
+json ProgrammeJson(const GuideProgramme& programme) {
+    return {{"id", programme.Id},
+            {"channelId", programme.ChannelId},
+            {"start", ToUnix(programme.Start)},
+            {"stop", programme.Stop ? json(ToUnix(*programme.Stop)) : json(nullptr)},
+            {"title", programme.Title},
+            {"subTitle", programme.SubTitle},
+            {"episode", programme.Episode},
+            {"categories", programme.Categories}};
 }
 
-constexpr const char* kProgrammeColumns =
-    "SELECT p.id AS id, c.id AS channel_id, c.name AS channel_name, p.start AS start, p.stop AS stop, "
-    "p.title AS title, p.sub_title AS sub_title, p.description AS description, p.episode AS episode, "
-    "g.xmltv_id AS guide_channel "
-    "FROM programmes p JOIN guide_channels g ON g.id = p.guide_channel_id JOIN channels c ON c.id = g.channel_id ";
 
 int64_t FileSize(const std::string& path) {
     std::error_code error;
@@ -72,34 +68,27 @@ int StatusOfRefusal(RefusalKind kind) {
     return 400;
 }
 
-json GuideBetween(SQLite::Database& database, TimePoint from, TimePoint to, TimePoint now) {
+json GuideBetween(SQLite::Database& database, TimePoint from, TimePoint to, TimePoint now, const LogoAddresses& logos) {
+    // Every channel, those without a guide channel as rows without programmes.
     json channels = json::array();
     std::map<int64_t, size_t> rowOfChannel;
-    SQLite::Statement channelQuery(database,
-                                   "SELECT c.id AS id, c.name AS name FROM channels c WHERE EXISTS "
-                                   "(SELECT 1 FROM guide_channels g WHERE g.channel_id = c.id) ORDER BY c.name COLLATE NOCASE");
-    while (channelQuery.executeStep()) {
-        rowOfChannel[channelQuery.getColumn("id").getInt64()] = channels.size();
-        channels.push_back({{"id", channelQuery.getColumn("id").getInt64()},
-                            {"name", channelQuery.getColumn("name").getString()},
+    for (const StoredChannel& channel : ListChannels(database)) {
+        rowOfChannel[channel.Id] = channels.size();
+        const auto logo = logos.find(channel.Logo);
+        channels.push_back({{"id", channel.Id},
+                            {"name", channel.Entry.Name},
+                            {"number", channel.Number},
+                            {"logo", logo == logos.end() ? json(nullptr) : json(logo->second)},
+                            {"guideId", channel.GuideId},
                             {"programmes", json::array()}});
     }
-    // Read along the index on the programmes' end, which bounds the day's window from below;
-    // each channel's few programmes are put in the order of their start afterwards.
-    SQLite::Statement query(database, std::string(kProgrammeColumns) +
-                                          "WHERE COALESCE(p.stop, p.start + 1) > :from AND p.start < :to "
-                                          "ORDER BY COALESCE(p.stop, p.start + 1)");
-    query.bind(":from", ToUnix(from));
-    query.bind(":to", ToUnix(to));
     int64_t earliestStart = ToUnix(to);
+    for (const GuideProgramme& programme : ProgrammesBetween(database, from, to)) {
+        earliestStart = std::min(earliestStart, ToUnix(programme.Start));
+        channels[rowOfChannel.at(programme.ChannelId)]["programmes"].push_back(ProgrammeJson(programme));
+    }
     // A programme is planned when a recording of its channel starts when it does.
     std::map<std::pair<int64_t, int64_t>, json*> programmeAt;
-    while (query.executeStep()) {
-        json programme = ProgrammeRow(query);
-        const int64_t channelId = programme["channelId"].get<int64_t>(), start = programme["start"].get<int64_t>();
-        earliestStart = std::min(earliestStart, start);
-        channels[rowOfChannel.at(channelId)]["programmes"].push_back(std::move(programme));
-    }
     for (json& channel : channels) {
         json& programmes = channel["programmes"];
         std::stable_sort(programmes.begin(), programmes.end(),
@@ -132,48 +121,45 @@ json GuideBetween(SQLite::Database& database, TimePoint from, TimePoint to, Time
 }
 
 json SearchProgrammes(SQLite::Database& database, const std::string& text, TimePoint now, size_t limit) {
-    const std::string wanted = FoldForSearch(text);
     json found = json::array();
-    if (wanted.empty() || limit == 0) return found;
-    // The programmes not ended, along the index on their end, matched on the key folded at
-    // import; the earliest `limit` starts are kept as they come.
-    SQLite::Statement query(database, std::string(kProgrammeColumns) +
-                                          "WHERE COALESCE(p.stop, p.start + 1) > :now AND instr(p.search_key, :wanted) > 0 "
-                                          "ORDER BY COALESCE(p.stop, p.start + 1)");
-    query.bind(":now", ToUnix(now));
-    query.bind(":wanted", wanted);
-    const auto earlier = [](const json& a, const json& b) {
-        return std::pair(a["start"].get<int64_t>(), a["id"].get<int64_t>()) < std::pair(b["start"].get<int64_t>(), b["id"].get<int64_t>());
-    };
-    std::vector<json> earliest;  // a heap, the latest start on top
-    while (query.executeStep()) {
-        json programme = ProgrammeRow(query);
-        programme["channel"] = query.getColumn("channel_name").getString();
-        if (earliest.size() == limit) {
-            if (!earlier(programme, earliest.front())) continue;
-            std::pop_heap(earliest.begin(), earliest.end(), earlier);
-            earliest.back() = std::move(programme);
-        } else {
-            earliest.push_back(std::move(programme));
-        }
-        std::push_heap(earliest.begin(), earliest.end(), earlier);
+    for (const GuideProgramme& programme : schedule::SearchProgrammes(database, text, now, limit)) {
+        json item = ProgrammeJson(programme);
+        item["channel"] = programme.ChannelName;
+        found.push_back(std::move(item));
     }
-    std::sort_heap(earliest.begin(), earliest.end(), earlier);
-    for (json& programme : earliest) found.push_back(std::move(programme));
     return found;
 }
 
-json ProgrammeDetails(SQLite::Database& database, int64_t programmeId) {
-    SQLite::Statement query(database, std::string(kProgrammeColumns) + "WHERE p.id = :id");
-    query.bind(":id", programmeId);
-    if (!query.executeStep()) throw RequestError(404, "no programme " + std::to_string(programmeId));
-    json programme = ProgrammeRow(query);
-    programme["channel"] = query.getColumn("channel_name").getString();
-    programme["description"] = query.getColumn("description").getString();
-    programme["defaults"] = {{"pre", ReadNumberSetting(database, "default-pre")},
-                             {"post", ReadNumberSetting(database, "default-post")},
-                             {"profile", ReadSetting(database, "default-profile")}};
-    return programme;
+json ProgrammeDetails(SQLite::Database& database, int64_t programmeId, TimePoint now) {
+    const AiringStatus status = StatusOfAiring(database, programmeId, now);
+    const auto recordingJson = [](const Recording& recording) {
+        return json{{"id", recording.Id},
+                    {"title", recording.Title},
+                    {"channel", recording.ChannelName},
+                    {"start", ToUnix(recording.Start)},
+                    {"stop", ToUnix(recording.Stop)},
+                    {"priority", recording.Priority},
+                    {"state", StateName(recording.State)}};
+    };
+    json details = ProgrammeJson(status.Programme);
+    details["channel"] = status.Programme.ChannelName;
+    details["description"] = status.Programme.Description;
+    details["defaults"] = {{"pre", ReadNumberSetting(database, "default-pre")},
+                           {"post", ReadNumberSetting(database, "default-post")},
+                           {"profile", ReadSetting(database, "default-profile")}};
+    details["planned"] = status.Planned ? recordingJson(*status.Planned) : json(nullptr);
+    details["givesWay"] = status.GivesWay;
+    details["givesWayTo"] = json::array();
+    for (const Recording& recording : status.GivesWayTo) details["givesWayTo"].push_back(recordingJson(recording));
+    details["sameTitle"] = json::array();
+    for (const Recording& recording : status.SameTitle) details["sameTitle"].push_back(recordingJson(recording));
+    details["otherAirings"] = json::array();
+    for (const GuideProgramme& airing : status.OtherAirings) {
+        json item = ProgrammeJson(airing);
+        item["channel"] = airing.ChannelName;
+        details["otherAirings"].push_back(std::move(item));
+    }
+    return details;
 }
 
 json RecordProgramme(SQLite::Database& database, const RecordOrder& order, const std::string& recorder,
@@ -317,16 +303,19 @@ json ChannelsAndLinks(SQLite::Database& database) {
     for (const StoredChannel& channel : ListChannels(database))
         channels.push_back({{"id", channel.Id},
                             {"name", channel.Entry.Name},
+                            {"number", channel.Number},
                             {"group", channel.Entry.Group},
                             {"tvgId", channel.Entry.TvgId},
                             {"guideId", channel.GuideId}});
-    json unlinked = json::array();
-    SQLite::Statement query(database,
-                            "SELECT xmltv_id, display_name FROM guide_channels WHERE channel_id IS NULL ORDER BY xmltv_id");
-    while (query.executeStep())
-        unlinked.push_back({{"guideId", query.getColumn("xmltv_id").getString()},
-                            {"name", query.getColumn("display_name").getString()}});
-    return {{"channels", std::move(channels)}, {"unlinkedGuideChannels", std::move(unlinked)}};
+    json unlinked = json::array(), guideChannels = json::array();
+    for (const GuideChannelLink& guide : ListGuideChannels(database)) {
+        const json item = {{"guideId", guide.XmltvId}, {"name", guide.DisplayName}};
+        if (!guide.Linked) unlinked.push_back(item);
+        guideChannels.push_back(item);
+    }
+    return {{"channels", std::move(channels)},
+            {"unlinkedGuideChannels", std::move(unlinked)},
+            {"guideChannels", std::move(guideChannels)}};
 }
 
 json RulesList(SQLite::Database& database, TimePoint now) {

@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -28,16 +29,23 @@ namespace schedule::web {
 // The HTTP status that says what a use case's refusal says.
 int StatusOfRefusal(RefusalKind kind);
 
-// The programmes of every channel linked to the guide between two instants, each
-// marked when a recording is planned for it, and whether that recording conflicts.
-nlohmann::json GuideBetween(SQLite::Database& database, TimePoint from, TimePoint to, TimePoint now);
+// The page's address of each logo serve fetched, by the address the list or guide gave.
+using LogoAddresses = std::map<std::string, std::string>;
+
+// Every channel in the order of ListChannels, with its number and logo, and the programmes
+// of those linked to the guide between two instants, each marked when a recording is
+// planned for it, and whether that recording conflicts.
+nlohmann::json GuideBetween(SQLite::Database& database, TimePoint from, TimePoint to, TimePoint now,
+                            const LogoAddresses& logos = {});
 
 // Programmes not ended at `now` whose title, sub-title or description holds the text,
 // accents and case ignored; the earliest first, at most `limit`.
 nlohmann::json SearchProgrammes(SQLite::Database& database, const std::string& text, TimePoint now, size_t limit = 200);
 
-// One programme with its description, and the settings a recording of it starts from.
-nlohmann::json ProgrammeDetails(SQLite::Database& database, int64_t programmeId);
+// One programme with its description, the settings a recording of it starts from, the
+// recording of this airing and the title's other recordings, whether it gives way and to
+// which recordings, and the title's other airings.
+nlohmann::json ProgrammeDetails(SQLite::Database& database, int64_t programmeId, TimePoint now);
 
 enum class RecordMode { Once, Every, NewEpisodes };
 struct RecordOrder {
