@@ -41,5 +41,7 @@ void AddStopCommand(CLI::App& app, CommandContext& context);
 void AddConfigCommand(CLI::App& app, CommandContext& context);
 void AddRunCommands(CLI::App& app, CommandContext& context);
 void AddPasswordCommand(CLI::App& app, CommandContext& context);
+// delete, history, forget and keep.
+void AddHistoryCommands(CLI::App& app, CommandContext& context);
 
 }  // namespace schedule

@@ -61,6 +61,10 @@ struct Recording : RecordingPlan {
     std::optional<TimePoint> LaunchedAt;     // the last launch's, on the wall clock
     bool StopRequested = false;              // a person asked to stop it now and keep it
     std::optional<FileIdentity> FileKept;    // of File, when a launch made or opened it
+    std::string SubTitle;                    // the guide's, for the history
+    std::optional<int> KeepDays;             // deleted that many days after it ended; else its rule's
+    bool KeepForever = false;                // never deleted but by a person
+    Message PlannedWhy;                      // planned again for an episode that failed before
 
     // When the recorder is to run: the broadcast with its padding.
     TimePoint WindowStart() const { return Start - Pre; }
@@ -172,7 +176,7 @@ std::optional<FileIdentity> StoredFileIdentity(const SQLite::Column& device, con
 // The identity of the file the launch `token` writes; nothing when the recording has another launch since.
 void KeepFileIdentity(SQLite::Database& database, int64_t id, const std::string& token, const FileIdentity& identity);
 // The end of the launch `token` (none for a recording never launched); a recording
-// launched again since, or removed, is left as it is.
+// launched again since, or removed, is left as it is. The history keeps how it ended.
 void MarkEnded(SQLite::Database& database, int64_t id, const std::optional<std::string>& token, const Outcome& outcome);
 
 }  // namespace schedule
