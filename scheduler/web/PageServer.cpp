@@ -30,6 +30,7 @@
 #include "scheduler/web/ByteRanges.h"
 #include "scheduler/web/ConnectionFront.h"
 #include "scheduler/web/ConnectionStream.h"
+#include "scheduler/web/KeepingAnswers.h"
 #include "scheduler/web/LoginThrottle.h"
 #include "scheduler/web/PageFolder.h"
 #include "scheduler/web/PasswordHash.h"
@@ -360,6 +361,7 @@ struct PageServer::State {
     void AddSettingRoutes(httplib::Server& server);
     void AddSourceRoutes(httplib::Server& server);
     void AddRuleRoutes(httplib::Server& server);
+    void AddKeepingRoutes(httplib::Server& server);
 };
 
 // cpp-httplib's routing and answers, for one request the connection front read.
@@ -633,7 +635,7 @@ void PageServer::State::AddRuleRoutes(httplib::Server& server) {
             const json body = BodyOf(request.body);
             return ChangeRule(state.database, IdOf(request),
                               {Field<int64_t>(body, "pre"), Field<int64_t>(body, "post"), Field<std::string>(body, "profile"),
-                               Field<bool>(body, "newOnly")},
+                               Field<bool>(body, "newOnly"), Field<int64_t>(body, "keep"), Field<int64_t>(body, "keepDays")},
                               state.options.Recorder, state.options.Environment, Now());
         });
     });
@@ -642,6 +644,29 @@ void PageServer::State::AddRuleRoutes(httplib::Server& server) {
             RemoveRule(state.database, IdOf(request));
             return json::object();
         });
+    });
+}
+
+// What stays of recordings: delete, the history, forget, keep.
+void PageServer::State::AddKeepingRoutes(httplib::Server& server) {
+    State& state = *this;
+    server.Post(R"(/api/recordings/(\d+)/delete)", [&state](const httplib::Request& request, httplib::Response& response) {
+        state.Answer(response, [&] {
+            return DeleteRecordingAnswer(state.database, IdOf(request), TextsFor(state.texts, request), Now());
+        });
+    });
+    server.Patch(R"(/api/recordings/(\d+)/keep)", [&state](const httplib::Request& request, httplib::Response& response) {
+        state.Answer(response, [&] {
+            const json body = BodyOf(request.body);
+            return KeepAnswer(state.database, IdOf(request), Field<bool>(body, "forever").value_or(false),
+                              Field<int64_t>(body, "days"));
+        });
+    });
+    server.Get("/api/history", [&state](const httplib::Request& request, httplib::Response& response) {
+        state.Read(response, [&](SQLite::Database& database) { return HistoryList(database, TextsFor(state.texts, request)); });
+    });
+    server.Post(R"(/api/history/(\d+)/forget)", [&state](const httplib::Request& request, httplib::Response& response) {
+        state.Answer(response, [&] { return ForgetAnswer(state.database, IdOf(request), Now()); });
     });
 }
 
@@ -666,6 +691,7 @@ PageServer::PageServer(ServeOptions options)
     state.AddSettingRoutes(server);
     state.AddSourceRoutes(server);
     state.AddRuleRoutes(server);
+    state.AddKeepingRoutes(server);
 }
 
 PageServer::~PageServer() { Stop(); }

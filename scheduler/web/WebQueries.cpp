@@ -76,6 +76,13 @@ int64_t FileSize(const std::string& path) {
     return error ? 0 : static_cast<int64_t>(size);
 }
 
+// A rule's count or days kept, as asked: 0 for no limit.
+std::optional<int> KeepingAsked(const char* name, std::optional<int64_t> asked) {
+    if (!asked) return std::nullopt;
+    if (*asked < 0 || *asked > 100000) throw RequestError(400, std::string(name) + " is 0 (no limit) or more");
+    return static_cast<int>(*asked);
+}
+
 }  // namespace
 
 int StatusOfRefusal(RefusalKind kind) {
@@ -234,7 +241,10 @@ json RecordingsList(SQLite::Database& database, SizeSamples& samples, const Cata
                      {"size", recording.Size ? json(*recording.Size) : json(nullptr)},
                      {"restarts", recording.Restarts ? json(*recording.Restarts) : json(nullptr)},
                      {"spaceWarning", texts.Render(recording.SpaceWarning)},
-                     {"exitStatus", recording.ExitStatus ? json(*recording.ExitStatus) : json(nullptr)}};
+                     {"exitStatus", recording.ExitStatus ? json(*recording.ExitStatus) : json(nullptr)},
+                     {"keepForever", recording.KeepForever},
+                     {"keepDays", recording.KeepDays ? json(*recording.KeepDays) : json(nullptr)},
+                     {"plannedWhy", texts.Render(recording.PlannedWhy)}};
         const int64_t size = recording.State == RecordingState::Scheduled ? 0 : FileSize(recording.File);
         item["hasFile"] = size > 0;
         if (recording.State == RecordingState::Running) {
@@ -388,7 +398,8 @@ json RulesList(SQLite::Database& database, TimePoint now) {
     json rules = json::array();
     SQLite::Statement query(database,
                             "SELECT s.id AS id, s.title AS title, s.channel_id AS channel_id, c.name AS channel, "
-                            "s.pre AS pre, s.post AS post, s.profile AS profile, s.new_only AS new_only FROM series s "
+                            "s.pre AS pre, s.post AS post, s.profile AS profile, s.new_only AS new_only, "
+                            "ifnull(s.keep_count, 0) AS keep_count, ifnull(s.keep_days, 0) AS keep_days FROM series s "
                             "LEFT JOIN channels c ON c.id = s.channel_id ORDER BY s.title COLLATE NOCASE");
     while (query.executeStep()) {
         const SQLite::Column channelId = query.getColumn("channel_id");
@@ -405,6 +416,8 @@ json RulesList(SQLite::Database& database, TimePoint now) {
                          {"post", query.getColumn("post").getInt64() / 60},
                          {"profile", query.getColumn("profile").getString()},
                          {"newOnly", query.getColumn("new_only").getInt() != 0},
+                         {"keep", query.getColumn("keep_count").getInt()},
+                         {"keepDays", query.getColumn("keep_days").getInt()},
                          {"next", std::move(next)}});
     }
     return rules;
@@ -422,6 +435,8 @@ json ChangeRule(SQLite::Database& database, int64_t id, const RuleChange& change
     const std::optional<SeriesRule> rule = FindSeries(database, id);
     if (!rule) throw RequestError(404, "no rule " + std::to_string(id));
     seriesChange.NewOnly = change.NewOnly;
+    seriesChange.KeepCount = KeepingAsked("keep", change.KeepCount);
+    seriesChange.KeepDays = KeepingAsked("keepDays", change.KeepDays);
     bool profileKnown = true;
     if (change.Profile && *change.Profile != rule->Profile) {
         const ProfileChoice profile = ChooseProfile(

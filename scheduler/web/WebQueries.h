@@ -118,6 +118,7 @@ struct RuleChange {
     std::optional<int64_t> PreMinutes, PostMinutes;
     std::optional<std::string> Profile;
     std::optional<bool> NewOnly;
+    std::optional<int64_t> KeepCount, KeepDays;  // 0: no limit
 };
 nlohmann::json ChangeRule(SQLite::Database& database, int64_t id, const RuleChange& change, const std::string& recorder,
                           const EnvironmentLookup& environment, TimePoint now);

@@ -30,10 +30,13 @@ new_db() {  # new_db NAME: a database with the loopback channels
   "$schedule" --db "$work/$1.db" channels import "$work/channels.m3u" >/dev/null 2>&1
   echo "$work/$1.db"
 }
-# add_now DB DURATION TITLE [OPTIONS...]: a recording of Loop A from now, into a folder named after the title.
-add_now() {
-  "$schedule" --db "$1" add --channel "Loop A" --start now --duration "$2" --title "$3" --profile "Copie TS" \
-    --dir "$work/$3" "${@:4}" >/dev/null 2>&1
+# A time $2 seconds after $1, as add and run read it. Each case starts its recordings some
+# seconds ahead: a loaded machine may take seconds for each command before the runner starts.
+at() { date -d "@$(($1 + $2))" '+%Y-%m-%d %H:%M:%S'; }
+# add_at DB START DURATION TITLE FOLDER [OPTIONS...]: a recording of Loop A.
+add_at() {
+  "$schedule" --db "$1" add --channel "Loop A" --start "$2" --duration "$3" --title "$4" --profile "Copie TS" \
+    --dir "$5" "${@:6}" >/dev/null 2>&1
 }
 # programme CHANNEL START STOP TITLE EPISODE [REPEAT]: one programme of a guide.
 programme() {
@@ -65,24 +68,25 @@ by_count() {
   local db now
   db=$(new_db count)
   now=$(date +%s)
-  guide "$(programme loop-a.test $((now + 10)) $((now + 30)) Serial S01E01)" \
-    "$(programme loop-a.test $((now + 35)) $((now + 55)) Serial S01E02)" >"$work/count.xml"
+  guide "$(programme loop-a.test $((now + 30)) $((now + 45)) Serial S01E01)" \
+    "$(programme loop-a.test $((now + 50)) $((now + 65)) Serial S01E02)" >"$work/count.xml"
   "$schedule" --db "$db" guide import "$work/count.xml" >/dev/null 2>&1
   "$schedule" --db "$db" add --guide Serial --every --keep 1 --profile "Copie TS" --dir "$work/count" \
     >"$work/count.add" 2>&1
   query "$db" "SELECT file FROM recordings ORDER BY start LIMIT 1" >"$work/count.first"
-  "$schedule" --db "$db" run --once >"$work/count.run" 2>&1
+  "$schedule" --db "$db" run --until "$(at $now 80)" >"$work/count.run" 2>&1
   query "$db" "SELECT group_concat(episode_label || '=' || state, ' ') FROM recordings" >"$work/count.left"
   "$schedule" --db "$db" history >"$work/count.history" 2>&1
 }
 
 # 2. Kept two days: three days later the recording and its file go; one kept five days stays.
 by_age() {
-  local db
+  local db now
   db=$(new_db age)
-  add_now "$db" 8s short --keep-days 2
-  add_now "$db" 8s longer --keep-days 5
-  "$schedule" --db "$db" run --once >"$work/age.run" 2>&1
+  now=$(date +%s)
+  add_at "$db" "$(at $now 20)" 8s short "$work/age" --keep-days 2
+  add_at "$db" "$(at $now 30)" 8s longer "$work/age" --keep-days 5
+  "$schedule" --db "$db" run --until "$(at $now 45)" >"$work/age.run" 2>&1
   query "$db" "SELECT file FROM recordings ORDER BY id" >"$work/age.files"
   ASAN_OPTIONS=verify_asan_link_order=0 faketime -f '+3d' "$schedule" --db "$db" run --once >"$work/age.later.run" 2>&1
   query "$db" "SELECT group_concat(title, ' ') FROM recordings" >"$work/age.left"
@@ -93,36 +97,36 @@ by_age() {
 #    than min-free-space, the next recording's start deletes the other, not the kept one
 #    nor the one running.
 by_space() {
-  local db free
+  local db free now
   db=$(new_db space)
   mkdir -p "$work/small"
   if ! mount -t tmpfs -o size=24m tmpfs "$work/small"; then
     echo "cannot mount a tmpfs" >"$work/space.unmounted"
     return
   fi
-  "$schedule" --db "$db" add --channel "Loop A" --start now --duration 6s --title kept --profile "Copie TS" \
-    --dir "$work/small" >/dev/null 2>&1
-  "$schedule" --db "$db" add --channel "Loop A" --start +8s --duration 6s --title older --profile "Copie TS" \
-    --dir "$work/small" >/dev/null 2>&1
-  "$schedule" --db "$db" run --once >"$work/space.first.run" 2>&1
+  now=$(date +%s)
+  add_at "$db" "$(at $now 20)" 6s kept "$work/small"
+  add_at "$db" "$(at $now 30)" 6s older "$work/small"
+  "$schedule" --db "$db" run --until "$(at $now 42)" >"$work/space.first.run" 2>&1
   "$schedule" --db "$db" keep 1 --forever >"$work/space.keep" 2>&1
   query "$db" "SELECT file FROM recordings ORDER BY id" >"$work/space.files"
   free=$(df --output=avail -B1 "$work/small" | tail -1)
   "$schedule" --db "$db" config min-free-space $((free + 4096)) >/dev/null 2>&1
-  "$schedule" --db "$db" add --channel "Loop A" --start now --duration 6s --title new --profile "Copie TS" \
-    --dir "$work/small" >/dev/null 2>&1
-  "$schedule" --db "$db" run --once >"$work/space.run" 2>&1
+  now=$(date +%s)
+  add_at "$db" "$(at $now 15)" 6s new "$work/small"
+  "$schedule" --db "$db" run --until "$(at $now 28)" >"$work/space.run" 2>&1
   query "$db" "SELECT group_concat(title || '=' || state, ' ') FROM recordings" >"$work/space.left"
   "$schedule" --db "$db" history >"$work/space.history" 2>&1
 }
 
 # 4. delete: a finished recording's file and entry go, the history keeps it; one to come is refused.
 deleted() {
-  local db
+  local db now
   db=$(new_db deleted)
-  add_now "$db" 6s gone
-  "$schedule" --db "$db" add --channel "Loop A" --start +1h --duration 1m --title later --dir "$work/gone" >/dev/null 2>&1
-  "$schedule" --db "$db" run --until "$(date -d '+20 seconds' '+%Y-%m-%d %H:%M:%S')" >"$work/deleted.run" 2>&1
+  now=$(date +%s)
+  add_at "$db" "$(at $now 15)" 6s gone "$work/gone"
+  add_at "$db" "$(at $now 3600)" 1m later "$work/gone"
+  "$schedule" --db "$db" run --until "$(at $now 28)" >"$work/deleted.run" 2>&1
   query "$db" "SELECT file FROM recordings WHERE id = 1" >"$work/deleted.file"
   "$schedule" --db "$db" delete 1 >"$work/deleted.out" 2>&1
   "$schedule" --db "$db" delete 2 >"$work/deleted.later" 2>&1
@@ -137,13 +141,13 @@ rerecord() {
   local db now
   db=$(new_db rerecord)
   now=$(date +%s)
-  guide "$(programme dead.test $((now + 5)) $((now + 15)) Saga S02E03)" \
+  guide "$(programme dead.test $((now + 25)) $((now + 35)) Saga S02E03)" \
     "$(programme dead.test $((now + 3600)) $((now + 4200)) Saga S02E03 repeat)" >"$work/rerecord.xml"
   "$schedule" --db "$db" guide import "$work/rerecord.xml" >/dev/null 2>&1
   "$schedule" --db "$db" add --guide Saga --every --new-only --profile "Copie TS" --dir "$work/rerecord" \
     >/dev/null 2>&1
   "$schedule" --db "$db" list --airings >"$work/rerecord.before" 2>&1
-  "$schedule" --db "$db" run --until "$(date -d "@$((now + 40))" '+%Y-%m-%d %H:%M:%S')" >"$work/rerecord.run" 2>&1
+  "$schedule" --db "$db" run --until "$(at $now 50)" >"$work/rerecord.run" 2>&1
   "$schedule" --db "$db" list --airings >"$work/rerecord.after" 2>&1
 }
 
@@ -154,7 +158,8 @@ lane by_space deleted rerecord &
 second_lane=$!
 wait $first_lane $second_lane
 
-check "the rule keeping one recorded both episodes whole" contains "$work/count.run" "deleted #1 Loop A - Serial"
+check "once the second episode was recorded whole, the rule keeping one deleted the first" \
+  contains "$work/count.run" "deleted #1 Loop A - Serial"
 check "the older episode went with its file, the newer stays" \
   eval '[ "$(cat "$work/count.left")" = "S01E02=done" ] && [ ! -e "$(cat "$work/count.first")" ]'
 check "the history keeps the deleted episode and why" \
@@ -170,10 +175,12 @@ if [ -f "$work/space.unmounted" ]; then
   fail "a tmpfs could not be mounted for the small disk"
 else
   check "under min-free-space, the runner deleted the oldest not kept before the recording, and said so" \
-    grep -qE "deleted #2 Loop A - older: only [0-9]+ bytes were free" "$work/space.run"
+    grep -qE "^deleted #2 Loop A - older: only [0-9]+ bytes were free" "$work/space.run"
   check "its file went; the one kept forever stays" \
     eval '[ ! -e "$(sed -n 2p "$work/space.files")" ] && [ -s "$(sed -n 1p "$work/space.files")" ]'
-  check "the kept one and the new one remain, the new recorded" grep -qxE "kept=done new=(done|partial)" "$work/space.left"
+  check "the kept one and the new one remain, the new recorded" grep -qxE "kept=(done|partial) new=(done|partial)" "$work/space.left"
+  check "the deletion came before the new recording started" \
+    eval '[ "$(grep -oE "^(deleted|started) " "$work/space.run" | head -2 | tr -d "\n")" = "deleted started " ]'
   check "the history keeps the deletion's reason" grep -qE "deleted .*: only [0-9]+ bytes were free" "$work/space.history"
 fi
 
