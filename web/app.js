@@ -25,6 +25,12 @@ const TEXTS = {
     lastImported: "last imported", notImported: "not imported yet", failed: "failed", unknownProfile: "the recorder has no such profile: it will use its default",
     states: { scheduled: "to come", running: "recording", done: "done", partial: "partial", failed: "failed",
               missed: "missed", conflict: "conflict", cancelled: "cancelled" },
+    // Deleting, keeping and the history
+    tabHistory: "History", deleteFiles: "Delete", deleteConfirm: "Delete this recording and its files? The history keeps what was recorded.",
+    deletedDone: "Deleted", keepForever: "keep forever", keepDays: "days kept", keepEpisodes: "episodes kept",
+    zeroKeepsAll: "(0: all)", plannedWhy: "why", deletedAt: "deleted", forgotten: "forgotten: new episodes only record it again",
+    forget: "Forget", forgetConfirm: "Forget this entry? Rules for new episodes only will record it again.",
+    noHistory: "No recording has ended yet.",
   },
   fr: {
     tabGuide: "Guide", tabRecordings: "Enregistrements", tabRules: "Règles", tabChannels: "Chaînes et réglages",
@@ -50,6 +56,13 @@ const TEXTS = {
     lastImported: "dernier import", notImported: "pas encore importé", failed: "échec", unknownProfile: "l'enregistreur n'a pas ce profil : il utilisera celui par défaut",
     states: { scheduled: "à venir", running: "en cours", done: "terminé", partial: "partiel", failed: "échoué",
               missed: "manqué", conflict: "conflit", cancelled: "annulé" },
+    // Suppression, conservation et historique
+    tabHistory: "Historique", deleteFiles: "Supprimer le fichier",
+    deleteConfirm: "Supprimer cet enregistrement et ses fichiers ? L'historique garde ce qui a été enregistré.",
+    deletedDone: "Supprimé", keepForever: "garder toujours", keepDays: "jours gardés", keepEpisodes: "épisodes gardés",
+    zeroKeepsAll: "(0 : tous)", plannedWhy: "pourquoi", deletedAt: "supprimé le", forgotten: "oublié : les nouveaux épisodes seuls l'enregistrent de nouveau",
+    forget: "Oublier", forgetConfirm: "Oublier cette entrée ? Les règles des nouveaux épisodes seuls l'enregistreront de nouveau.",
+    noHistory: "Aucun enregistrement n'est encore fini.",
   },
 };
 // The browser's first language that the page speaks, else English.
@@ -296,6 +309,7 @@ function recordingItem(recording, now) {
       await loadRecordings();
     }),
   }, T.remove));
+  extendRecording(item, actions, recording);
   item.append(actions);
   return item;
 }
@@ -380,6 +394,7 @@ async function loadRules() {
     el("div", { class: "summary" }, `${rule.channel ?? T.everyChannel} · ${T.pre} ${rule.pre} · ${T.post} ${rule.post}` + (rule.profile ? ` · ${rule.profile}` : "") + (rule.newOnly ? ` · ${T.newOnly}` : "")),
     el("div", {}, `${T.nextAirings}: ` + (rule.next.length ? rule.next.map((a) => `${a.channel} ${dateTime(a.start)}`).join(", ") : T.none)),
     ruleChange(rule),
+    ruleKeeping(rule),
     el("div", { class: "actions" }, el("button", {
       type: "button", class: "remove", onclick: () => act(async () => { await api("DELETE", `/api/rules/${rule.id}`); await loadRules(); }),
     }, T.remove)))));

@@ -50,6 +50,7 @@ namespace {
 const std::map<std::string, std::pair<std::string, std::string>> kPageFiles = {
     {"/", {"index.html", "text/html; charset=utf-8"}},
     {"/app.js", {"app.js", "text/javascript; charset=utf-8"}},
+    {"/keeping.js", {"keeping.js", "text/javascript; charset=utf-8"}},
     {"/style.css", {"style.css", "text/css; charset=utf-8"}},
     {"/icon.svg", {"icon.svg", "image/svg+xml"}},
 };

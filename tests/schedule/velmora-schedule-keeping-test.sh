@@ -104,11 +104,13 @@ by_space() {
     echo "cannot mount a tmpfs" >"$work/space.unmounted"
     return
   fi
+  # No floor while the two are recorded: the tmpfs is far under the default's.
+  "$schedule" --db "$db" config min-free-space 0 >/dev/null 2>&1
   now=$(date +%s)
   add_at "$db" "$(at $now 20)" 6s kept "$work/small"
   add_at "$db" "$(at $now 30)" 6s older "$work/small"
-  "$schedule" --db "$db" run --until "$(at $now 42)" >"$work/space.first.run" 2>&1
   "$schedule" --db "$db" keep 1 --forever >"$work/space.keep" 2>&1
+  "$schedule" --db "$db" run --until "$(at $now 42)" >"$work/space.first.run" 2>&1
   query "$db" "SELECT file FROM recordings ORDER BY id" >"$work/space.files"
   free=$(df --output=avail -B1 "$work/small" | tail -1)
   "$schedule" --db "$db" config min-free-space $((free + 4096)) >/dev/null 2>&1
