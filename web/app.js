@@ -31,6 +31,12 @@ const TEXTS = {
     titleOptional: "Title (optional)", noGuideChannel: "(no guide channel)", linked: "Linked",
     alreadyPlanned: "Already planned", alreadyRecorded: "Already recorded", sameTitle: "This title elsewhere",
     otherAirings: "Other airings", givesWayTo: "Gives way to", priority: "Priority", setPriority: "Change priority",
+    // Deleting, keeping and the history
+    tabHistory: "History", deleteFiles: "Delete", deleteConfirm: "Delete this recording and its files? The history keeps what was recorded.",
+    deletedDone: "Deleted", keepForever: "keep forever", keepDays: "days kept", keepEpisodes: "episodes kept",
+    zeroKeepsAll: "(0: all)", plannedWhy: "why", deletedAt: "deleted", forgotten: "forgotten: new episodes only record it again",
+    forget: "Forget", forgetConfirm: "Forget this entry? Rules for new episodes only will record it again.",
+    noHistory: "No recording has ended yet.",
   },
   fr: {
     tabGuide: "Guide", tabRecordings: "Enregistrements", tabRules: "Règles", tabChannels: "Chaînes et réglages",
@@ -62,6 +68,13 @@ const TEXTS = {
     titleOptional: "Titre (facultatif)", noGuideChannel: "(aucune chaîne du guide)", linked: "Liée",
     alreadyPlanned: "Déjà prévu", alreadyRecorded: "Déjà enregistré", sameTitle: "Ce titre ailleurs",
     otherAirings: "Autres diffusions", givesWayTo: "Cède la place à", priority: "Priorité", setPriority: "Changer la priorité",
+    // Suppression, conservation et historique
+    tabHistory: "Historique", deleteFiles: "Supprimer le fichier",
+    deleteConfirm: "Supprimer cet enregistrement et ses fichiers ? L'historique garde ce qui a été enregistré.",
+    deletedDone: "Supprimé", keepForever: "garder toujours", keepDays: "jours gardés", keepEpisodes: "épisodes gardés",
+    zeroKeepsAll: "(0 : tous)", plannedWhy: "pourquoi", deletedAt: "supprimé le", forgotten: "oublié : les nouveaux épisodes seuls l'enregistrent de nouveau",
+    forget: "Oublier", forgetConfirm: "Oublier cette entrée ? Les règles des nouveaux épisodes seuls l'enregistreront de nouveau.",
+    noHistory: "Aucun enregistrement n'est encore fini.",
   },
 };
 // The browser's first language that the page speaks, else English.
@@ -312,6 +325,7 @@ function recordingItem(recording, now) {
       await loadRecordings();
     }),
   }, T.remove));
+  extendRecording(item, actions, recording);
   item.append(actions);
   return item;
 }
@@ -396,6 +410,7 @@ async function loadRules() {
     el("div", { class: "summary" }, `${rule.channel ?? T.everyChannel} · ${T.pre} ${rule.pre} · ${T.post} ${rule.post}` + (rule.profile ? ` · ${rule.profile}` : "") + (rule.newOnly ? ` · ${T.newOnly}` : "")),
     el("div", {}, `${T.nextAirings}: ` + (rule.next.length ? rule.next.map((a) => `${a.channel} ${dateTime(a.start)}`).join(", ") : T.none)),
     ruleChange(rule),
+    ruleKeeping(rule),
     el("div", { class: "actions" }, el("button", {
       type: "button", class: "remove", onclick: () => act(async () => { await api("DELETE", `/api/rules/${rule.id}`); await loadRules(); }),
     }, T.remove)))));

@@ -71,6 +71,11 @@ void AddAddCommand(CLI::App& app, CommandContext& context) {
                       ->needs(byGuide);
     command->add_flag("--new-only", add->NewOnly, "with --every: each episode once, never a repeat (see list --airings)")
         ->needs(every);
+    command->add_option("--keep", add->KeepCount, "with --every: keeps the N newest episodes recorded whole, deletes older ones")
+        ->check(CLI::PositiveNumber)
+        ->needs(every);
+    command->add_option("--keep-days", add->KeepDays, "deletes its recordings D days after their broadcast (unless kept)")
+        ->check(CLI::PositiveNumber);
     command->add_option("--profile", add->Profile, "encoding profile of profils.xml (default: config default-profile)");
     command->add_option("--profiles", add->ProfilesFile,
                         "profils.xml (default: Programmations/profils.xml beside the recorder, else "

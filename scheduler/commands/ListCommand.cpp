@@ -78,6 +78,7 @@ void ListCommand(SQLite::Database& database, const Catalogue& texts, std::ostrea
         for (const std::string& file : recording.Files) out << "    " << EscapedControls(file) << '\n';
         if (!outcome.empty()) out << "    " << EscapedControls(outcome) << '\n';
         if (!recording.Reason.Empty()) out << "    reason: " << EscapedControls(texts.Render(recording.Reason)) << '\n';
+        if (!recording.PlannedWhy.Empty()) out << "    why: " << EscapedControls(texts.Render(recording.PlannedWhy)) << '\n';
         if (!recording.SpaceWarning.Empty())
             out << "    warning: " << EscapedControls(texts.Render(recording.SpaceWarning)) << '\n';
     });

@@ -25,6 +25,7 @@
 #include "scheduler/runner/SourceRefresh.h"
 #include "scheduler/runner/SourceRefreshThread.h"
 #include "scheduler/runner/TrustedClock.h"
+#include "scheduler/usecases/Keeping.h"
 
 namespace schedule {
 
@@ -38,6 +39,10 @@ constexpr std::chrono::seconds kRetryAfter{5};
 // A recorder that died may leave its file locked for a moment (a child process of
 // its still holding it): its restart looks again after this.
 constexpr std::chrono::milliseconds kFileLockLookAgain{200};
+// While recorders run, the free space is looked at this often; else the keeping by days
+// is carried out at least this often.
+constexpr std::chrono::seconds kSpaceLookEvery{15};
+constexpr std::chrono::hours kKeepingEvery{1};
 // The reason kept with a recording a person stopped.
 const Message kStoppedByYou{"reason.stopped-by-you", {}, {}};
 
@@ -199,6 +204,7 @@ private:
             databaseChanged_ = false;
         });
         Guarded([&] { StartAgainDue(now); });
+        Guarded([&] { KeepTidy(now); });
         Guarded([&] { StartDue(now); });
         if (const std::optional<std::string> report = refresh_.TakeReport()) out_ << *report << std::flush;
         Guarded([&] {
@@ -447,6 +453,29 @@ private:
         out_ << "ended " << Describe(counted) << ": " << DescribeOutcome(outcome, settings_.Texts) << std::endl;
     }
 
+    // The keeping the person chose, before recordings start and while they run: deletes
+    // what goes, on the disks where recordings are written or about to be, and plans again
+    // the episodes that ended failed or partial since the last time.
+    void KeepTidy(TimePoint now) {
+        std::vector<DiskSpace> disks;
+        const auto Measure = [&disks](const std::string& file) {
+            if (const std::optional<DiskSpace> disk = DiskAt(std::filesystem::path(file).parent_path())) disks.push_back(*disk);
+        };
+        for (const auto& [token, watched] : watched_) Measure(watched.File);
+        for (const Recording& recording : DueRecordings(*database_, now)) Measure(recording.File);
+        // A little before the last time: a recording that ended as it ran is not missed.
+        const Upkeep upkeep = schedule::KeepTidy(*database_, now, disks, lastTidy_);
+        lastTidy_ = now - std::chrono::seconds(2);
+        for (const Deletion& deletion : upkeep.Deleted) {
+            out_ << "deleted " << Describe(deletion.Deleted) << ": " << settings_.Texts.Render(deletion.Why) << std::endl;
+            for (const auto& [file, why] : deletion.FilesLeft) out_ << "    " << settings_.Texts.Render(why) << std::endl;
+        }
+        for (const int64_t id : upkeep.PlannedAgain)
+            if (const std::optional<Recording> planned = FindRecording(*database_, id))
+                out_ << "planned " << Describe(*planned) << " at " << FormatLocal(planned->Start)
+                     << (planned->PlannedWhy.Empty() ? "" : ": " + settings_.Texts.Render(planned->PlannedWhy)) << std::endl;
+    }
+
     // Tuners in use: recorders running and not being ended, and recordings between two launches.
     int64_t TunersInUse() const {
         int64_t used = static_cast<int64_t>(startAgain_.size());
@@ -618,6 +647,7 @@ private:
             Consider(kRetryAfter);
         }
         for (const auto& [id, again] : startAgain_) Consider(again.NotBefore - boot);
+        Consider(watched_.empty() ? std::chrono::milliseconds(kKeepingEvery) : std::chrono::milliseconds(kSpaceLookEvery));
         if (retryAt_) Consider(*retryAt_ - boot);
         if (const auto believed = clock_.StepBelievedAt()) Consider(*believed - boot);
         if (settings_.Until) Consider(*settings_.Until - now);
@@ -646,6 +676,9 @@ private:
     bool troubleKept_ = true;
     bool databaseChanged_ = true;
     bool notWhole_ = false;
+    // The last keeping's time: a recording that ended failed or partial since is planned again.
+    // At the start, every one in the history is looked at.
+    std::optional<TimePoint> lastTidy_ = FromUnix(0);
     SourceRefreshThread refresh_;
 };
 

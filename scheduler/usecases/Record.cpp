@@ -20,6 +20,7 @@
 #include "scheduler/readers/TimeDisplay.h"
 #include "scheduler/store/ValueChecks.h"
 #include "scheduler/usecases/ChannelNamed.h"
+#include "scheduler/store/RecordingKeeping.h"
 #include "scheduler/usecases/Refusal.h"
 
 namespace schedule {
@@ -130,6 +131,7 @@ void RecordAiring(SQLite::Database& database, const Airing& airing, const AddReq
     plan.Priority = request.Priority;
     outcome.Added.push_back(*writer.Insert(plan));
     NoteEpisode(database, outcome.Added.back(), airing);
+    if (rule.KeepDays) SetRecordingKeeping(database, outcome.Added.back(), false, rule.KeepDays);
     RefuseWhatTheRecorderRefuses(*FindRecording(database, outcome.Added.back()), now);
 }
 
@@ -165,6 +167,10 @@ RuleChoice ChooseRule(SQLite::Database& database, const AddRequest& request, con
                     pattern,
                     profile.Extension,
                     request.NewOnly};
+    if (request.KeepCount && *request.KeepCount < 1) throw Refusal(RefusalKind::Invalid, "--keep is 1 or more");
+    if (request.KeepDays && *request.KeepDays < 1) throw Refusal(RefusalKind::Invalid, "--keep-days is 1 or more");
+    rule.KeepCount = request.KeepCount;
+    rule.KeepDays = request.KeepDays;
     return {std::move(rule), profileName.empty() || profile.Known, profilesFile};
 }
 

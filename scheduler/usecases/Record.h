@@ -29,6 +29,8 @@ struct AddRequest {
     std::optional<int64_t> PreMinutes, PostMinutes;
     int64_t Priority = 0;
     bool NewOnly = false;  // with Every: each episode once, never a repeat
+    std::optional<int> KeepCount;  // with Every: the newest episodes kept, older ones deleted
+    std::optional<int> KeepDays;   // days its recordings are kept after their broadcast
 };
 
 // How the recordings of a request are made: its choices, else the stored settings'.

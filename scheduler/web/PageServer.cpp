@@ -36,7 +36,7 @@
 #include "scheduler/web/ByteRanges.h"
 #include "scheduler/web/ConnectionFront.h"
 #include "scheduler/web/ConnectionStream.h"
-#include "scheduler/web/LogoFetch.h"
+#include "scheduler/web/KeepingAnswers.h"
 #include "scheduler/web/LoginThrottle.h"
 #include "scheduler/web/PageFolder.h"
 #include "scheduler/web/PasswordHash.h"
@@ -56,7 +56,7 @@ namespace {
 const std::map<std::string, std::pair<std::string, std::string>> kPageFiles = {
     {"/", {"index.html", "text/html; charset=utf-8"}},
     {"/app.js", {"app.js", "text/javascript; charset=utf-8"}},
-    {"/channels-guide.js", {"channels-guide.js", "text/javascript; charset=utf-8"}},
+    {"/keeping.js", {"keeping.js", "text/javascript; charset=utf-8"}},
     {"/style.css", {"style.css", "text/css; charset=utf-8"}},
     {"/icon.svg", {"icon.svg", "image/svg+xml"}},
 };
@@ -370,10 +370,7 @@ struct PageServer::State {
     void AddSettingRoutes(httplib::Server& server);
     void AddSourceRoutes(httplib::Server& server);
     void AddRuleRoutes(httplib::Server& server);
-    void AddChannelLinkRoutes(httplib::Server& server);
-    void FetchLogosUntilStopped();
-    // A recording by channel, date, start and stop (or duration), checked as `add` checks it.
-    json RecordByTime(const json& body);
+    void AddKeepingRoutes(httplib::Server& server);
 };
 
 json PageServer::State::RecordByTime(const json& body) {
@@ -725,7 +722,7 @@ void PageServer::State::AddRuleRoutes(httplib::Server& server) {
             const json body = BodyOf(request.body);
             return ChangeRule(state.database, IdOf(request),
                               {Field<int64_t>(body, "pre"), Field<int64_t>(body, "post"), Field<std::string>(body, "profile"),
-                               Field<bool>(body, "newOnly")},
+                               Field<bool>(body, "newOnly"), Field<int64_t>(body, "keep"), Field<int64_t>(body, "keepDays")},
                               state.options.Recorder, state.options.Environment, Now());
         });
     });
@@ -734,6 +731,29 @@ void PageServer::State::AddRuleRoutes(httplib::Server& server) {
             RemoveRule(state.database, IdOf(request));
             return json::object();
         });
+    });
+}
+
+// What stays of recordings: delete, the history, forget, keep.
+void PageServer::State::AddKeepingRoutes(httplib::Server& server) {
+    State& state = *this;
+    server.Post(R"(/api/recordings/(\d+)/delete)", [&state](const httplib::Request& request, httplib::Response& response) {
+        state.Answer(response, [&] {
+            return DeleteRecordingAnswer(state.database, IdOf(request), TextsFor(state.texts, request), Now());
+        });
+    });
+    server.Patch(R"(/api/recordings/(\d+)/keep)", [&state](const httplib::Request& request, httplib::Response& response) {
+        state.Answer(response, [&] {
+            const json body = BodyOf(request.body);
+            return KeepAnswer(state.database, IdOf(request), Field<bool>(body, "forever").value_or(false),
+                              Field<int64_t>(body, "days"));
+        });
+    });
+    server.Get("/api/history", [&state](const httplib::Request& request, httplib::Response& response) {
+        state.Read(response, [&](SQLite::Database& database) { return HistoryList(database, TextsFor(state.texts, request)); });
+    });
+    server.Post(R"(/api/history/(\d+)/forget)", [&state](const httplib::Request& request, httplib::Response& response) {
+        state.Answer(response, [&] { return ForgetAnswer(state.database, IdOf(request), Now()); });
     });
 }
 
@@ -758,7 +778,7 @@ PageServer::PageServer(ServeOptions options)
     state.AddSettingRoutes(server);
     state.AddSourceRoutes(server);
     state.AddRuleRoutes(server);
-    state.AddChannelLinkRoutes(server);
+    state.AddKeepingRoutes(server);
 }
 
 PageServer::~PageServer() { Stop(); }

@@ -49,7 +49,6 @@ json ProgrammeJson(const GuideProgramme& programme) {
             {"categories", programme.Categories}};
 }
 
-
 int64_t FileSize(const std::string& path) {
     std::error_code error;
     const auto size = std::filesystem::file_size(path, error);
@@ -204,7 +203,10 @@ json RecordingsList(SQLite::Database& database, SizeSamples& samples, const Cata
                      {"size", recording.Size ? json(*recording.Size) : json(nullptr)},
                      {"restarts", recording.Restarts ? json(*recording.Restarts) : json(nullptr)},
                      {"spaceWarning", texts.Render(recording.SpaceWarning)},
-                     {"exitStatus", recording.ExitStatus ? json(*recording.ExitStatus) : json(nullptr)}};
+                     {"exitStatus", recording.ExitStatus ? json(*recording.ExitStatus) : json(nullptr)},
+                     {"keepForever", recording.KeepForever},
+                     {"keepDays", recording.KeepDays ? json(*recording.KeepDays) : json(nullptr)},
+                     {"plannedWhy", texts.Render(recording.PlannedWhy)}};
         const int64_t size = recording.State == RecordingState::Scheduled ? 0 : FileSize(recording.File);
         item["hasFile"] = size > 0;
         if (recording.State == RecordingState::Running) {
@@ -332,6 +334,8 @@ json RulesList(SQLite::Database& database, TimePoint now) {
                          {"post", rule.Post.count() / 60},
                          {"profile", rule.Profile},
                          {"newOnly", rule.NewOnly},
+                         {"keep", rule.KeepCount.value_or(0)},
+                         {"keepDays", rule.KeepDays.value_or(0)},
                          {"next", std::move(next)}});
     }
     return rules;

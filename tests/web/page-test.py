@@ -577,6 +577,51 @@ def more_finished():
     assert not find("#more-finished").is_displayed()
 
 
+# ---- Deleting and the history
+def file_status(number):
+    """The status of a recording's file as the page serves it; its first byte only."""
+    request = urllib.request.Request(f"{page}api/recordings/{number}/file",
+                                     headers={"Cookie": session_cookie[0], "Range": "bytes=0-0"})
+    try:
+        with urllib.request.urlopen(request, timeout=10) as answer:
+            return answer.status
+    except urllib.error.HTTPError as error:
+        return error.code
+
+
+def click_delete(number):
+    """Clicks a recording's Delete; found again should the list be drawn again meanwhile."""
+    wait.until(lambda _: find(f'li[data-recording="{number}"] button.delete').click() or True)
+
+
+@case("Delete asks first, then takes a finished recording's file and entry; History keeps it, Forget marks it")
+def delete_and_history():
+    tab("guide")
+    tab("recordings")
+    film = wait_for(lambda: next((r for r in recordings() if "Film de nuit" in r["text"] and r["state"] == "partial"), None),
+                    20, "the film stopped before")
+    assert file_status(film["id"]) == 206, "its file is served before"
+    click_delete(film["id"])
+    question = wait.until(lambda _: driver.switch_to.alert)
+    assert question.text.startswith("Delete this recording and its files?"), question.text
+    question.dismiss()
+    assert file_status(film["id"]) == 206, "dismissed, nothing is deleted"
+    click_delete(film["id"])
+    wait.until(lambda _: driver.switch_to.alert).accept()
+    message("Deleted")
+    wait_for(lambda: all(r["id"] != film["id"] for r in recordings()) or None, 20, "the entry gone from the list")
+    assert file_status(film["id"]) == 404, "its file is gone"
+    tab("history")
+    entry = wait.until(lambda _: next((li for li in driver.find_elements(By.CSS_SELECTOR, "#history-list li[data-entry]")
+                                       if "Film de nuit" in li.text), None))
+    assert "deleted" in entry.text and "deleted by you" in entry.text, entry.text
+    wait.until(lambda _: next(li for li in driver.find_elements(By.CSS_SELECTOR, "#history-list li[data-entry]")
+                              if "Film de nuit" in li.text).find_element(By.CSS_SELECTOR, "button.forget").click() or True)
+    wait.until(lambda _: driver.switch_to.alert).accept()
+    wait.until(lambda _: any("Film de nuit" in li.text and "forgotten" in li.text
+                             for li in driver.find_elements(By.CSS_SELECTOR, "#history-list li[data-entry]")))
+
+
 @case("the page speaks French to a French browser")
 def french():
     other = browser("fr-FR")
