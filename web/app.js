@@ -25,6 +25,10 @@ const TEXTS = {
     lastImported: "last imported", notImported: "not imported yet", failed: "failed", unknownProfile: "the recorder has no such profile: it will use its default",
     states: { scheduled: "to come", running: "recording", done: "done", partial: "partial", failed: "failed",
               missed: "missed", conflict: "conflict", cancelled: "cancelled" },
+    // The player
+    watchLive: "Live", live: "Live", toLive: "To live", closePlayer: "Close the player",
+    playerPreparing: "Preparing the video…", playerFailed: "The video stopped",
+    playerUnsupported: "This browser cannot play video here (no Media Source Extensions)",
   },
   fr: {
     tabGuide: "Guide", tabRecordings: "Enregistrements", tabRules: "Règles", tabChannels: "Chaînes et réglages",
@@ -50,6 +54,10 @@ const TEXTS = {
     lastImported: "dernier import", notImported: "pas encore importé", failed: "échec", unknownProfile: "l'enregistreur n'a pas ce profil : il utilisera celui par défaut",
     states: { scheduled: "à venir", running: "en cours", done: "terminé", partial: "partiel", failed: "échoué",
               missed: "manqué", conflict: "conflit", cancelled: "annulé" },
+    // Le lecteur
+    watchLive: "Direct", live: "Direct", toLive: "Au direct", closePlayer: "Fermer le lecteur",
+    playerPreparing: "Préparation de la vidéo…", playerFailed: "La vidéo s'est arrêtée",
+    playerUnsupported: "Ce navigateur ne peut pas lire de vidéo ici (pas de Media Source Extensions)",
   },
 };
 // The browser's first language that the page speaks, else English.
@@ -255,7 +263,7 @@ function recordingItem(recording, now) {
   if (recording.hasFile) {
     const address = `/api/recordings/${recording.id}/file`;
     actions.append(el("a", { href: address, download: recording.file }, T.download));
-    actions.append(el("button", { type: "button", onclick: () => item.append(el("video", { src: address, controls: true, autoplay: true })) }, T.play));
+    actions.append(el("button", { type: "button", class: "play", onclick: () => playRecording(recording) }, T.play));
   }
   // A running recording has begun: its end moves, its start cannot.
   const running = recording.state === "running";

@@ -1,0 +1,98 @@
+// The page's player: a recording, finished or still recording, or a channel watched live,
+// prepared by serve as HLS and played by hls.js. It lives outside the lists the page draws
+// again every few seconds, so that their refresh never takes it away.
+"use strict";
+
+const player = { name: null, hls: null, growing: false };
+
+function showPlayerMessage(text, isError = false) {
+  const message = $("#player-message");
+  message.textContent = text;
+  message.classList.toggle("error", isError);
+  message.hidden = !text;
+}
+
+function stopPlayback() {
+  if (player.hls) player.hls.destroy();
+  const video = $("#player-video");
+  video.removeAttribute("src");
+  video.load();
+  const name = player.name;
+  Object.assign(player, { name: null, hls: null, growing: false });
+  return name;
+}
+
+async function closePlayer() {
+  const name = stopPlayback();
+  $("#player").hidden = true;
+  if (name) await api("DELETE", `/api/players/${name}`).catch(() => {});
+}
+
+// Why serve ended the player (a recording needs the tuner of a live view), else hls.js's error.
+async function explainEnd(name, details) {
+  const status = await api("GET", `/api/players/${name}`).catch(() => null);
+  stopPlayback();
+  showPlayerMessage(status && status.ended ? status.ended : `${T.playerFailed} (${details})`, true);
+}
+
+// Plays what serve answers to POST `path`: a recording from its start, a live view at its live edge.
+async function openPlayer(path, title, live) {
+  if (typeof Hls === "undefined" || !Hls.isSupported()) throw new Error(T.playerUnsupported);
+  await closePlayer();
+  const panel = $("#player");
+  panel.hidden = false;
+  $("#player-title").textContent = title;
+  $("#to-live").hidden = true;
+  showPlayerMessage(T.playerPreparing);
+  let answer;
+  try {
+    answer = await api("POST", path);
+  } catch (error) {
+    showPlayerMessage(error.message, true);
+    return;
+  }
+  showPlayerMessage("");
+  const hls = new Hls({ enableWorker: false, startPosition: live ? -1 : 0, liveSyncDurationCount: 2 });
+  Object.assign(player, { name: answer.player, hls, growing: answer.growing });
+  hls.on(Hls.Events.ERROR, (_, data) => {
+    if (data.fatal && player.hls === hls) explainEnd(answer.player, data.details);
+  });
+  const video = $("#player-video");
+  hls.loadSource(answer.playlist);
+  hls.attachMedia(video);
+  $("#to-live").hidden = !answer.growing || live;
+  video.play().catch(() => {});  // without a gesture the browser may wait for the play button
+  panel.scrollIntoView({ block: "nearest" });
+}
+
+function playRecording(recording) {
+  act(() => openPlayer(`/api/recordings/${recording.id}/play`, recording.title, false));
+}
+
+function watchLive(channel) {
+  act(() => openPlayer(`/api/channels/${channel.id}/live`, `${T.live} · ${channel.name}`, true));
+}
+
+// A few seconds behind what is being recorded.
+function jumpToLive() {
+  const video = $("#player-video");
+  const edge = player.hls && player.hls.liveSyncPosition;
+  if (edge) video.currentTime = edge;
+  else if (video.seekable.length) video.currentTime = Math.max(0, video.seekable.end(video.seekable.length - 1) - 4);
+}
+
+// Each channel of the guide gets a button to watch it live, whenever the guide is drawn again.
+function addLiveButtons() {
+  for (const row of document.querySelectorAll("#grid .row[data-channel]")) {
+    const name = row.querySelector(".channel-name");
+    if (!name || name.querySelector(".watch-live")) continue;
+    const channel = { id: row.dataset.channel, name: name.textContent };
+    name.append(el("button", { type: "button", class: "watch-live", title: `${T.watchLive} · ${channel.name}`,
+      onclick: () => watchLive(channel) }, T.watchLive));
+  }
+}
+
+$("#close-player").addEventListener("click", () => act(closePlayer));
+$("#to-live").addEventListener("click", jumpToLive);
+new MutationObserver(addLiveButtons).observe($("#grid"), { childList: true });
+addLiveButtons();
