@@ -627,6 +627,146 @@ def open_address():
     assert "password" in refused.stderr, refused.stderr
 
 
+# ---- Playback and live watching: recordings played in the page through serve's players
+# (repackaged or transcoded by ffmpeg into HLS for hls.js), one still recording, and a channel
+# watched live under max-parallel.
+subprocess.run(["ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i", "testsrc=size=320x240:rate=25", "-f", "lavfi",
+                "-i", "sine=frequency=660:sample_rate=48000", "-t", "10", "-c:v", "libx264", "-preset", "ultrafast",
+                "-g", "25", "-c:a", "aac", "-ac", "2", "-f", "mpegts", str(work / "h264.ts")], check=True)
+h264_broadcast = start([ROOT / "tools/serve-broadcast", work / "h264.ts", "--seconds", "10"],
+                       stdout=open(work / "h264.port", "w"))
+h264_port = wait_for(lambda: (work / "h264.port").read_text().strip(), 10, "the H.264 broadcast")
+
+
+def schedule(*command):
+    return subprocess.run([options.schedule, "--db", str(database), *command], env=environment, check=True,
+                          capture_output=True, text=True).stdout
+
+
+def codecs_of(number):
+    with sqlite3.connect(database) as connection:
+        file = connection.execute("SELECT file FROM recordings WHERE id = ?", (number,)).fetchone()[0]
+    return subprocess.run(["ffprobe", "-v", "error", "-show_entries", "stream=codec_name", "-of", "csv=p=0", file],
+                          capture_output=True, text=True, check=True).stdout.split()
+
+
+def playing():
+    """The player's video: its time, its error, and what serve said of it."""
+    return driver.execute_script("""const video = document.querySelector("#player-video");
+        return {time: video.currentTime, error: video.error && video.error.message, name: player.name,
+                growing: player.growing, transcoded: player.transcoded,
+                message: document.querySelector("#player-message").hidden ? "" : document.querySelector("#player-message").textContent};""")
+
+
+def plays_for(seconds, wait_seconds=60):
+    """Waits until the player's time has advanced `seconds`, without an error."""
+    start_time = wait_for(lambda: playing()["name"] and playing(), 30, "the player to start")["time"]
+
+    def advanced():
+        now_playing = playing()
+        assert not now_playing["error"] and not now_playing["message"], now_playing
+        return now_playing["time"] - start_time >= seconds and now_playing
+    return wait_for(advanced, wait_seconds, f"the video to play {seconds} s")
+
+
+def press_play(number):
+    tab("recordings")
+    button = wait.until(lambda _: find(f'li[data-recording="{number}"] button.play'))
+    button.click()
+
+
+live_channel = []
+
+
+@case("a recording still being recorded plays from its start, jumps near live, and a live view is refused meanwhile")
+def play_growing():
+    driver.get(owner_address)
+    wait.until(lambda _: find("main").is_displayed())
+    (work / "h264.m3u").write_text(f"#EXTM3U\n#EXTINF:-1,Loop H264\nhttp://127.0.0.1:{h264_port}/live.ts\n")
+    schedule("channels", "import", str(work / "h264.m3u"))
+    schedule("add", "--channel", "Loop H264", "--start", "now", "--duration", "40s", "--title", "Direct H264",
+             "--profile", "Copie TS")
+    growing = next(r["id"] for r in api("GET", "/api/recordings")[1]["recordings"] if r["title"] == "Direct H264")
+    recording_id.append(str(growing))
+    recording("running", 60, str(growing))
+    wait_for(lambda: next((r for r in api("GET", "/api/recordings")[1]["recordings"]
+                           if r["id"] == growing and (r["size"] or 0) > 300000), None), 30, "a file of a few seconds")
+    press_play(growing)
+    state = plays_for(4)
+    assert state["growing"] and not state["transcoded"], state
+    assert find("#to-live").is_displayed()
+    before = playing()["time"]
+    find("#to-live").click()
+    jumped = wait_for(lambda: playing()["time"] > before + 3 and playing(), 20, "the jump near live")
+    assert not jumped["error"], jumped
+    # max-parallel is 1 and the recording holds the tuner: a live view is refused, saying why.
+    channels = api("GET", "/api/channels")[1]["channels"]
+    live_channel.append(next(c for c in channels if c["name"] == "Loop A"))
+    token = api("GET", "/api/session")[1]["token"]
+    status, answer = api("POST", f"/api/channels/{live_channel[0]['id']}/live", {},
+                         headers={"Origin": page.rstrip("/"), "X-Velmora-Token": token, "Content-Type": "application/json"})
+    assert status == 409 and "every tuner is busy" in answer["error"], (status, answer)
+
+
+@case("an H.264 + AAC recording plays repackaged, while the list is drawn again")
+def play_h264():
+    recording("done", 90, recording_id[-1])
+    assert codecs_of(recording_id[-1]) == ["h264", "aac"], codecs_of(recording_id[-1])
+    find("#close-player").click()
+    press_play(recording_id[-1])
+    state = plays_for(6)
+    assert not state["transcoded"] and not state["growing"], state
+
+
+@case("an MPEG-2 + MP2 recording of the Copie TS profile plays transcoded, and the player outlives the refreshes")
+def play_mpeg2():
+    assert codecs_of(recording_id[0]) == ["mpeg2video", "mp2"], codecs_of(recording_id[0])
+    press_play(recording_id[0])
+    # The list is drawn again every few seconds; the player is not part of it.
+    driver.execute_script('document.querySelector(arguments[0]).dataset.seen = "1"', f'li[data-recording="{recording_id[0]}"]')
+    state = plays_for(6)
+    assert state["transcoded"], state
+    assert not driver.find_elements(By.CSS_SELECTOR, f'li[data-recording="{recording_id[0]}"][data-seen]'), "no refresh"
+    # Seeking back to the start plays again from there.
+    driver.execute_script('document.querySelector("#player-video").currentTime = 1')
+    wait_for(lambda: 1 < playing()["time"] < 5 and not playing()["error"], 20, "the seek")
+    assert api("GET", f"/api/players/{state['name']}")[1]["ended"] == "", "the player was ended"
+
+
+@case("a player's files are only those ffmpeg writes, under a name serve chose")
+def player_files():
+    name = playing()["name"]
+    assert api("GET", f"/api/players/{name}/index.m3u8")[0] == 200
+    for path in (f"/api/players/{name}/..%2F..%2Fschedule.db", f"/api/players/{name}/segment-1.m4s",
+                 f"/api/players/{name}/index.m3u8.tmp", f"/api/players/{'0' * 32}/index.m3u8"):
+        status = api("GET", path)[0]
+        assert status == 404, (path, status)
+    # Without a session, nothing.
+    request = urllib.request.Request(f"{page}api/players/{name}/index.m3u8")
+    try:
+        urllib.request.urlopen(request, timeout=10)
+        raise AssertionError("served without a session")
+    except urllib.error.HTTPError as error:
+        assert error.code == 401, error.code
+
+
+@case("a channel plays live from the guide, and gives way to a recording that becomes due")
+def watch_live():
+    find("#close-player").click()
+    tab("guide")
+    go_to_day_of(int(time.time()))
+    button = wait.until(lambda _: find(f'#grid .row[data-channel="{live_channel[0]["id"]}"] .watch-live'))
+    button.click()
+    state = plays_for(4)
+    assert not state["growing"], state
+    # A recording that starts within a few seconds needs the one tuner: the live view ends, saying why.
+    schedule("add", "--channel", "Loop B", "--start", "+8s", "--duration", "10s", "--title", "Prioritaire")
+    shown = wait_for(lambda: playing()["message"], 30, "the live view to end")
+    assert "a scheduled recording needs its tuner" in shown, shown
+    due = recording("running", 30)
+    assert "Prioritaire" in due["text"], due
+
+
 driver.quit()
 
 
