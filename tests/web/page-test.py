@@ -646,14 +646,16 @@ def schedule(*command):
 def codecs_of(number):
     with sqlite3.connect(database) as connection:
         file = connection.execute("SELECT file FROM recordings WHERE id = ?", (number,)).fetchone()[0]
-    return subprocess.run(["ffprobe", "-v", "error", "-show_entries", "stream=codec_name", "-of", "csv=p=0", file],
-                          capture_output=True, text=True, check=True).stdout.split()
+    probe = subprocess.run(["ffprobe", "-v", "error", "-show_entries", "stream=codec_name", "-of", "json", file],
+                           capture_output=True, text=True, check=True).stdout
+    return [stream["codec_name"] for stream in json.loads(probe)["streams"]]
 
 
 def playing():
     """The player's video: its time, its error, and what serve said of it."""
     return driver.execute_script("""const video = document.querySelector("#player-video");
         return {time: video.currentTime, error: video.error && video.error.message, name: player.name,
+                edge: player.hls && player.hls.liveSyncPosition,
                 growing: player.growing, transcoded: player.transcoded,
                 message: document.querySelector("#player-message").hidden ? "" : document.querySelector("#player-message").textContent};""")
 
@@ -670,70 +672,87 @@ def plays_for(seconds, wait_seconds=60):
 
 
 def press_play(number):
+    """Play of a recording, found and pressed in one go: the list is drawn again every few seconds."""
     tab("recordings")
-    button = wait.until(lambda _: find(f'li[data-recording="{number}"] button.play'))
-    button.click()
+    wait.until(lambda _: driver.execute_script("""const play = document.querySelector(arguments[0]);
+        if (play) play.click();
+        return Boolean(play);""", f'li[data-recording="{number}"] button.play'))
 
 
-live_channel = []
+played = {}
 
 
-@case("a recording still being recorded plays from its start, jumps near live, and a live view is refused meanwhile")
+def close_player():
+    if find("#player").is_displayed():
+        find("#close-player").click()
+
+
+@case("a recording still being recorded plays from its start and jumps near live; a live view is refused meanwhile")
 def play_growing():
     driver.get(owner_address)
     wait.until(lambda _: find("main").is_displayed())
     (work / "h264.m3u").write_text(f"#EXTM3U\n#EXTINF:-1,Loop H264\nhttp://127.0.0.1:{h264_port}/live.ts\n")
     schedule("channels", "import", str(work / "h264.m3u"))
-    schedule("add", "--channel", "Loop H264", "--start", "now", "--duration", "40s", "--title", "Direct H264",
-             "--profile", "Copie TS")
-    growing = next(r["id"] for r in api("GET", "/api/recordings")[1]["recordings"] if r["title"] == "Direct H264")
-    recording_id.append(str(growing))
-    recording("running", 60, str(growing))
+    schedule("config", "max-parallel", "2")
+    for channel, title in (("Loop A", "Direct MPEG-2"), ("Loop H264", "Direct H264")):
+        schedule("add", "--channel", channel, "--start", "now", "--duration", "45s", "--title", title,
+                 "--profile", "Copie TS")
+    listed_now = api("GET", "/api/recordings")[1]["recordings"]
+    played.update({r["title"]: str(r["id"]) for r in listed_now if r["title"] in ("Direct MPEG-2", "Direct H264")})
+    tab("recordings")
+    growing = played["Direct MPEG-2"]
+    recording("running", 60, growing)
     wait_for(lambda: next((r for r in api("GET", "/api/recordings")[1]["recordings"]
-                           if r["id"] == growing and (r["size"] or 0) > 300000), None), 30, "a file of a few seconds")
+                           if str(r["id"]) == growing and (r["size"] or 0) > 1000000), None), 40, "a file of a few seconds")
     press_play(growing)
     state = plays_for(4)
-    assert state["growing"] and not state["transcoded"], state
+    assert state["growing"] and state["transcoded"], state
     assert find("#to-live").is_displayed()
-    before = playing()["time"]
+    # Once live is well ahead of what plays, the button jumps near it.
+    ahead = wait_for(lambda: (playing()["edge"] or 0) > playing()["time"] + 6 and playing(), 40, "live to move ahead")
     find("#to-live").click()
-    jumped = wait_for(lambda: playing()["time"] > before + 3 and playing(), 20, "the jump near live")
+    jumped = wait_for(lambda: playing()["time"] > ahead["time"] + 5 and playing(), 20, "the jump near live")
     assert not jumped["error"], jumped
-    # max-parallel is 1 and the recording holds the tuner: a live view is refused, saying why.
+    # Both tuners record: a live view is refused, saying why.
     channels = api("GET", "/api/channels")[1]["channels"]
-    live_channel.append(next(c for c in channels if c["name"] == "Loop A"))
+    played["live"] = next(c for c in channels if c["name"] == "Loop B")
     token = api("GET", "/api/session")[1]["token"]
-    status, answer = api("POST", f"/api/channels/{live_channel[0]['id']}/live", {},
+    status, answer = api("POST", f"/api/channels/{played['live']['id']}/live", {},
                          headers={"Origin": page.rstrip("/"), "X-Velmora-Token": token, "Content-Type": "application/json"})
     assert status == 409 and "every tuner is busy" in answer["error"], (status, answer)
 
 
-@case("an H.264 + AAC recording plays repackaged, while the list is drawn again")
+@case("an H.264 + AAC recording plays repackaged, without encoding again")
 def play_h264():
-    recording("done", 90, recording_id[-1])
-    assert codecs_of(recording_id[-1]) == ["h264", "aac"], codecs_of(recording_id[-1])
-    find("#close-player").click()
-    press_play(recording_id[-1])
+    close_player()
+    number = played["Direct H264"]
+    recording("done", 90, number)
+    assert codecs_of(number) == ["h264", "aac"], codecs_of(number)
+    press_play(number)
     state = plays_for(6)
     assert not state["transcoded"] and not state["growing"], state
 
 
 @case("an MPEG-2 + MP2 recording of the Copie TS profile plays transcoded, and the player outlives the refreshes")
 def play_mpeg2():
-    assert codecs_of(recording_id[0]) == ["mpeg2video", "mp2"], codecs_of(recording_id[0])
-    press_play(recording_id[0])
+    close_player()
+    number = played["Direct MPEG-2"]
+    recording("done", 90, number)
+    assert codecs_of(number) == ["mpeg2video", "mp2"], codecs_of(number)
+    press_play(number)
     # The list is drawn again every few seconds; the player is not part of it.
-    driver.execute_script('document.querySelector(arguments[0]).dataset.seen = "1"', f'li[data-recording="{recording_id[0]}"]')
+    driver.execute_script('document.querySelector(arguments[0]).dataset.seen = "1"', f'li[data-recording="{number}"]')
     state = plays_for(6)
-    assert state["transcoded"], state
-    assert not driver.find_elements(By.CSS_SELECTOR, f'li[data-recording="{recording_id[0]}"][data-seen]'), "no refresh"
-    # Seeking back to the start plays again from there.
+    assert state["transcoded"] and not state["growing"], state
+    assert not driver.find_elements(By.CSS_SELECTOR, f'li[data-recording="{number}"][data-seen]'), "no refresh"
+    # A seek back plays again from there.
     driver.execute_script('document.querySelector("#player-video").currentTime = 1')
-    wait_for(lambda: 1 < playing()["time"] < 5 and not playing()["error"], 20, "the seek")
+    wait_for(lambda: 1 <= playing()["time"] < 5 and not playing()["error"], 20, "the seek")
+    plays_for(2)
     assert api("GET", f"/api/players/{state['name']}")[1]["ended"] == "", "the player was ended"
 
 
-@case("a player's files are only those ffmpeg writes, under a name serve chose")
+@case("a player's files are only those ffmpeg writes, under a name serve chose, for a session")
 def player_files():
     name = playing()["name"]
     assert api("GET", f"/api/players/{name}/index.m3u8")[0] == 200
@@ -741,10 +760,8 @@ def player_files():
                  f"/api/players/{name}/index.m3u8.tmp", f"/api/players/{'0' * 32}/index.m3u8"):
         status = api("GET", path)[0]
         assert status == 404, (path, status)
-    # Without a session, nothing.
-    request = urllib.request.Request(f"{page}api/players/{name}/index.m3u8")
     try:
-        urllib.request.urlopen(request, timeout=10)
+        urllib.request.urlopen(f"{page}api/players/{name}/index.m3u8", timeout=10)
         raise AssertionError("served without a session")
     except urllib.error.HTTPError as error:
         assert error.code == 401, error.code
@@ -752,20 +769,21 @@ def player_files():
 
 @case("a channel plays live from the guide, and gives way to a recording that becomes due")
 def watch_live():
-    find("#close-player").click()
+    close_player()
+    schedule("config", "max-parallel", "1")
     tab("guide")
     go_to_day_of(int(time.time()))
-    button = wait.until(lambda _: find(f'#grid .row[data-channel="{live_channel[0]["id"]}"] .watch-live'))
+    button = wait.until(lambda _: find(f'#grid .row[data-channel="{played["live"]["id"]}"] .watch-live'))
     button.click()
     state = plays_for(4)
     assert not state["growing"], state
     # A recording that starts within a few seconds needs the one tuner: the live view ends, saying why.
-    schedule("add", "--channel", "Loop B", "--start", "+8s", "--duration", "10s", "--title", "Prioritaire")
+    schedule("add", "--channel", "Loop A", "--start", "+8s", "--duration", "10s", "--title", "Prioritaire")
     shown = wait_for(lambda: playing()["message"], 30, "the live view to end")
     assert "a scheduled recording needs its tuner" in shown, shown
+    tab("recordings")
     due = recording("running", 30)
     assert "Prioritaire" in due["text"], due
-
 
 driver.quit()
 
