@@ -3,7 +3,7 @@
 // again every few seconds, so that their refresh never takes it away.
 "use strict";
 
-const player = { name: null, hls: null, growing: false, transcoded: false };
+const player = { name: null, hls: null, growing: false, live: false, transcoded: false };
 
 function showPlayerMessage(text, isError = false) {
   const message = $("#player-message");
@@ -18,7 +18,7 @@ function stopPlayback() {
   video.removeAttribute("src");
   video.load();
   const name = player.name;
-  Object.assign(player, { name: null, hls: null, growing: false, transcoded: false });
+  Object.assign(player, { name: null, hls: null, growing: false, live: false, transcoded: false });
   return name;
 }
 
@@ -53,14 +53,14 @@ async function openPlayer(path, title, live) {
   }
   showPlayerMessage("");
   const hls = new Hls({ enableWorker: false, startPosition: live ? -1 : 0, liveSyncDurationCount: 2 });
-  Object.assign(player, { name: answer.player, hls, growing: answer.growing, transcoded: answer.transcoded });
+  Object.assign(player, { name: answer.player, hls, growing: answer.growing, live: answer.live, transcoded: answer.transcoded });
   hls.on(Hls.Events.ERROR, (_, data) => {
     if (data.fatal && player.hls === hls) explainEnd(answer.player, data.details);
   });
   const video = $("#player-video");
   hls.loadSource(answer.playlist);
   hls.attachMedia(video);
-  $("#to-live").hidden = !answer.growing || live;
+  $("#to-live").hidden = !answer.growing;
   video.play().catch(() => {});  // without a gesture the browser may wait for the play button
   panel.scrollIntoView({ block: "nearest" });
 }

@@ -79,7 +79,8 @@ json Players::Start(media::PlayerRequest request, const media::PlaybackPlan& pla
     const bool transcoded = plan.Video == media::StreamHandling::Transcode || plan.Audio == media::StreamHandling::Transcode;
     return {{"player", name},
             {"playlist", "/api/players/" + name + "/" + media::kPlaylistName},
-            {"growing", form != media::PlaylistForm::FromStart},
+            {"growing", form == media::PlaylistForm::FromStartGrowing},
+            {"live", form == media::PlaylistForm::LiveWindow},
             {"transcoded", transcoded}};
 }
 

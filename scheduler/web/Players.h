@@ -39,7 +39,7 @@ public:
     Players& operator=(const Players&) = delete;
 
     // Starts (or joins) the player of a recording that has a file: {"player": name, "playlist":
-    // address, "growing": still recording, "transcoded": whether its video or sound is encoded
+    // address, "growing": still recording, "live": a live view, "transcoded": whether its video or sound is encoded
     // again}. The database is read before the slow work, not held through it.
     nlohmann::json PlayRecording(int64_t recording);
     // Starts (or joins) the live view of a channel, refused when every tuner is busy.

@@ -656,7 +656,7 @@ def playing():
     return driver.execute_script("""const video = document.querySelector("#player-video");
         return {time: video.currentTime, error: video.error && video.error.message, name: player.name,
                 edge: player.hls && player.hls.liveSyncPosition,
-                growing: player.growing, transcoded: player.transcoded,
+                growing: player.growing, live: player.live, transcoded: player.transcoded,
                 message: document.querySelector("#player-message").hidden ? "" : document.querySelector("#player-message").textContent};""")
 
 
@@ -722,29 +722,31 @@ def play_growing():
     assert status == 409 and "every tuner is busy" in answer["error"], (status, answer)
 
 
-@case("an H.264 + AAC recording plays repackaged, without encoding again")
-def play_h264():
+def play_finished(title, codecs):
+    """Plays a finished recording of the test from the list: the player's state once it has played
+    6 s, and the number of times the list was drawn again meanwhile."""
     close_player()
-    number = played["Direct H264"]
+    number = played[title]
     recording("done", 90, number)
-    assert codecs_of(number) == ["h264", "aac"], codecs_of(number)
+    assert sorted(codecs_of(number)) == sorted(codecs), codecs_of(number)
+    refreshes = 'return performance.getEntriesByType("resource").filter((e) => e.name.includes("/api/recordings?since=")).length'
+    driver.execute_script("performance.clearResourceTimings()")  # its buffer holds 250 at most
     press_play(number)
     state = plays_for(6)
+    return state, driver.execute_script(refreshes)
+
+
+@case("an H.264 + AAC recording plays repackaged, without encoding again")
+def play_h264():
+    state, _ = play_finished("Direct H264", ["h264", "aac"])
     assert not state["transcoded"] and not state["growing"], state
 
 
 @case("an MPEG-2 + MP2 recording of the Copie TS profile plays transcoded, and the player outlives the refreshes")
 def play_mpeg2():
-    close_player()
-    number = played["Direct MPEG-2"]
-    recording("done", 90, number)
-    assert codecs_of(number) == ["mpeg2video", "mp2"], codecs_of(number)
-    press_play(number)
-    # The list is drawn again every few seconds; the player is not part of it.
-    driver.execute_script('document.querySelector(arguments[0]).dataset.seen = "1"', f'li[data-recording="{number}"]')
-    state = plays_for(6)
+    state, refreshes = play_finished("Direct MPEG-2", ["mpeg2video", "mp2"])
     assert state["transcoded"] and not state["growing"], state
-    assert not driver.find_elements(By.CSS_SELECTOR, f'li[data-recording="{number}"][data-seen]'), "no refresh"
+    assert refreshes >= 2, "the list was not drawn again while it played"
     # A seek back plays again from there.
     driver.execute_script('document.querySelector("#player-video").currentTime = 1')
     wait_for(lambda: 1 <= playing()["time"] < 5 and not playing()["error"], 20, "the seek")
@@ -755,16 +757,20 @@ def play_mpeg2():
 @case("a player's files are only those ffmpeg writes, under a name serve chose, for a session")
 def player_files():
     name = playing()["name"]
-    assert api("GET", f"/api/players/{name}/index.m3u8")[0] == 200
+
+    def status_of(path, cookie=True):
+        headers = {"Cookie": session_cookie[0]} if cookie else {}
+        try:
+            with urllib.request.urlopen(urllib.request.Request(page + path.lstrip("/"), headers=headers), timeout=10) as answer:
+                return answer.status, answer.read()
+        except urllib.error.HTTPError as error:
+            return error.code, error.read()
+    status, playlist = status_of(f"/api/players/{name}/index.m3u8")
+    assert status == 200 and b"#EXTM3U" in playlist and b"segment-00000.m4s" in playlist, (status, playlist)
     for path in (f"/api/players/{name}/..%2F..%2Fschedule.db", f"/api/players/{name}/segment-1.m4s",
                  f"/api/players/{name}/index.m3u8.tmp", f"/api/players/{'0' * 32}/index.m3u8"):
-        status = api("GET", path)[0]
-        assert status == 404, (path, status)
-    try:
-        urllib.request.urlopen(f"{page}api/players/{name}/index.m3u8", timeout=10)
-        raise AssertionError("served without a session")
-    except urllib.error.HTTPError as error:
-        assert error.code == 401, error.code
+        assert status_of(path)[0] == 404, (path, status_of(path))
+    assert status_of(f"/api/players/{name}/index.m3u8", cookie=False)[0] == 401
 
 
 @case("a channel plays live from the guide, and gives way to a recording that becomes due")
@@ -776,7 +782,7 @@ def watch_live():
     button = wait.until(lambda _: find(f'#grid .row[data-channel="{played["live"]["id"]}"] .watch-live'))
     button.click()
     state = plays_for(4)
-    assert not state["growing"], state
+    assert state["live"] and not state["growing"], state
     # A recording that starts within a few seconds needs the one tuner: the live view ends, saying why.
     schedule("add", "--channel", "Loop A", "--start", "+8s", "--duration", "10s", "--title", "Prioritaire")
     shown = wait_for(lambda: playing()["message"], 30, "the live view to end")

@@ -10,7 +10,8 @@
 #include "tests/unit/TemporaryFolder.h"
 
 using namespace schedule;
-using namespace schedule::media;
+using schedule::media::PlayerRequest;
+using schedule::media::Steady;
 
 namespace {
 
@@ -42,11 +43,16 @@ PlayerRequest Request(const std::string& key, std::optional<int64_t> channel = s
     return {key, channel, [](const std::string& folder) { return HelperStart{"ffmpeg", {folder}, "/dev/null", {}}; }};
 }
 
-TEST(PlayerSessions, AtMostTheSettingsNumberRunAtOnce) {
+// Players in a folder of their own, with helpers that stand in for ffmpeg.
+class PlayerSessions : public ::testing::Test {
+protected:
     TemporaryFolder folder;
     FakeHelpers helpers;
     const std::filesystem::path root = folder / "players";
-    PlayerSessions players(helpers, root, kIdle);
+    media::PlayerSessions players{helpers, root, kIdle};
+};
+
+TEST_F(PlayerSessions, AtMostTheSettingsNumberRunAtOnce) {
     players.Open(Request("recording 1"), 2, kStart);
     players.Open(Request("recording 2"), 2, kStart);
     EXPECT_THROW(players.Open(Request("recording 3"), 2, kStart), Refusal);
@@ -57,11 +63,7 @@ TEST(PlayerSessions, AtMostTheSettingsNumberRunAtOnce) {
     EXPECT_EQ(helpers.started.size(), 3u);
 }
 
-TEST(PlayerSessions, WatchersOfTheSameThingShareOnePlayer) {
-    TemporaryFolder folder;
-    FakeHelpers helpers;
-    const std::filesystem::path root = folder / "players";
-    PlayerSessions players(helpers, root, kIdle);
+TEST_F(PlayerSessions, WatchersOfTheSameThingShareOnePlayer) {
     const std::string first = players.Open(Request("recording 1"), 1, kStart);
     EXPECT_EQ(players.Open(Request("recording 1"), 1, kStart), first) << "not refused: it is the same player";
     EXPECT_EQ(helpers.started.size(), 1u);
@@ -73,11 +75,7 @@ TEST(PlayerSessions, WatchersOfTheSameThingShareOnePlayer) {
     EXPECT_EQ(std::filesystem::status(made).permissions() & std::filesystem::perms::all, std::filesystem::perms::owner_all);
 }
 
-TEST(PlayerSessions, ThoseNoOneAsksForAreEndedWithTheirFolder) {
-    TemporaryFolder folder;
-    FakeHelpers helpers;
-    const std::filesystem::path root = folder / "players";
-    PlayerSessions players(helpers, root, kIdle);
+TEST_F(PlayerSessions, ThoseNoOneAsksForAreEndedWithTheirFolder) {
     const std::string watched = players.Open(Request("recording 1"), 2, kStart);
     const std::string left = players.Open(Request("live 4", 4), 2, kStart);
     players.FileOf(watched, "index.m3u8", kStart + std::chrono::seconds(50));
@@ -95,11 +93,7 @@ TEST(PlayerSessions, ThoseNoOneAsksForAreEndedWithTheirFolder) {
     EXPECT_NE(players.Open(Request("live 4", 4), 2, kStart + std::chrono::seconds(200)), left);
 }
 
-TEST(PlayerSessions, AViewEndedForARecordingSaysWhyAndFreesItsPlace) {
-    TemporaryFolder folder;
-    FakeHelpers helpers;
-    const std::filesystem::path root = folder / "players";
-    PlayerSessions players(helpers, root, kIdle);
+TEST_F(PlayerSessions, AViewEndedForARecordingSaysWhyAndFreesItsPlace) {
     const std::string live = players.Open(Request("live 4", 4), 1, kStart);
     ASSERT_EQ(players.LiveViews().size(), 1u);
     EXPECT_EQ(players.LiveViews()[0].Channel, 4);
@@ -115,11 +109,7 @@ TEST(PlayerSessions, AViewEndedForARecordingSaysWhyAndFreesItsPlace) {
     EXPECT_NO_THROW(players.Open(Request("recording 1"), 1, kStart));
 }
 
-TEST(PlayerSessions, NamesNotServed) {
-    TemporaryFolder folder;
-    FakeHelpers helpers;
-    const std::filesystem::path root = folder / "players";
-    PlayerSessions players(helpers, root, kIdle);
+TEST_F(PlayerSessions, NamesNotServed) {
     const std::string name = players.Open(Request("recording 1"), 1, kStart);
     for (const char* file : {"../schedule.db", "ffmpeg.errors", "segment-1.m4s"})
         EXPECT_THROW(players.FileOf(name, file, kStart), Refusal) << file;
