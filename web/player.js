@@ -25,18 +25,24 @@ function stopPlayback() {
 async function closePlayer() {
   const name = stopPlayback();
   $("#player").hidden = true;
-  if (name) await api("DELETE", `/api/players/${name}`).catch(() => {});
+  if (name) await api("DELETE", `/api/players/${name}`).catch((error) => say(error.message, true));
 }
 
-// Why serve ended the player (a recording needs the tuner of a live view), else hls.js's error.
-async function explainEnd(name, details) {
-  const status = await api("GET", `/api/players/${name}`).catch(() => null);
+// A recording's player that serve ended while paused (no one asked it for anything for a
+// while) starts again where it was, once it had played on since it was opened; a live view
+// ended for a recording says why.
+async function explainEnd(opened, details) {
+  const status = await api("GET", `/api/players/${opened.name}`).catch(() => null);
+  const at = $("#player-video").currentTime;
   stopPlayback();
+  if (status && status.ended && !opened.live && at > opened.from)
+    return openPlayer(opened.path, opened.title, false, at);
   showPlayerMessage(status && status.ended ? status.ended : `${T.playerFailed} (${details})`, true);
 }
 
-// Plays what serve answers to POST `path`: a recording from its start, a live view at its live edge.
-async function openPlayer(path, title, live) {
+// Plays what serve answers to POST `path`: a recording from its start (or `from` seconds), a
+// live view at its live edge.
+async function openPlayer(path, title, live, from = 0) {
   if (typeof Hls === "undefined" || !Hls.isSupported()) throw new Error(T.playerUnsupported);
   await closePlayer();
   const panel = $("#player");
@@ -52,10 +58,11 @@ async function openPlayer(path, title, live) {
     return;
   }
   showPlayerMessage("");
-  const hls = new Hls({ enableWorker: false, startPosition: live ? -1 : 0, liveSyncDurationCount: 2 });
+  const hls = new Hls({ enableWorker: false, startPosition: live ? -1 : from, liveSyncDurationCount: 2 });
   Object.assign(player, { name: answer.player, hls, growing: answer.growing, live: answer.live, transcoded: answer.transcoded });
+  const opened = { name: answer.player, path, title, live, from };
   hls.on(Hls.Events.ERROR, (_, data) => {
-    if (data.fatal && player.hls === hls) explainEnd(answer.player, data.details);
+    if (data.fatal && player.hls === hls) explainEnd(opened, data.details);
   });
   const video = $("#player-video");
   hls.loadSource(answer.playlist);
