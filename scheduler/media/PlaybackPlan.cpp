@@ -10,9 +10,10 @@ namespace schedule::media {
 
 namespace {
 
-// What Chromium's Media Source Extensions decode in fMP4, as ffprobe names them.
+// What Chromium's Media Source Extensions take in fMP4 segments from hls.js, as ffprobe names
+// them. MP3 is not among them (refused when appended): it is encoded again, as AAC.
 constexpr std::array kBrowserVideo{"h264"};
-constexpr std::array kBrowserAudio{"aac", "mp3"};
+constexpr std::array kBrowserAudio{"aac"};
 
 // Segments of a few seconds: a seek lands near where it was asked, a live view stays close to live.
 constexpr int kSegmentSeconds = 4;

@@ -1,6 +1,6 @@
 // How a recording or a channel reaches the page's player: each stream the browser decodes
-// (H.264 video, AAC or MP3 audio) is repackaged as it is, any other (MPEG-2 video, MP2
-// audio, MPEG-4 part 2...) is transcoded; either way ffmpeg writes HLS with fMP4 segments
+// from fMP4 (H.264 video, AAC audio) is repackaged as it is, any other (MPEG-2 video, MP2
+// or MP3 audio, MPEG-4 part 2...) is transcoded; either way ffmpeg writes HLS with fMP4 segments
 // that hls.js plays.
 #pragma once
 

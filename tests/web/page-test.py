@@ -742,6 +742,21 @@ def play_h264():
     assert not state["transcoded"] and not state["growing"], state
 
 
+@case("H.264 with MP3 sound plays, its video repackaged and its sound encoded again")
+def play_mp3():
+    mp3 = work / "mp3.ts"
+    subprocess.run(["ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i", "testsrc=size=320x240:rate=25", "-f", "lavfi",
+                    "-i", "sine=frequency=440:sample_rate=48000", "-t", "12", "-c:v", "libx264", "-preset", "ultrafast",
+                    "-g", "25", "-c:a", "libmp3lame", "-f", "mpegts", str(mp3)], check=True)
+    ended = int(time.time()) - 60
+    with sqlite3.connect(database) as db:
+        played["H.264 MP3"] = str(db.execute("INSERT INTO recordings(channel_id, title, start, stop, file, state) "
+                                             "VALUES(1, 'H.264 MP3', ?, ?, ?, 'done')", (ended - 12, ended, str(mp3))).lastrowid)
+    tab("guide")
+    state, _ = play_finished("H.264 MP3", ["h264", "mp3"])
+    assert state["transcoded"], state
+
+
 @case("an MPEG-2 + MP2 recording of the Copie TS profile plays transcoded, and the player outlives the refreshes")
 def play_mpeg2():
     state, refreshes = play_finished("Direct MPEG-2", ["mpeg2video", "mp2"])

@@ -21,7 +21,7 @@ TEST(PlaybackPlan, CopiesWhatBrowsersDecodeAndTranscodesTheRest) {
         {"Copie TS of a DVB-T broadcast", {{"video", "mpeg2video"}, {"audio", "mp2"}}, Transcode, Transcode},
         {"an HD broadcast", {{"video", "h264"}, {"audio", "aac"}}, Copy, Copy},
         {"H.264 with MPEG audio", {{"video", "h264"}, {"audio", "mp2"}}, Copy, Transcode},
-        {"MPEG-4 part 2 with MP3", {{"video", "mpeg4"}, {"audio", "mp3"}}, Transcode, Copy},
+        {"MPEG-4 part 2 with MP3, which Chromium refuses in fMP4", {{"video", "mpeg4"}, {"audio", "mp3"}}, Transcode, Transcode},
         {"AC-3 sound", {{"video", "h264"}, {"audio", "ac3"}}, Copy, Transcode},
         {"HEVC, which Chromium does not decode here", {{"video", "hevc"}, {"audio", "aac"}}, Transcode, Copy},
         {"a radio", {{"audio", "mp2"}}, std::nullopt, Transcode},
@@ -66,8 +66,6 @@ TEST(PlaybackPlan, TheArgumentsFollowThePlanAndThePlaylistForm) {
     EXPECT_FALSE(Has(encode, {"-bsf:a", "aac_adtstoasc"}));
     EXPECT_TRUE(Has(encode, {"-follow", "1", "-i", "/dev/fd/3"})) << "a file still recorded is read as it grows";
 
-    const PlaybackPlan mp3{Copy, Copy, "mp3"};
-    EXPECT_FALSE(Has(PackagingArguments(mp3, "x", PlaylistForm::FromStart, "/p"), {"-bsf:a", "aac_adtstoasc"}));
     const auto live = PackagingArguments(copied, "http://127.0.0.1:1/live.ts", PlaylistForm::LiveWindow, "/p/x");
     EXPECT_TRUE(Has(live, {"-hls_flags", "delete_segments"})) << "a live view keeps its last minute only";
     EXPECT_FALSE(Has(live, {"-hls_playlist_type", "event"}));
