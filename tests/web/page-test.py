@@ -702,6 +702,14 @@ def play_growing():
     tab("recordings")
     growing = played["Direct MPEG-2"]
     recording("running", 60, growing)
+    recording("running", 60, played["Direct H264"])
+    # Both tuners record: a live view is refused, saying why.
+    channels = api("GET", "/api/channels")[1]["channels"]
+    played["live"] = next(c for c in channels if c["name"] == "Loop B")
+    token = api("GET", "/api/session")[1]["token"]
+    status, answer = api("POST", f"/api/channels/{played['live']['id']}/live", {},
+                         headers={"Origin": page.rstrip("/"), "X-Velmora-Token": token, "Content-Type": "application/json"})
+    assert status == 409 and "every tuner is busy" in answer["error"], (status, answer)
     wait_for(lambda: next((r for r in api("GET", "/api/recordings")[1]["recordings"]
                            if str(r["id"]) == growing and (r["size"] or 0) > 1000000), None), 40, "a file of a few seconds")
     press_play(growing)
@@ -713,13 +721,6 @@ def play_growing():
     find("#to-live").click()
     jumped = wait_for(lambda: playing()["time"] > ahead["time"] + 5 and playing(), 20, "the jump near live")
     assert not jumped["error"], jumped
-    # Both tuners record: a live view is refused, saying why.
-    channels = api("GET", "/api/channels")[1]["channels"]
-    played["live"] = next(c for c in channels if c["name"] == "Loop B")
-    token = api("GET", "/api/session")[1]["token"]
-    status, answer = api("POST", f"/api/channels/{played['live']['id']}/live", {},
-                         headers={"Origin": page.rstrip("/"), "X-Velmora-Token": token, "Content-Type": "application/json"})
-    assert status == 409 and "every tuner is busy" in answer["error"], (status, answer)
 
 
 def play_finished(title, codecs):
@@ -752,7 +753,9 @@ def play_mp3():
     with sqlite3.connect(database) as db:
         played["H.264 MP3"] = str(db.execute("INSERT INTO recordings(channel_id, title, start, stop, file, state) "
                                              "VALUES(1, 'H.264 MP3', ?, ?, ?, 'done')", (ended - 12, ended, str(mp3))).lastrowid)
-    tab("guide")
+    # Put in the database behind the page's back: the list is loaded again whole.
+    driver.get(page)
+    wait.until(lambda _: find("main").is_displayed())
     state, _ = play_finished("H.264 MP3", ["h264", "mp3"])
     assert state["transcoded"], state
 
