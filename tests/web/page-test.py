@@ -727,6 +727,7 @@ def play_finished(title, codecs):
     """Plays a finished recording of the test from the list: the player's state once it has played
     6 s, and the number of times the list was drawn again meanwhile."""
     close_player()
+    tab("recordings")
     number = played[title]
     recording("done", 90, number)
     assert sorted(codecs_of(number)) == sorted(codecs), codecs_of(number)
