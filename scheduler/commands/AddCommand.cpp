@@ -1,7 +1,6 @@
 // add and priority: a recording by channel and times, or by title from the guide, and its priority.
 #include <iostream>
 
-#include "scheduler/planning/Conflicts.h"
 #include "scheduler/store/RecordingStore.h"
 #include "scheduler/store/Settings.h"
 #include "scheduler/texts/TerminalText.h"
@@ -9,6 +8,7 @@
 #include "scheduler/commands/CommandLine.h"
 #include "scheduler/commands/Commands.h"
 #include "scheduler/usecases/Record.h"
+#include "scheduler/usecases/Recordings.h"
 
 namespace schedule {
 
@@ -52,9 +52,9 @@ void AddCommand(SQLite::Database& database, const AddRequest& request, const Env
 }
 
 void PriorityCommand(SQLite::Database& database, int64_t id, int64_t priority, std::ostream& out) {
-    if (!SetPriority(database, id, priority)) throw CommandError("no recording #" + std::to_string(id));
+    const bool givesWay = SetRecordingPriority(database, id, priority, Now());
     out << "#" << id << " has the priority " << priority << '\n';
-    if (RecordingsThatGiveWay(database, Now()).count(id)) out << "conflict: #" << id << " still gives way\n";
+    if (givesWay) out << "conflict: #" << id << " still gives way\n";
 }
 
 void AddAddCommand(CLI::App& app, CommandContext& context) {

@@ -11,8 +11,9 @@ void RemoveCommand(SQLite::Database& database, int64_t id, bool series, std::ost
     const Removal removal = RemoveFromSchedule(database, id, series);
     out << "removed #" << id << ": " << removal.Removed.ChannelName << " - " << removal.Removed.Title << '\n';
     if (series) out << "and every airing of \"" << removal.Removed.Title << "\" still to come\n";
-    if (removal.RecorderAskedToStop)
-        out << "its recorder (pid " << removal.RecorderAskedToStop->Pid << ") was asked to stop\n";
+    if (removal.RecorderEnding)
+        out << "its recorder" << (removal.Removed.Process ? " (pid " + std::to_string(removal.Removed.Process->Pid) + ")" : "")
+            << " was asked to stop\n";
     if (removal.FileStays)
         out << "its file stays: " << removal.Removed.File << '\n';
     else

@@ -1,12 +1,10 @@
 // guide source and channels source: add, list, remove; the failures list shows.
-#include <filesystem>
 #include <iostream>
 
 #include "scheduler/commands/CommandLine.h"
 #include "scheduler/commands/Commands.h"
-#include "scheduler/store/Settings.h"
 #include "scheduler/runner/SourceRefresh.h"
-#include "scheduler/store/SourceStore.h"
+#include "scheduler/usecases/Sources.h"
 
 namespace schedule {
 
@@ -24,21 +22,13 @@ std::string Described(const Source& source) {
 }  // namespace
 
 void AddSourceCommand(SQLite::Database& database, const std::string& kind, const std::string& location, std::ostream& out) {
-    if (location == "-") throw CommandError("standard input cannot be imported again each day: give a file or an address");
-    std::string stored = location;
-    if (!IsAddress(location)) {
-        if (location.find("://") != std::string::npos)
-            throw CommandError("\"" + location + "\": only http:// and https:// addresses are fetched");
-        stored = std::filesystem::absolute(location).lexically_normal().string();
-        if (!std::filesystem::is_regular_file(stored)) throw CommandError("no file " + stored);
-    }
-    const int64_t id = AddSource(database, kind, stored);
-    out << kind << " source #" << id << ": " << stored << "\n    imported by the runner now, then every day at "
-        << ReadSetting(database, "guide-refresh-at") << " (config guide-refresh-at)\n";
+    const SourceKept kept = AddDailySource(database, kind, location);
+    out << kind << " source #" << kept.Id << ": " << kept.Location << "\n    imported by the runner now, then every day at "
+        << kept.RefreshAt << " (config guide-refresh-at)\n";
 }
 
 void ListSourcesCommand(SQLite::Database& database, const std::string& kind, std::ostream& out) {
-    const std::vector<Source> sources = ListSources(database, kind);
+    const std::vector<Source> sources = ListDailySources(database, kind);
     if (sources.empty()) out << "no " << kind << " source\n";
     for (const Source& source : sources) out << Described(source) << '\n';
     if (const std::optional<TimePoint> next = NextSourceRefresh(database, Now()); next && !sources.empty())
@@ -46,12 +36,12 @@ void ListSourcesCommand(SQLite::Database& database, const std::string& kind, std
 }
 
 void RemoveSourceCommand(SQLite::Database& database, const std::string& kind, int64_t id, std::ostream& out) {
-    if (!RemoveSource(database, kind, id)) throw CommandError("no " + kind + " source #" + std::to_string(id));
+    RemoveDailySource(database, kind, id);
     out << "removed " << kind << " source #" << id << "; what it imported stays\n";
 }
 
 void ReportFailedSources(SQLite::Database& database, std::ostream& out) {
-    for (const Source& source : ListSources(database))
+    for (const Source& source : ListDailySources(database, {}))
         if (!source.LastError.empty())
             out << "! " << source.Kind << " source #" << source.Id << " failed " << FormatLocalMinutes(*source.LastAttempt)
                 << ": " << source.LastError << '\n';

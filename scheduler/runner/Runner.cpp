@@ -368,7 +368,9 @@ private:
                 continue;
             }
             if (recording->StopRequested) {
-                if (watched.EndedBy.Empty()) out_ << "stopping " << Describe(*recording) << ", as asked" << std::endl;
+                if (watched.EndedBy.Empty())
+                    out_ << (recording->RemovalRequested ? "removing " : "stopping ") << Describe(*recording)
+                         << ", as asked" << std::endl;
                 EndOnPurpose(watched, kStoppedByYou);
                 continue;
             }
@@ -376,6 +378,10 @@ private:
             if (!platform_.MoveStop(watched.Recorder, recording->WindowStop() - now)) continue;
             MoveDeadline(recording->Id, recording->WindowStop() - watched.OrderedStop);
             watched.OrderedStop = recording->WindowStop();
+            // Kept, so that a runner taking this recorder over knows what it was told.
+            Write(recording->Id, [this, id = recording->Id, token = watched.Token, stop = watched.OrderedStop] {
+                KeepOrderedStop(*database_, id, token, stop);
+            });
             out_ << "moved the end of " << Describe(*recording) << " to " << FormatLocal(recording->WindowStop())
                  << std::endl;
         }

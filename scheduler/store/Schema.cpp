@@ -228,6 +228,11 @@ constexpr const char* kSteps[] = {
     UPDATE recordings SET space_warning = stored_message(space_warning) WHERE space_warning <> '';
     UPDATE skipped_airings SET reason = stored_message(reason) WHERE reason <> '';
     )",
+    // 12: a running recording taken off the schedule stays until the runner has ended its
+    // recorder, hidden from the lists, so that no recorder is left without its entry.
+    R"(
+    ALTER TABLE recordings ADD COLUMN removal_requested INTEGER NOT NULL DEFAULT 0;
+    )",
 };
 
 }  // namespace

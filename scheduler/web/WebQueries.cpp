@@ -1,7 +1,6 @@
 #include "scheduler/web/WebQueries.h"
 
 #include <SQLiteCpp/Statement.h>
-#include <SQLiteCpp/Transaction.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -15,7 +14,6 @@
 #include "scheduler/store/GuideStore.h"
 #include "scheduler/readers/M3uReader.h"
 #include "scheduler/texts/OutcomeText.h"
-#include "scheduler/planning/ProfileContainer.h"
 #include "scheduler/planning/RecorderCommand.h"
 #include "scheduler/runner/RecordingOutcome.h"
 #include "scheduler/store/RecordingStore.h"
@@ -24,11 +22,13 @@
 #include "scheduler/runner/SourceRefresh.h"
 #include "scheduler/store/SourceStore.h"
 #include "scheduler/readers/TextFolding.h"
-#include "scheduler/store/ValueChecks.h"
 #include "scheduler/texts/ImportText.h"
 #include "scheduler/usecases/Imports.h"
 #include "scheduler/usecases/Record.h"
 #include "scheduler/usecases/Recordings.h"
+#include "scheduler/usecases/Rules.h"
+#include "scheduler/usecases/Settings.h"
+#include "scheduler/usecases/Sources.h"
 
 namespace schedule::web {
 
@@ -53,22 +53,6 @@ constexpr const char* kProgrammeColumns =
     "p.title AS title, p.sub_title AS sub_title, p.description AS description, p.episode AS episode, "
     "g.xmltv_id AS guide_channel "
     "FROM programmes p JOIN guide_channels g ON g.id = p.guide_channel_id JOIN channels c ON c.id = g.channel_id ";
-
-// The padding asked of the page, checked as every padding is.
-std::optional<std::chrono::minutes> PaddingAsked(const char* what, std::optional<int64_t> minutes) {
-    if (!minutes) return std::nullopt;
-    return RequirePadding(what, *minutes);
-}
-
-// The new stop asked of the page: unix seconds, or a time as add reads it, a time of day
-// alone being its first coming after the start.
-std::optional<TimePoint> StopAsked(const RecordingChange& change, TimePoint start) {
-    if (change.Stop) return RequireSaneUnixTime("stop", *change.Stop);
-    if (!change.StopText) return std::nullopt;
-    const WrittenTime stop = RequireWhen("stop", *change.StopText, start);
-    RequireStopDateWhenFar("stop", *change.StopText, stop, start);
-    return stop.When;
-}
 
 int64_t FileSize(const std::string& path) {
     std::error_code error;
@@ -277,61 +261,27 @@ void RemoveRecordingById(SQLite::Database& database, int64_t id) { RemoveFromSch
 void StopRecordingById(SQLite::Database& database, int64_t id) { StopRecordingNow(database, id); }
 
 void ChangeRecording(SQLite::Database& database, int64_t id, const RecordingChange& change) {
-    SQLite::Transaction transaction(database, SQLite::TransactionBehavior::IMMEDIATE);
-    const std::optional<Recording> recording = FindRecording(database, id);
-    if (!recording) throw RequestError(404, "no recording #" + std::to_string(id));
-    const bool running = recording->State == RecordingState::Running;
-    if (recording->State != RecordingState::Scheduled && !running)
-        throw RequestError(409, "#" + std::to_string(id) + " is " + std::string(StateName(recording->State)) +
-                                    ": only a recording to come or running changes");
-    // A running recording has begun: its end moves, its start cannot.
-    const std::optional<std::chrono::minutes> preAsked = PaddingAsked("pre", change.PreMinutes);
-    const std::optional<std::chrono::minutes> postAsked = PaddingAsked("post", change.PostMinutes);
-    if (running && preAsked && *preAsked != recording->Pre)
-        throw RequestError(409, "#" + std::to_string(id) + " is running: its start has passed, only its end changes");
-    const int64_t pre = (preAsked ? std::chrono::seconds(*preAsked) : recording->Pre).count();
-    const int64_t post = (postAsked ? std::chrono::seconds(*postAsked) : recording->Post).count();
-    const int64_t stop = ToUnix(StopAsked(change, recording->Start).value_or(recording->Stop));
-    if (stop <= ToUnix(recording->Start)) throw RequestError(400, "the recording would stop before it starts");
-    SQLite::Statement update(database, "UPDATE recordings SET pre = :pre, post = :post, stop = :stop WHERE id = :id");
-    update.bind(":pre", pre);
-    update.bind(":post", post);
-    update.bind(":stop", stop);
-    update.bind(":id", id);
-    update.exec();
-    transaction.commit();
-}
-
-std::optional<RecordedFile> RecordingFile(SQLite::Database& database, int64_t id) {
-    SQLite::Statement query(database, "SELECT file, file_device, file_inode FROM recordings "
-                                      "WHERE id = :id AND state <> :scheduled");
-    query.bind(":id", id);
-    query.bind(":scheduled", std::string(StateName(RecordingState::Scheduled)));
-    if (!query.executeStep()) return std::nullopt;
-    return RecordedFile{query.getColumn("file").getString(),
-                        StoredFileIdentity(query.getColumn("file_device"), query.getColumn("file_inode"))};
+    ChangeRecordingTimes(database, id, change);
 }
 
 json SettingsList(SQLite::Database& database, const Catalogue& texts) {
     json settings = json::array();
-    for (const SettingDefinition& definition : SettingDefinitions())
-        settings.push_back({{"name", definition.Name},
-                            {"value", ReadSetting(database, definition.Name)},
-                            {"default", definition.Default},
-                            {"meaning", texts.Render(Message{std::string(definition.MeaningCode), {}, {}})}});
+    for (const SettingShown& setting : ListSettings(database))
+        settings.push_back({{"name", setting.Definition.Name},
+                            {"value", setting.Value},
+                            {"default", setting.Definition.Default},
+                            {"meaning", texts.Render(Message{std::string(setting.Definition.MeaningCode), {}, {}})}});
     return settings;
 }
 
 void ChangeSettings(SQLite::Database& database, const json& values) {
     if (!values.is_object()) throw RequestError(400, "expected an object of setting names and values");
+    std::vector<std::pair<std::string, std::string>> asked;
     for (const auto& [name, value] : values.items()) {
         if (!value.is_string()) throw RequestError(400, "the value of " + name + " is a text");
-        try {
-            WriteSetting(database, name, value.get<std::string>());
-        } catch (const SettingError& error) {
-            throw RequestError(400, error.what());
-        }
+        asked.emplace_back(name, value.get<std::string>());
     }
+    SetSettings(database, asked);
 }
 
 json ImportReceived(SQLite::Database& database, const std::string& kind, const std::string& path,
@@ -342,16 +292,13 @@ json ImportReceived(SQLite::Database& database, const std::string& kind, const s
 
 int64_t KeepSource(SQLite::Database& database, const std::string& kind, const std::string& address,
                    TimePoint importedAt) {
-    if (!IsAddress(address)) throw RequestError(400, "\"" + address + "\": only http:// and https:// addresses are kept");
-    const int64_t id = AddSource(database, kind, address);
-    NoteAttempt(database, id, importedAt, "");
-    return id;
+    return KeepImportedAddress(database, kind, address, importedAt);
 }
 
 json SourcesList(SQLite::Database& database) {
     json sources = json::array();
     const auto unixOrNull = [](const std::optional<TimePoint>& time) { return time ? json(ToUnix(*time)) : json(nullptr); };
-    for (const Source& source : ListSources(database)) {
+    for (const Source& source : ListDailySources(database, {})) {
         const bool failed = !source.LastError.empty();
         sources.push_back({{"id", source.Id},
                            {"kind", source.Kind},
@@ -363,9 +310,7 @@ json SourcesList(SQLite::Database& database) {
     return sources;
 }
 
-void RemoveSourceById(SQLite::Database& database, int64_t id) {
-    if (!RemoveSource(database, {}, id)) throw RequestError(404, "no source " + std::to_string(id));
-}
+void RemoveSourceById(SQLite::Database& database, int64_t id) { RemoveDailySource(database, {}, id); }
 
 json ChannelsAndLinks(SQLite::Database& database) {
     json channels = json::array();
@@ -386,51 +331,28 @@ json ChannelsAndLinks(SQLite::Database& database) {
 
 json RulesList(SQLite::Database& database, TimePoint now) {
     json rules = json::array();
-    SQLite::Statement query(database,
-                            "SELECT s.id AS id, s.title AS title, s.channel_id AS channel_id, c.name AS channel, "
-                            "s.pre AS pre, s.post AS post, s.profile AS profile, s.new_only AS new_only FROM series s "
-                            "LEFT JOIN channels c ON c.id = s.channel_id ORDER BY s.title COLLATE NOCASE");
-    while (query.executeStep()) {
-        const SQLite::Column channelId = query.getColumn("channel_id");
+    for (const RuleOverview& overview : ListRules(database, now, 3)) {
+        const SeriesRule& rule = overview.Listed.Rule;
         json next = json::array();
-        const std::optional<int64_t> channel = channelId.isNull() ? std::nullopt : std::optional(channelId.getInt64());
-        for (const Airing& airing : FindAirings(database, query.getColumn("title").getString(), channel, now)) {
-            if (next.size() == 3) break;
+        for (const Airing& airing : overview.Next)
             next.push_back({{"channel", airing.ChannelName}, {"start", ToUnix(airing.Start)}, {"stop", ToUnix(airing.Stop)}});
-        }
-        rules.push_back({{"id", query.getColumn("id").getInt64()},
-                         {"title", query.getColumn("title").getString()},
-                         {"channel", channelId.isNull() ? json(nullptr) : json(query.getColumn("channel").getString())},
-                         {"pre", query.getColumn("pre").getInt64() / 60},
-                         {"post", query.getColumn("post").getInt64() / 60},
-                         {"profile", query.getColumn("profile").getString()},
-                         {"newOnly", query.getColumn("new_only").getInt() != 0},
+        rules.push_back({{"id", overview.Listed.Id},
+                         {"title", rule.Title},
+                         {"channel", rule.ChannelId ? json(overview.Listed.ChannelName) : json(nullptr)},
+                         {"pre", rule.Pre.count() / 60},
+                         {"post", rule.Post.count() / 60},
+                         {"profile", rule.Profile},
+                         {"newOnly", rule.NewOnly},
                          {"next", std::move(next)}});
     }
     return rules;
 }
 
-void RemoveRule(SQLite::Database& database, int64_t id) {
-    if (!RemoveSeries(database, id)) throw RequestError(404, "no rule " + std::to_string(id));
-}
+void RemoveRule(SQLite::Database& database, int64_t id) { DeleteRule(database, id); }
 
 json ChangeRule(SQLite::Database& database, int64_t id, const RuleChange& change, const std::string& recorder,
                 const EnvironmentLookup& environment, TimePoint now) {
-    SeriesChange seriesChange;
-    seriesChange.Pre = PaddingAsked("pre", change.PreMinutes);
-    seriesChange.Post = PaddingAsked("post", change.PostMinutes);
-    const std::optional<SeriesRule> rule = FindSeries(database, id);
-    if (!rule) throw RequestError(404, "no rule " + std::to_string(id));
-    seriesChange.NewOnly = change.NewOnly;
-    bool profileKnown = true;
-    if (change.Profile && *change.Profile != rule->Profile) {
-        const ProfileChoice profile = ChooseProfile(
-            FindProfilesFile(rule->ProfilesFile, RecorderFolder(recorder, environment), environment), *change.Profile);
-        profileKnown = change.Profile->empty() || profile.Known;
-        seriesChange.Profile = RuleProfile{*change.Profile, profile.Extension};
-    }
-    if (!ChangeSeries(database, id, seriesChange, now)) throw RequestError(404, "no rule " + std::to_string(id));
-    return {{"profileKnown", profileKnown}};
+    return {{"profileKnown", EditRule(database, id, change, recorder, environment, now).ProfileKnown}};
 }
 
 json FreeSpace(SQLite::Database& database, const EnvironmentLookup& environment) {
@@ -441,17 +363,6 @@ json FreeSpace(SQLite::Database& database, const EnvironmentLookup& environment)
             {"free", free ? json(*free) : json(nullptr)},
             {"minimum", minimum},
             {"low", BelowMinimum(free, minimum)}};
-}
-
-std::string StoredPasswordHash(SQLite::Database& database) {
-    SQLite::Statement query(database, "SELECT hash FROM web_password WHERE id = 1");
-    return query.executeStep() ? query.getColumn("hash").getString() : std::string();
-}
-
-void StorePasswordHash(SQLite::Database& database, const std::string& hash) {
-    SQLite::Statement store(database, "INSERT OR REPLACE INTO web_password(id, hash) VALUES(1, :hash)");
-    store.bind(":hash", hash);
-    store.exec();
 }
 
 }  // namespace schedule::web
