@@ -37,6 +37,10 @@ const TEXTS = {
     zeroKeepsAll: "(0: all)", plannedWhy: "why", deletedAt: "deleted", forgotten: "forgotten: new episodes only record it again",
     forget: "Forget", forgetConfirm: "Forget this entry? Rules for new episodes only will record it again.",
     noHistory: "No recording has ended yet.",
+    // The player
+    watchLive: "Live", live: "Live", toLive: "To live", closePlayer: "Close the player",
+    playerPreparing: "Preparing the video…", playerFailed: "The video stopped",
+    playerUnsupported: "This browser cannot play video here (no Media Source Extensions)",
   },
   fr: {
     tabGuide: "Guide", tabRecordings: "Enregistrements", tabRules: "Règles", tabChannels: "Chaînes et réglages",
@@ -75,6 +79,10 @@ const TEXTS = {
     zeroKeepsAll: "(0 : tous)", plannedWhy: "pourquoi", deletedAt: "supprimé le", forgotten: "oublié : les nouveaux épisodes seuls l'enregistrent de nouveau",
     forget: "Oublier", forgetConfirm: "Oublier cette entrée ? Les règles des nouveaux épisodes seuls l'enregistreront de nouveau.",
     noHistory: "Aucun enregistrement n'est encore fini.",
+    // Le lecteur
+    watchLive: "Direct", live: "Direct", toLive: "Au direct", closePlayer: "Fermer le lecteur",
+    playerPreparing: "Préparation de la vidéo…", playerFailed: "La vidéo s'est arrêtée",
+    playerUnsupported: "Ce navigateur ne peut pas lire de vidéo ici (pas de Media Source Extensions)",
   },
 };
 // The browser's first language that the page speaks, else English.
@@ -284,7 +292,7 @@ function recordingItem(recording, now) {
   if (recording.hasFile) {
     const address = `/api/recordings/${recording.id}/file`;
     actions.append(el("a", { href: address, download: recording.file }, T.download));
-    actions.append(el("button", { type: "button", onclick: () => item.append(el("video", { src: address, controls: true, autoplay: true })) }, T.play));
+    actions.append(el("button", { type: "button", class: "play", onclick: () => playRecording(recording) }, T.play));
   }
   // A running recording has begun: its end moves, its start cannot.
   const running = recording.state === "running";

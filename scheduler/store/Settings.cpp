@@ -42,6 +42,8 @@ constexpr std::array kDefinitions{
                       "setting.fetch-max-size"},
     SettingDefinition{"guide-past-days", "14", SettingKind::PositiveNumber,
                       "setting.guide-past-days", kLongestGuidePastDays},
+    SettingDefinition{"max-transcodes", "2", SettingKind::PositiveNumber,
+                      "setting.max-transcodes", kMostAtOnce},
 };
 
 const SettingDefinition& Definition(std::string_view name) {
