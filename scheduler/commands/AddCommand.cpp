@@ -37,6 +37,11 @@ void AddCommand(SQLite::Database& database, const AddRequest& request, const Env
             << "); nothing added\n";
         return;
     }
+    if (outcome.Replaced) {
+        out << "rule #" << *outcome.Replaced << " now records " << (request.NewOnly ? "each new episode" : "every airing")
+            << " of \"" << EscapedControls(request.GuideTitle) << "\" with these choices; its recordings to come are planned again\n";
+        return;
+    }
     if (request.Every)
         out << (request.NewOnly ? "each new episode of \"" : "every airing of \"") << EscapedControls(request.GuideTitle)
             << "\" will be recorded, also those of guides imported later\n";
@@ -70,6 +75,9 @@ void AddAddCommand(CLI::App& app, CommandContext& context) {
     auto* every = command->add_flag("--every", add->Every, "with --guide: every airing to come, also in guides imported later")
                       ->needs(byGuide);
     command->add_flag("--new-only", add->NewOnly, "with --every: each episode once, never a repeat (see list --airings)")
+        ->needs(every);
+    command->add_flag("--replace", add->Replace,
+                      "with --every: the rule already there for this title and channel takes these choices")
         ->needs(every);
     command->add_option("--profile", add->Profile, "encoding profile of profils.xml (default: config default-profile)");
     command->add_option("--profiles", add->ProfilesFile,

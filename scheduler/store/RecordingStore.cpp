@@ -17,7 +17,7 @@ constexpr const char* kSelectRecordings =
     "r.profiles_file, r.file, r.state, r.pid, r.pid_start_ticks, r.launches, r.exit_status, r.size, r.restarts, "
     "r.log, r.note, r.series_id, r.priority, r.guide_channel, r.guide_start, r.guide_title, r.reason, r.episode_label, "
     "r.launch_token, r.recorded_ms, r.files, r.ordered_stop, r.space_warning, r.launched_at, r.stop_requested, "
-    "r.file_device, r.file_inode "
+    "r.file_device, r.file_inode, r.after_exit, r.after_outcome "
     "FROM recordings r JOIN channels c ON c.id = r.channel_id ";
 
 template <typename T>
@@ -58,11 +58,12 @@ struct RecordingColumns {
           Files(query.getColumnIndex("files")), OrderedStop(query.getColumnIndex("ordered_stop")),
           SpaceWarning(query.getColumnIndex("space_warning")), LaunchedAt(query.getColumnIndex("launched_at")),
           StopRequested(query.getColumnIndex("stop_requested")), FileDevice(query.getColumnIndex("file_device")),
-          FileInode(query.getColumnIndex("file_inode")) {}
+          FileInode(query.getColumnIndex("file_inode")), AfterExit(query.getColumnIndex("after_exit")),
+          AfterOutcome(query.getColumnIndex("after_outcome")) {}
     int Id, ChannelId, ChannelName, Address, Title, Start, Stop, Pre, Post, Profile, ProfilesFile, File, State, Pid,
         PidStartTicks, Launches, ExitStatus, Size, Restarts, Log, Note, SeriesId, Priority, GuideChannel, GuideStart,
         GuideTitle, Reason, EpisodeLabel, LaunchToken, RecordedMs, Files, OrderedStop, SpaceWarning, LaunchedAt,
-        StopRequested, FileDevice, FileInode;
+        StopRequested, FileDevice, FileInode, AfterExit, AfterOutcome;
 };
 
 std::string JoinLines(const std::vector<std::string>& lines) {
@@ -114,6 +115,8 @@ Recording RecordingFrom(SQLite::Statement& row, const RecordingColumns& column) 
         recording.LaunchedAt = FromUnix(launched.getInt64());
     recording.StopRequested = row.getColumn(column.StopRequested).getInt() != 0;
     recording.FileKept = StoredFileIdentity(row.getColumn(column.FileDevice), row.getColumn(column.FileInode));
+    recording.AfterExit = Optional<int>(row.getColumn(column.AfterExit));
+    recording.AfterOutcome = FromStoredForm(row.getColumn(column.AfterOutcome).getString());
     return recording;
 }
 
@@ -440,6 +443,16 @@ void MarkEnded(SQLite::Database& database, int64_t id, const std::optional<std::
         update.bind(":token", *token);
     else
         update.bind(":token");
+    update.exec();
+    transaction.commit();
+}
+
+void KeepAfterOutcome(SQLite::Database& database, int64_t id, const std::optional<int>& exitStatus, const Message& outcome) {
+    SQLite::Transaction transaction(database, SQLite::TransactionBehavior::IMMEDIATE);
+    SQLite::Statement update(database, "UPDATE recordings SET after_exit = :exit, after_outcome = :outcome WHERE id = :id");
+    BindOptional(update, ":exit", exitStatus);
+    update.bind(":outcome", StoredForm(outcome));
+    update.bind(":id", id);
     update.exec();
     transaction.commit();
 }

@@ -61,6 +61,8 @@ struct Recording : RecordingPlan {
     std::optional<TimePoint> LaunchedAt;     // the last launch's, on the wall clock
     bool StopRequested = false;              // a person asked to stop it now and keep it
     std::optional<FileIdentity> FileKept;    // of File, when a launch made or opened it
+    std::optional<int> AfterExit;            // the on-recorded command's exit status
+    Message AfterOutcome;                    // how the on-recorded command ended; empty when none ran
 
     // When the recorder is to run: the broadcast with its padding.
     TimePoint WindowStart() const { return Start - Pre; }
@@ -174,5 +176,8 @@ void KeepFileIdentity(SQLite::Database& database, int64_t id, const std::string&
 // The end of the launch `token` (none for a recording never launched); a recording
 // launched again since, or removed, is left as it is.
 void MarkEnded(SQLite::Database& database, int64_t id, const std::optional<std::string>& token, const Outcome& outcome);
+
+// How the on-recorded command run after the recording ended.
+void KeepAfterOutcome(SQLite::Database& database, int64_t id, const std::optional<int>& exitStatus, const Message& outcome);
 
 }  // namespace schedule

@@ -228,6 +228,12 @@ constexpr const char* kSteps[] = {
     UPDATE recordings SET space_warning = stored_message(space_warning) WHERE space_warning <> '';
     UPDATE skipped_airings SET reason = stored_message(reason) WHERE reason <> '';
     )",
+    // 12: what the owner's command run after a recording made of it: its exit status, and
+    // how it ended as a message (ended, killed at its time limit, could not start).
+    R"(
+    ALTER TABLE recordings ADD COLUMN after_exit INTEGER;
+    ALTER TABLE recordings ADD COLUMN after_outcome TEXT NOT NULL DEFAULT '';
+    )",
 };
 
 }  // namespace

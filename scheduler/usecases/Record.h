@@ -27,6 +27,9 @@ struct AddRequest {
     std::optional<int64_t> PreMinutes, PostMinutes;
     int64_t Priority = 0;
     bool NewOnly = false;  // with Every: each episode once, never a repeat
+    // With Every: a rule already there for the title and channel takes this request's
+    // choices; without it, such a request is refused (RuleExists).
+    bool Replace = false;
 };
 
 // How the recordings of a request are made: its choices, else the stored settings'.
@@ -51,10 +54,12 @@ struct RecordOutcome {
     std::optional<PlannedAlready> Planned;  // the one airing asked was planned already: nothing added
     std::vector<std::string> Notes;         // how a time was read, a long window
     std::set<int64_t> GivingWay;            // those added that give way to others
+    std::optional<int64_t> Replaced;        // the rule that took the request's choices
 };
 
 // By channel and times, the next airing of a guide title, or with Every each airing of the
-// title. Raises Refusal, or ValueError for a time or value that cannot be.
+// title (refused with RuleExists when a rule has that title and channel, unless Replace).
+// Raises Refusal, or ValueError for a time or value that cannot be.
 RecordOutcome Record(SQLite::Database& database, const AddRequest& request, const EnvironmentLookup& environment,
                      TimePoint now);
 // One airing of the guide by its programme's id, or with `every` each airing of its title on

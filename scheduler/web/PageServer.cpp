@@ -26,6 +26,7 @@
 #include "scheduler/store/ValueChecks.h"
 #include "scheduler/messages/Language.h"
 #include "scheduler/usecases/Refusal.h"
+#include "scheduler/usecases/RuleExists.h"
 #include "scheduler/web/AnswerMemory.h"
 #include "scheduler/web/ByteRanges.h"
 #include "scheduler/web/ConnectionFront.h"
@@ -49,6 +50,7 @@ namespace {
 const std::map<std::string, std::pair<std::string, std::string>> kPageFiles = {
     {"/", {"index.html", "text/html; charset=utf-8"}},
     {"/app.js", {"app.js", "text/javascript; charset=utf-8"}},
+    {"/safeguards.js", {"safeguards.js", "text/javascript; charset=utf-8"}},
     {"/style.css", {"style.css", "text/css; charset=utf-8"}},
     {"/icon.svg", {"icon.svg", "image/svg+xml"}},
 };
@@ -277,6 +279,12 @@ struct PageServer::State {
             GiveBackAfterAnswer(response.body.size());
         } catch (const RequestError& error) {
             SendError(response, error.Status, error.what());
+        } catch (const RuleExists& error) {
+            // The page offers to change the rule there instead.
+            SendJson(response,
+                     {{"error", error.what()},
+                      {"existingRule", {{"id", error.Rule.Id}, {"title", error.Rule.Title}, {"newOnly", error.Rule.NewOnly}}}},
+                     409);
         } catch (const Refusal& error) {
             SendError(response, StatusOfRefusal(error.Kind), error.what());
         } catch (const SettingError& error) {

@@ -234,7 +234,9 @@ json RecordingsList(SQLite::Database& database, SizeSamples& samples, const Cata
                      {"size", recording.Size ? json(*recording.Size) : json(nullptr)},
                      {"restarts", recording.Restarts ? json(*recording.Restarts) : json(nullptr)},
                      {"spaceWarning", texts.Render(recording.SpaceWarning)},
-                     {"exitStatus", recording.ExitStatus ? json(*recording.ExitStatus) : json(nullptr)}};
+                     {"exitStatus", recording.ExitStatus ? json(*recording.ExitStatus) : json(nullptr)},
+                     {"afterRecorded", texts.Render(recording.AfterOutcome)},
+                     {"afterExit", recording.AfterExit ? json(*recording.AfterExit) : json(nullptr)}};
         const int64_t size = recording.State == RecordingState::Scheduled ? 0 : FileSize(recording.File);
         item["hasFile"] = size > 0;
         if (recording.State == RecordingState::Running) {
@@ -318,7 +320,8 @@ json SettingsList(SQLite::Database& database, const Catalogue& texts) {
         settings.push_back({{"name", definition.Name},
                             {"value", ReadSetting(database, definition.Name)},
                             {"default", definition.Default},
-                            {"meaning", texts.Render(Message{std::string(definition.MeaningCode), {}, {}})}});
+                            {"meaning", texts.Render(Message{std::string(definition.MeaningCode), {}, {}})},
+                            {"ownerOnly", definition.OwnerOnly}});
     return settings;
 }
 
@@ -326,6 +329,10 @@ void ChangeSettings(SQLite::Database& database, const json& values) {
     if (!values.is_object()) throw RequestError(400, "expected an object of setting names and values");
     for (const auto& [name, value] : values.items()) {
         if (!value.is_string()) throw RequestError(400, "the value of " + name + " is a text");
+        const auto definition = std::find_if(SettingDefinitions().begin(), SettingDefinitions().end(),
+                                             [&](const SettingDefinition& known) { return known.Name == name; });
+        if (definition != SettingDefinitions().end() && definition->OwnerOnly)
+            throw RequestError(403, name + " is set only with velmora-schedule config, by the machine's owner");
         try {
             WriteSetting(database, name, value.get<std::string>());
         } catch (const SettingError& error) {
