@@ -203,7 +203,9 @@ check "the title part is cut, the rest kept" [ "${name: -8}" = " $(date -d '+4 h
 older=$work/older.db
 "$schedule" --db "$older" channels import "$work/channels.m3u" >/dev/null
 "$schedule" --db "$older" add --channel "Loop A" --start +1h --duration 1m >/dev/null 2>&1
+# What the steps after version 10 added goes, as such a database lacks it.
 query "$older" "UPDATE recordings SET state = 'failed', reason = 'the recorder ended with exit status 7 (see its log)';
+                ALTER TABLE recordings DROP COLUMN after_exit; ALTER TABLE recordings DROP COLUMN after_outcome;
                 PRAGMA user_version = 10"
 env -u LC_ALL -u LC_MESSAGES LANG=C.UTF-8 "$schedule" --db "$older" list >"$work/older-en.list" 2>&1
 env -u LC_ALL -u LC_MESSAGES LANG=fr_FR.UTF-8 "$schedule" --db "$older" list >"$work/older-fr.list" 2>&1
