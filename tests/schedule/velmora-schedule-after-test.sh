@@ -94,7 +94,7 @@ hook_facts() {
   cat >"$work/facts.xml" <<XML
 <?xml version="1.0" encoding="UTF-8"?>
 <tv><channel id="loop-a.test"><display-name>Loop A</display-name></channel>
-<programme start="$(xmltv_time $((now + 10))) +0000" stop="$(xmltv_time $((now + 16))) +0000" channel="loop-a.test">
+<programme start="$(xmltv_time $((now + 10))) +0000" stop="$(xmltv_time $((now + 30))) +0000" channel="loop-a.test">
 <title>Karambolage</title><sub-title>Le "pain" &amp; \$HOME</sub-title><episode-num system="xmltv_ns">0.1.</episode-num></programme>
 </tv>
 XML
@@ -177,6 +177,7 @@ for fact in "VELMORA_ID=1" "VELMORA_TITLE=Karambolage" "VELMORA_SUBTITLE=Le \"pa
   "VELMORA_STOP=$(date -u -d "@$(query "$work/facts.db" 'SELECT stop FROM recordings')" +%Y-%m-%dT%H:%M:%S+0000)"; do
   check "the hook's environment holds $fact" grep -qxF -- "$fact" "$work/facts.env"
 done
+check "the runner's own variable of a fact's name is not passed on" eval '! grep -q "^VELMORA_TITLE=stale" "$work/facts.env"'
 check "the hook's environment holds the reason, empty or not" grep -q '^VELMORA_REASON=' "$work/facts.env"
 check "the recording itself ended" grep -qE '^(done|partial)$' <<<"$state"
 check "the hook's exit status is kept with the recording" grep -qE '\|3$' "$work/facts.row"
