@@ -41,6 +41,12 @@ const TEXTS = {
     watchLive: "Live", live: "Live", toLive: "To live", closePlayer: "Close the player",
     playerPreparing: "Preparing the video…", playerFailed: "The video stopped",
     playerUnsupported: "This browser cannot play video here (no Media Source Extensions)",
+    // After a recording, and the safeguards
+    afterRecorded: "after", removeRuleConfirm: "Remove this rule and its recordings to come?",
+    removeSourceConfirm: "Stop importing this each day?",
+    ruleThere: (rule, mode) => `A rule already records ${rule.newOnly ? "each new episode" : "every airing"} of “${rule.title}” on this channel.`
+      + ` Change it to record ${mode === "new" ? "each new episode only" : "every airing"}?`,
+    ruleChanged: "The rule is changed", ruleKept: "The rule is kept as it was",
   },
   fr: {
     tabGuide: "Guide", tabRecordings: "Enregistrements", tabRules: "Règles", tabChannels: "Chaînes et réglages",
@@ -83,6 +89,12 @@ const TEXTS = {
     watchLive: "Direct", live: "Direct", toLive: "Au direct", closePlayer: "Fermer le lecteur",
     playerPreparing: "Préparation de la vidéo…", playerFailed: "La vidéo s'est arrêtée",
     playerUnsupported: "Ce navigateur ne peut pas lire de vidéo ici (pas de Media Source Extensions)",
+    // After a recording, and the safeguards
+    afterRecorded: "après", removeRuleConfirm: "Supprimer cette règle et ses enregistrements à venir ?",
+    removeSourceConfirm: "Ne plus l'importer chaque jour ?",
+    ruleThere: (rule, mode) => `Une règle enregistre déjà ${rule.newOnly ? "chaque nouvel épisode" : "chaque diffusion"} de « ${rule.title} » sur cette chaîne.`
+      + ` La changer pour enregistrer ${mode === "new" ? "les nouveaux épisodes seulement" : "chaque diffusion"} ?`,
+    ruleChanged: "La règle est changée", ruleKept: "La règle reste telle quelle",
   },
 };
 // The browser's first language that the page speaks, else English.
@@ -136,7 +148,8 @@ async function api(method, path, body, contentType = "application/json") {
   });
   const answer = await response.json().catch(() => ({}));
   if (response.status === 401) showLogin();
-  if (!response.ok) throw new Error(answer.error || `${response.status}`);
+  // The answer goes with the error: a refusal may offer another way (safeguards.js).
+  if (!response.ok) throw Object.assign(new Error(answer.error || `${response.status}`), { answer });
   return answer;
 }
 
@@ -274,6 +287,7 @@ function recordingItem(recording, now) {
   else if (recording.note) item.append(el("div", { class: "note" }, recording.note));
   if (recording.reason) item.append(el("div", { class: "reason" }, `${T.reason}: ${recording.reason}`));
   if (recording.spaceWarning) item.append(el("div", { class: "warning space" }, `${T.lowSpace}: ${recording.spaceWarning}`));
+  if (recording.afterRecorded) item.append(el("div", { class: "after" }, `${T.afterRecorded}: ${recording.afterRecorded}`));
   const facts = [];
   if (recording.size !== null) facts.push(size(recording.size));
   if (recording.restarts) facts.push(`${recording.restarts} ${T.restarts}`);
@@ -436,7 +450,7 @@ async function loadChannels() {
   for (const setting of settings) {
     const id = `setting-${setting.name}`;
     fields.push(el("label", { for: id }, setting.name),
-      el("input", { id, name: setting.name, value: setting.value, placeholder: setting.default }),
+      el("input", { id, name: setting.name, value: setting.value, placeholder: setting.default, readonly: setting.ownerOnly }),
       el("span", { class: "meaning" }, setting.meaning));
   }
   fields.push(el("button", { type: "submit" }, T.save));
@@ -460,7 +474,8 @@ async function loadSources() {
 async function saveSettings(event) {
   event.preventDefault();
   const values = {};
-  for (const input of event.target.querySelectorAll("input")) values[input.name] = input.value;
+  // Those set only with velmora-schedule config are shown, never sent.
+  for (const input of event.target.querySelectorAll("input:not([readonly])")) values[input.name] = input.value;
   await api("PATCH", "/api/settings", values);
   say(T.saved);
 }

@@ -37,6 +37,11 @@ void AddCommand(SQLite::Database& database, const AddRequest& request, const Env
             << "); nothing added\n";
         return;
     }
+    if (outcome.Replaced) {
+        out << "rule #" << *outcome.Replaced << " now records " << (request.NewOnly ? "each new episode" : "every airing")
+            << " of \"" << EscapedControls(request.GuideTitle) << "\" with these choices; its recordings to come are planned again\n";
+        return;
+    }
     if (request.Every)
         out << (request.NewOnly ? "each new episode of \"" : "every airing of \"") << EscapedControls(outcome.Choice.Rule.Title)
             << "\" will be recorded, also those of guides imported later\n";
@@ -76,6 +81,9 @@ void AddAddCommand(CLI::App& app, CommandContext& context) {
         ->needs(every);
     command->add_option("--keep-days", add->KeepDays, "deletes its recordings D days after their broadcast (unless kept)")
         ->check(CLI::PositiveNumber);
+    command->add_flag("--replace", add->Replace,
+                      "with --every: the rule already there for this title and channel takes these choices")
+        ->needs(every);
     command->add_option("--profile", add->Profile, "encoding profile of profils.xml (default: config default-profile)");
     command->add_option("--profiles", add->ProfilesFile,
                         "profils.xml (default: Programmations/profils.xml beside the recorder, else "

@@ -81,6 +81,8 @@ void ListCommand(SQLite::Database& database, const Catalogue& texts, std::ostrea
         if (!recording.PlannedWhy.Empty()) out << "    why: " << EscapedControls(texts.Render(recording.PlannedWhy)) << '\n';
         if (!recording.SpaceWarning.Empty())
             out << "    warning: " << EscapedControls(texts.Render(recording.SpaceWarning)) << '\n';
+        if (!recording.AfterOutcome.Empty())
+            out << "    after: " << EscapedControls(texts.Render(recording.AfterOutcome)) << '\n';
     });
     if (listed == 0) out << "no recording\n";
     if (!givingWay.empty())

@@ -12,6 +12,7 @@
 #include <random>
 
 #include "scheduler/planning/Conflicts.h"
+#include "scheduler/runner/AfterRecording.h"
 #include "scheduler/store/DatabaseTrouble.h"
 #include "scheduler/runner/FreeSpace.h"
 #include "scheduler/runner/PendingWrites.h"
@@ -133,7 +134,7 @@ public:
             Act(now);
             ClearTroubleAfterAGoodPass();
             if (settings_.Once && watched_.empty() && ended_.empty() && startAgain_.empty() && pending_.Empty() &&
-                !retryAt_ && !refresh_.Busy()) {
+                !retryAt_ && !refresh_.Busy() && !after_.CommandsRunning()) {
                 const std::optional<TimePoint> next = NextWindowStart(*database_);
                 if (!next || *next > now) return notWhole_ ? 1 : 0;
             }
@@ -143,6 +144,7 @@ public:
         }
         const size_t running = watched_.size() + startAgain_.size();
         if (running > 0) out_ << running << " recording(s) go on; the next run watches them" << std::endl;
+        after_.Finish();
         if (!pending_.Empty())
             out_ << pending_.Size() << " change(s) of the database could not be written; the next run finds the "
                  << "recordings' ends again" << std::endl;
@@ -197,6 +199,7 @@ private:
 
     void Act(TimePoint now) {
         ReapEnded();
+        KeepAfterCommandEnds();
         Guarded([&] { pending_.TryAgain(); });
         Guarded([&] { CloseEnded(now); });
         if (databaseChanged_) Guarded([&] {
@@ -206,12 +209,20 @@ private:
         Guarded([&] { StartAgainDue(now); });
         Guarded([&] { KeepTidy(now); });
         Guarded([&] { StartDue(now); });
-        if (const std::optional<std::string> report = refresh_.TakeReport()) out_ << *report << std::flush;
+        if (const std::optional<std::string> report = refresh_.TakeReport()) {
+            out_ << *report << std::flush;
+            after_.SourcesFailed(*database_, refresh_.TakeFailures());
+        }
         Guarded([&] {
             if (refresh_.Busy()) return;
             if (const auto refresh = NextSourceRefresh(*database_, now); refresh && *refresh <= now)
                 refresh_.Start(settings_.DatabasePath, now);
         });
+    }
+
+    void KeepAfterCommandEnds() {
+        for (const AfterCommandEnd& end : after_.Check())
+            Write(end.RecordingId, [this, end] { KeepAfterOutcome(*database_, end.RecordingId, end.ExitStatus, end.Outcome); });
     }
 
     void TryAgainSoon(const SQLite::Exception& error) {
@@ -448,6 +459,7 @@ private:
         const Outcome outcome = FinalOutcome(counted, last, endedBy);
         const std::optional<std::string> token = counted.LaunchToken;
         Write(counted.Id, [this, id = counted.Id, token, outcome] { MarkEnded(*database_, id, token, outcome); });
+        after_.Ended(*database_, counted, outcome, LogOf(counted));
         deadlines_.erase(counted.Id);
         notWhole_ = notWhole_ || outcome.State != RecordingState::Done;
         out_ << "ended " << Describe(counted) << ": " << DescribeOutcome(outcome, settings_.Texts) << std::endl;
@@ -536,6 +548,7 @@ private:
                 Write(recording.Id, [this, id = recording.Id, token = recording.LaunchToken, outcome] {
                     MarkEnded(*database_, id, token, outcome);
                 });
+                after_.Ended(*database_, recording, outcome, LogOf(recording));
                 notWhole_ = true;
                 out_ << "conflict " << Describe(recording) << ": " << settings_.Texts.Render(outcome.Note) << std::endl;
             } else {
@@ -597,6 +610,7 @@ private:
             Write(recording.Id, [this, id = recording.Id, token = launch.Token, outcome] {
                 MarkEnded(*database_, id, token, outcome);
             });
+            after_.Ended(*database_, recording, outcome, LogOf(recording));
             deadlines_.erase(recording.Id);
             notWhole_ = true;
             out_ << "could not start " << Describe(recording) << ": " << error.what() << std::endl;
@@ -605,8 +619,10 @@ private:
         Watch(launched, launch.Token, recorder, recording.WindowStop(), file, start);
         const ProcessIdentity process = platform_.Identity(recorder);
         out_ << "started " << Describe(recording) << " (pid " << process.Pid << ") into " << file << std::endl;
-        if (!spaceWarning.Empty())
+        if (!spaceWarning.Empty()) {
             out_ << "warning: " << Describe(recording) << ": " << settings_.Texts.Render(spaceWarning) << std::endl;
+            after_.LowSpace(*database_, recording, spaceWarning);
+        }
         // Until written, the recorder is known by its launch token.
         Write(recording.Id, [this, id = recording.Id, token = launch.Token, process] {
             RecordProcess(*database_, id, token, process);
@@ -620,9 +636,11 @@ private:
     }
 
     void Miss(const Recording& recording) {
-        Write(recording.Id, [this, id = recording.Id, token = recording.LaunchToken] {
-            MarkEnded(*database_, id, token, Plain(RecordingState::Missed, Message{"note.missed", {}, {}}));
+        const Outcome outcome = Plain(RecordingState::Missed, Message{"note.missed", {}, {}});
+        Write(recording.Id, [this, id = recording.Id, token = recording.LaunchToken, outcome] {
+            MarkEnded(*database_, id, token, outcome);
         });
+        after_.Ended(*database_, recording, outcome, LogOf(recording));
         notWhole_ = true;
         out_ << "missed " << Describe(recording) << std::endl;
     }
@@ -651,6 +669,7 @@ private:
         if (retryAt_) Consider(*retryAt_ - boot);
         if (const auto believed = clock_.StepBelievedAt()) Consider(*believed - boot);
         if (settings_.Until) Consider(*settings_.Until - now);
+        if (const std::optional<std::chrono::milliseconds> limit = after_.NextLimit()) Consider(*limit - boot);
         return timeout;
     }
 
@@ -680,6 +699,7 @@ private:
     // At the start, every one in the history is looked at.
     std::optional<TimePoint> lastTidy_ = FromUnix(0);
     SourceRefreshThread refresh_;
+    AfterRecording after_{platform_, settings_.Texts, out_};
 };
 
 }  // namespace

@@ -60,12 +60,14 @@ std::optional<TimePoint> NextSourceRefresh(SQLite::Database& database, TimePoint
     return due;
 }
 
-void RefreshDueSources(SQLite::Database& database, TimePoint now, std::ostream& log, std::stop_token stop) {
+std::vector<SourceFailure> RefreshDueSources(SQLite::Database& database, TimePoint now, std::ostream& log,
+                                             std::stop_token stop) {
+    std::vector<SourceFailure> failures;
     FetchLimits limits = StoredFetchLimits(database);
     limits.Stop = stop;
     const TimePoint last = LastRefreshTime(now, static_cast<int>(ReadNumberSetting(database, "guide-refresh-at")));
     for (const Source& source : ListSources(database)) {
-        if (stop.stop_requested()) return;
+        if (stop.stop_requested()) return failures;
         if (!Due(source, now, last)) continue;
         std::string report, error;
         try {
@@ -75,14 +77,17 @@ void RefreshDueSources(SQLite::Database& database, TimePoint now, std::ostream& 
             error = failure.what();
         }
         // A refresh stopped half-way is no failure of its source: it is tried again at the next start.
-        if (stop.stop_requested()) return;
+        if (stop.stop_requested()) return failures;
         NoteAttempt(database, source.Id, now, error);
         if (error.empty())
             log << "refreshed " << source.Kind << " source #" << source.Id << ": " << report << std::flush;
-        else
+        else {
             log << "could not refresh " << source.Kind << " source #" << source.Id << " (" << source.Location
                 << "): " << error << std::endl;
+            failures.push_back({source.Id, source.Kind, source.Location, error});
+        }
     }
+    return failures;
 }
 
 }  // namespace schedule

@@ -21,7 +21,7 @@ void SourceRefreshThread::Start(const std::string& databasePath, TimePoint now) 
         std::ostringstream log;
         try {
             SQLite::Database database = OpenScheduleDatabase(databasePath);
-            RefreshDueSources(database, now, log, stop);
+            failures_ = RefreshDueSources(database, now, log, stop);
         } catch (const std::exception& error) {
             log << "could not refresh the sources: " << error.what() << '\n';
         }

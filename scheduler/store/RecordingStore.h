@@ -66,6 +66,8 @@ struct Recording : RecordingPlan {
     std::optional<int> KeepDays;             // deleted that many days after it ended; else its rule's
     bool KeepForever = false;                // never deleted but by a person
     Message PlannedWhy;                      // planned again for an episode that failed before
+    std::optional<int> AfterExit;            // the on-recorded command's exit status
+    Message AfterOutcome;                    // how the on-recorded command ended; empty when none ran
 
     // When the recorder is to run: the broadcast with its padding.
     TimePoint WindowStart() const { return Start - Pre; }
@@ -204,5 +206,8 @@ void KeepFileIdentity(SQLite::Database& database, int64_t id, const std::string&
 // launched again since, or removed, is left as it is; one taken off while it ran goes. The
 // history keeps how it ended.
 void MarkEnded(SQLite::Database& database, int64_t id, const std::optional<std::string>& token, const Outcome& outcome);
+
+// How the on-recorded command run after the recording ended.
+void KeepAfterOutcome(SQLite::Database& database, int64_t id, const std::optional<int>& exitStatus, const Message& outcome);
 
 }  // namespace schedule

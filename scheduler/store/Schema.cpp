@@ -288,6 +288,11 @@ constexpr const char* kSteps[] = {
                r.recorded_ms, r.reason, r.ended_at
         FROM recordings r JOIN channels c ON c.id = r.channel_id
         WHERE r.state IN ('done', 'partial', 'failed', 'missed', 'conflict');
+    // 15: what the owner's command run after a recording made of it: its exit status, and
+    // how it ended as a message (ended, killed at its time limit, could not start).
+    R"(
+    ALTER TABLE recordings ADD COLUMN after_exit INTEGER;
+    ALTER TABLE recordings ADD COLUMN after_outcome TEXT NOT NULL DEFAULT '';
     )",
 };
 

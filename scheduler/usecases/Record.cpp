@@ -22,6 +22,7 @@
 #include "scheduler/usecases/ChannelNamed.h"
 #include "scheduler/store/RecordingKeeping.h"
 #include "scheduler/usecases/Refusal.h"
+#include "scheduler/usecases/RuleExists.h"
 
 namespace schedule {
 
@@ -141,6 +142,30 @@ void NoteWhoGivesWay(SQLite::Database& database, TimePoint now, RecordOutcome& o
         if (givingWay.count(id)) outcome.GivingWay.insert(id);
 }
 
+// A second rule for a title and channel is never made without a word: the rule already
+// there takes the request's choices when it says Replace, else the request is refused.
+// Returns the rule changed, if any.
+std::optional<int64_t> ReplaceRuleThere(SQLite::Database& database, const AddRequest& request, const SeriesRule& rule,
+                                        const std::string& channelName, TimePoint now) {
+    const std::optional<ExistingRule> existing = RuleForTitle(database, rule.Title, rule.ChannelId);
+    if (!existing) return std::nullopt;
+    if (!request.Replace)
+        throw RuleExists(*existing, std::string("rule #") + std::to_string(existing->Id) + " already records " +
+                                        (existing->NewOnly ? "each new episode" : "every airing") + " of \"" +
+                                        existing->Title + "\" on " +
+                                        (channelName.empty() ? std::string("every channel") : channelName) +
+                                        "; to give it these choices instead, add --replace (or change it under Rules on the page)");
+    SeriesChange change;
+    change.Pre = rule.Pre;
+    change.Post = rule.Post;
+    change.Profile = RuleProfile{rule.Profile, rule.Extension};
+    change.NewOnly = rule.NewOnly;
+    change.KeepCount = rule.KeepCount.value_or(0);
+    change.KeepDays = rule.KeepDays.value_or(0);
+    ChangeSeries(database, existing->Id, change, now);
+    return existing->Id;
+}
+
 }  // namespace
 
 RuleChoice ChooseRule(SQLite::Database& database, const AddRequest& request, const EnvironmentLookup& environment) {
@@ -176,17 +201,22 @@ RuleChoice ChooseRule(SQLite::Database& database, const AddRequest& request, con
 
 RecordOutcome Record(SQLite::Database& database, const AddRequest& asked, const EnvironmentLookup& environment,
                      TimePoint now) {
-    SQLite::Transaction transaction(database, SQLite::TransactionBehavior::IMMEDIATE);
     AddRequest request = asked;
     if (!request.GuideTitle.empty()) request.GuideTitle = GuideTitleMeant(database, request.GuideTitle, now);
-    RecordOutcome outcome{ChooseRule(database, request, environment), {}, {}, {}, {}};
-    if (request.GuideTitle.empty() || !request.Every) {
+    RecordOutcome outcome{ChooseRule(database, request, environment), {}, {}, {}, {}, {}};
+    const bool every = !request.GuideTitle.empty() && request.Every;
+    if (every && !request.Channel.empty()) outcome.Choice.Rule.ChannelId = RequireChannel(database, request.Channel).Id;
+    if (every) {
+        outcome.Replaced = ReplaceRuleThere(database, request, outcome.Choice.Rule, request.Channel, now);
+        if (outcome.Replaced) return outcome;
+    }
+    SQLite::Transaction transaction(database, SQLite::TransactionBehavior::IMMEDIATE);
+    if (!every) {
         const Airing airing = request.GuideTitle.empty() ? ManualAiring(database, request, now, outcome.Notes)
                                                          : NextAiring(database, request, now);
         RecordAiring(database, airing, request, now, outcome);
         if (outcome.Planned) return outcome;
     } else {
-        if (!request.Channel.empty()) outcome.Choice.Rule.ChannelId = RequireChannel(database, request.Channel).Id;
         InsertSeries(database, outcome.Choice.Rule);
         outcome.Added = ExpandSeries(database, now);
     }
@@ -197,8 +227,7 @@ RecordOutcome Record(SQLite::Database& database, const AddRequest& asked, const 
 
 RecordOutcome RecordProgramme(SQLite::Database& database, int64_t programmeId, bool every, const AddRequest& request,
                               const EnvironmentLookup& environment, TimePoint now) {
-    RecordOutcome outcome{ChooseRule(database, request, environment), {}, {}, {}, {}};
-    SQLite::Transaction transaction(database, SQLite::TransactionBehavior::IMMEDIATE);
+    RecordOutcome outcome{ChooseRule(database, request, environment), {}, {}, {}, {}, {}};
     const std::optional<Airing> airing = FindAiring(database, programmeId);
     if (!airing)
         throw Refusal(RefusalKind::NotFound,
@@ -206,6 +235,11 @@ RecordOutcome RecordProgramme(SQLite::Database& database, int64_t programmeId, b
     if (every) {
         outcome.Choice.Rule.Title = airing->Title;
         outcome.Choice.Rule.ChannelId = airing->ChannelId;
+        outcome.Replaced = ReplaceRuleThere(database, request, outcome.Choice.Rule, airing->ChannelName, now);
+        if (outcome.Replaced) return outcome;
+    }
+    SQLite::Transaction transaction(database, SQLite::TransactionBehavior::IMMEDIATE);
+    if (every) {
         InsertSeries(database, outcome.Choice.Rule);
         outcome.Added = ExpandSeries(database, now);
     } else {

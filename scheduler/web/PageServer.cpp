@@ -32,6 +32,7 @@
 #include "scheduler/usecases/ChannelLinks.h"
 #include "scheduler/usecases/Record.h"
 #include "scheduler/usecases/Refusal.h"
+#include "scheduler/usecases/RuleExists.h"
 #include "scheduler/web/AnswerMemory.h"
 #include "scheduler/web/ByteRanges.h"
 #include "scheduler/web/ConnectionFront.h"
@@ -60,6 +61,7 @@ const std::map<std::string, std::pair<std::string, std::string>> kPageFiles = {
     {"/app.js", {"app.js", "text/javascript; charset=utf-8"}},
     {"/channels-guide.js", {"channels-guide.js", "text/javascript; charset=utf-8"}},
     {"/keeping.js", {"keeping.js", "text/javascript; charset=utf-8"}},
+    {"/safeguards.js", {"safeguards.js", "text/javascript; charset=utf-8"}},
     {"/style.css", {"style.css", "text/css; charset=utf-8"}},
     {"/icon.svg", {"icon.svg", "image/svg+xml"}},
     {"/player.js", {"player.js", "text/javascript; charset=utf-8"}},
@@ -299,6 +301,12 @@ struct PageServer::State {
             GiveBackAfterAnswer(response.body.size());
         } catch (const RequestError& error) {
             SendError(response, error.Status, error.what());
+        } catch (const RuleExists& error) {
+            // The page offers to change the rule there instead.
+            SendJson(response,
+                     {{"error", error.what()},
+                      {"existingRule", {{"id", error.Rule.Id}, {"title", error.Rule.Title}, {"newOnly", error.Rule.NewOnly}}}},
+                     409);
         } catch (const Refusal& error) {
             SendError(response, StatusOfRefusal(error.Kind), error.what());
         } catch (const SettingError& error) {

@@ -206,7 +206,9 @@ json RecordingsList(SQLite::Database& database, SizeSamples& samples, const Cata
                      {"exitStatus", recording.ExitStatus ? json(*recording.ExitStatus) : json(nullptr)},
                      {"keepForever", recording.KeepForever},
                      {"keepDays", recording.KeepDays ? json(*recording.KeepDays) : json(nullptr)},
-                     {"plannedWhy", texts.Render(recording.PlannedWhy)}};
+                     {"plannedWhy", texts.Render(recording.PlannedWhy)},
+                     {"afterRecorded", texts.Render(recording.AfterOutcome)},
+                     {"afterExit", recording.AfterExit ? json(*recording.AfterExit) : json(nullptr)}};
         const int64_t size = recording.State == RecordingState::Scheduled ? 0 : FileSize(recording.File);
         item["hasFile"] = size > 0;
         if (recording.State == RecordingState::Running) {
@@ -258,7 +260,8 @@ json SettingsList(SQLite::Database& database, const Catalogue& texts) {
         settings.push_back({{"name", setting.Definition.Name},
                             {"value", setting.Value},
                             {"default", setting.Definition.Default},
-                            {"meaning", texts.Render(Message{std::string(setting.Definition.MeaningCode), {}, {}})}});
+                            {"meaning", texts.Render(Message{std::string(setting.Definition.MeaningCode), {}, {}})},
+                            {"ownerOnly", setting.Definition.OwnerOnly}});
     return settings;
 }
 
@@ -267,6 +270,10 @@ void ChangeSettings(SQLite::Database& database, const json& values) {
     std::vector<std::pair<std::string, std::string>> asked;
     for (const auto& [name, value] : values.items()) {
         if (!value.is_string()) throw RequestError(400, "the value of " + name + " is a text");
+        const auto definition = std::find_if(SettingDefinitions().begin(), SettingDefinitions().end(),
+                                             [&](const SettingDefinition& known) { return known.Name == name; });
+        if (definition != SettingDefinitions().end() && definition->OwnerOnly)
+            throw RequestError(403, name + " is set only with velmora-schedule config, by the machine's owner");
         asked.emplace_back(name, value.get<std::string>());
     }
     SetSettings(database, asked);

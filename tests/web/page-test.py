@@ -30,7 +30,7 @@ import urllib.request
 from pathlib import Path
 
 from selenium import webdriver
-from selenium.common.exceptions import StaleElementReferenceException
+from selenium.common.exceptions import NoAlertPresentException, StaleElementReferenceException
 from selenium.webdriver.chrome.service import Service
 from selenium.webdriver.common.by import By
 from selenium.webdriver.support.ui import WebDriverWait
@@ -982,6 +982,81 @@ def watch_live():
     tab("recordings")
     due = recording("running", 30)
     assert "Prioritaire" in due["text"], due
+# ---- After a recording, and the safeguards
+def owner_page(tab_name):
+    """The owner's page on this server again (another server's session may have replaced its cookie)."""
+    driver.get(owner_address)
+    wait.until(lambda _: find("main").is_displayed())
+    tab(tab_name)
+
+
+def question_asked():
+    """The page's question (confirm) once it is shown, which may be after an answer of the server."""
+    def shown():
+        try:
+            return driver.switch_to.alert
+        except NoAlertPresentException:
+            return None
+    return wait_for(shown, 20, "the page's question")
+
+
+@case("a second rule for a title and channel is not made: the page offers to change the first")
+def second_rule():
+    owner_page("guide")
+    open_programme("Magazine des régions", later + 3600)
+    find("#record-new").click()
+    question = question_asked()
+    assert question.text.startswith("A rule already records every airing of “Magazine des régions”"), question.text
+    question.accept()
+    message("The rule is changed")
+    rules = api("GET", "/api/rules")[1]
+    assert [(r["title"], r["newOnly"]) for r in rules] == [("Magazine des régions", True)], rules
+
+
+@case("removing a rule or a source asks first, and a no keeps it")
+def removal_asks():
+    for tab_name, item, asked, listed in (
+            ("rules", "#rule-list li[data-rule]", "Remove this rule and its recordings to come?", "/api/rules"),
+            ("channels", "#source-list li[data-source]", "Stop importing this each day?", "/api/sources")):
+        owner_page(tab_name)
+        wait.until(lambda _: find(item)).find_element(By.CSS_SELECTOR, "button.remove").click()
+        question = question_asked()
+        assert question.text == asked, question.text
+        question.dismiss()
+        time.sleep(1)
+        assert len(api("GET", listed)[1]) == 1, f"{listed} kept after a no"
+        find(item).find_element(By.CSS_SELECTOR, "button.remove").click()
+        question_asked().accept()
+        wait_for(lambda: api("GET", listed)[1] == [], 10, f"{listed} removed after a yes")
+
+
+@case("the program run after recordings is shown read-only, and the other settings still save")
+def after_recorded_read_only():
+    subprocess.run([options.schedule, "--db", str(database), "config", "on-recorded", "/usr/local/bin/after", "--all"],
+                   env=environment, check=True, capture_output=True, timeout=30)
+    owner_page("channels")
+    field = wait.until(lambda _: find("#setting-on-recorded"))
+    assert field.get_attribute("readonly") is not None
+    assert field.get_attribute("value") == '["/usr/local/bin/after","--all"]', field.get_attribute("value")
+    limit = find("#setting-on-recorded-max")
+    limit.clear()
+    limit.send_keys("120")
+    find("#settings button[type=submit]").click()
+    message("Saved")
+    with sqlite3.connect(database) as db:
+        stored = dict(db.execute("SELECT name, value FROM settings WHERE name LIKE 'on-recorded%'").fetchall())
+    assert stored == {"on-recorded": '["/usr/local/bin/after","--all"]', "on-recorded-max": "120"}, stored
+
+
+@case("how the program run after a recording ended is shown with it")
+def after_recorded_shown():
+    with sqlite3.connect(database) as db:
+        db.execute("""UPDATE recordings SET after_outcome = '{"code": "after.exit", "values": {"status": "4"}}'
+                      WHERE id = (SELECT max(id) FROM recordings WHERE state IN ('done', 'partial'))""")
+    owner_page("recordings")
+    wait_for(lambda: next((r for r in recordings() if "after: on-recorded ended with exit 4" in r["text"]), None), 20,
+             "the program's end shown")
+
 
 driver.quit()
 
