@@ -780,6 +780,8 @@ void PageServer::State::AddKeepingRoutes(httplib::Server& server) {
     server.Post(R"(/api/history/(\d+)/forget)", [&state](const httplib::Request& request, httplib::Response& response) {
         state.Answer(response, [&] { return ForgetAnswer(state.database, IdOf(request), Now()); });
     });
+}
+
 // The players: a recording played, a channel watched live, and the files ffmpeg writes for them.
 void PageServer::State::AddPlayerRoutes(httplib::Server& server) {
     State& state = *this;
