@@ -74,22 +74,22 @@ overlap() {
   <channel id="loop-b.test"><display-name>B</display-name></channel>
   <channel id="c3"><display-name>Boucle Ç</display-name></channel>
   <programme start="$(xmltv_time $((now - 3600)) 3600 +0100)" stop="$(xmltv_time $((now - 1800)) 3600 +0100)" channel="loop-b.test"><title>Journal du soir</title></programme>
-  <programme start="$(xmltv_time $((now + 31)) 3600 +0100)" stop="$(xmltv_time $((now + 41)) 3600 +0100)" channel="loop-b.test"><title>Journal du soir</title><sub-title>Édition</sub-title></programme>
-  <programme start="$(xmltv_time $((now + 32)) -18000 -0500)" stop="$(xmltv_time $((now + 42)) -18000 -0500)" channel="c3"><title>Météo</title></programme>
+  <programme start="$(xmltv_time $((now + 61)) 3600 +0100)" stop="$(xmltv_time $((now + 71)) 3600 +0100)" channel="loop-b.test"><title>Journal du soir</title><sub-title>Édition</sub-title></programme>
+  <programme start="$(xmltv_time $((now + 62)) -18000 -0500)" stop="$(xmltv_time $((now + 72)) -18000 -0500)" channel="c3"><title>Météo</title></programme>
 </tv>
 XML
   echo "$now" >"$work/overlap.now"
   "$schedule" --db "$db" channels import "$work/channels.m3u" >"$work/overlap.out" 2>&1
   "$schedule" --db "$db" guide import "$work/guide.xml" >>"$work/overlap.out" 2>&1
-  "$schedule" --db "$db" add --channel "Loop A" --start +30s --duration 10s --title "À la main: 1/2" \
+  "$schedule" --db "$db" add --channel "Loop A" --start +60s --duration 10s --title "À la main: 1/2" \
     --profile "Copie TS" >>"$work/overlap.out" 2>"$work/overlap.add1.err"
   "$schedule" --db "$db" add --guide "journal du soir" --profile "Copie TS" >>"$work/overlap.out" 2>"$work/overlap.add2.err"
   "$schedule" --db "$db" add --guide "Météo" --channel "Boucle Ç" --profile "Copie TS" --dir "$work/meteo" \
     >>"$work/overlap.out" 2>"$work/overlap.add3.err"
-  "$schedule" --db "$db" add --channel "Dead" --start +26s --duration 3s --title dead >/dev/null 2>&1
+  "$schedule" --db "$db" add --channel "Dead" --start +56s --duration 3s --title dead >/dev/null 2>&1
   "$schedule" --db "$db" list >"$work/overlap.before" 2>&1
   "$schedule" --db "$db" config max-parallel 4 >/dev/null
-  "$schedule" --db "$db" run --until "$(date -d "@$((now + 65))" '+%Y-%m-%d %H:%M:%S')" >"$work/overlap.run" 2>&1
+  "$schedule" --db "$db" run --until "$(date -d "@$((now + 95))" '+%Y-%m-%d %H:%M:%S')" >"$work/overlap.run" 2>&1
   echo $? >"$work/overlap.status"
   "$schedule" --db "$db" list >"$work/overlap.after" 2>&1
 }
@@ -286,9 +286,9 @@ check "the third overlapping recording gives way, in add's answer" contains "$wo
 check "list marks the one that gives way" grep -qE '^3 +conflict +.*Boucle Ç' "$work/overlap.before"
 check "list marks no recording added before it" [ "$(grep -cE '^[12] +scheduled ' "$work/overlap.before")" = 2 ]
 check "the +0100 airing is the one to come, at its local time" \
-  grep -qE "^2 +scheduled +$(list_time $((now + 31))) +$(list_time $((now + 41))) +Loop B +Journal du soir" "$work/overlap.before"
+  grep -qE "^2 +scheduled +$(list_time $((now + 61))) +$(list_time $((now + 71))) +Loop B +Journal du soir" "$work/overlap.before"
 check "the -0500 airing is at its local time" \
-  grep -qE "^3 +conflict +$(list_time $((now + 32))) +$(list_time $((now + 42))) +Boucle Ç +Météo" "$work/overlap.before"
+  grep -qE "^3 +conflict +$(list_time $((now + 62))) +$(list_time $((now + 72))) +Boucle Ç +Météo" "$work/overlap.before"
 check "file names come from the pattern, with the profile's container" \
   contains "$work/overlap.before" "$work/videos/Loop A - À la main_ 1_2 - $(date -d "@$(query "$work/overlap.db" \
     "SELECT start FROM recordings WHERE title = 'À la main: 1/2'")" '+%Y-%m-%d %H%M').ts"
