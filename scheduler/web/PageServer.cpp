@@ -11,6 +11,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -32,6 +33,7 @@
 #include "scheduler/web/ConnectionStream.h"
 #include "scheduler/web/LoginThrottle.h"
 #include "scheduler/web/PageFolder.h"
+#include "scheduler/web/PageTexts.h"
 #include "scheduler/web/PasswordHash.h"
 #include "scheduler/web/ReaderPool.h"
 #include "scheduler/web/RequestBody.h"
@@ -354,6 +356,7 @@ struct PageServer::State {
     void GuardRequests(httplib::Server& server);
     void AddPageFiles(httplib::Server& server);
     void AddSessionRoutes(httplib::Server& server);
+    void AddTextsRoute(httplib::Server& server);
     void AddGuideRoutes(httplib::Server& server);
     void AddRecordingRoutes(httplib::Server& server);
     void AddRecordingFileRoute(httplib::Server& server);
@@ -411,7 +414,7 @@ void PageServer::State::GuardRequests(httplib::Server& server) {
                                          " KiB, or of a length not said beforehand");
             return httplib::Server::HandlerResponse::Handled;
         }
-        if (!api || request.path == "/api/session" || request.path == "/api/login")
+        if (!api || request.path == "/api/session" || request.path == "/api/login" || request.path == "/api/texts")
             return httplib::Server::HandlerResponse::Unhandled;
         if (!token) {
             SendError(response, 401, "log in first");
@@ -455,6 +458,26 @@ void PageServer::State::AddSessionRoutes(httplib::Server& server) {
         state.sessions.Close(CookieValue(request.get_header_value("Cookie"), kSessionCookie));
         response.set_header("Set-Cookie", std::string(kSessionCookie) + "=; Path=/; HttpOnly; SameSite=Strict; Max-Age=0");
         SendJson(response, json::object());
+    });
+}
+
+// The page's fixed texts in the browser's language, asked before a session (the login form
+// needs them). A browser keeps them for each language and asks whether they changed.
+void PageServer::State::AddTextsRoute(httplib::Server& server) {
+    State& state = *this;
+    server.Get("/api/texts", [&state](const httplib::Request& request, httplib::Response& response) {
+        const Language language = LanguageOfAcceptLanguage(request.get_header_value("Accept-Language"));
+        const std::string body = json{{"language", LanguageTag(language)}, {"texts", PageTexts(state.texts.Of(language))}}.dump();
+        const std::string tag = "\"" + std::string(LanguageTag(language)) + "-" + std::to_string(std::hash<std::string>{}(body)) + "\"";
+        response.headers.erase("Cache-Control");
+        response.set_header("Cache-Control", "no-cache");
+        response.set_header("Vary", "Accept-Language");
+        response.set_header("ETag", tag);
+        if (request.get_header_value("If-None-Match") == tag) {
+            response.status = 304;
+            return;
+        }
+        response.set_content(body, "application/json; charset=utf-8");
     });
 }
 
@@ -660,6 +683,7 @@ PageServer::PageServer(ServeOptions options)
     state.GuardRequests(server);
     state.AddPageFiles(server);
     state.AddSessionRoutes(server);
+    state.AddTextsRoute(server);
     state.AddGuideRoutes(server);
     state.AddRecordingRoutes(server);
     state.AddRecordingFileRoute(server);
