@@ -51,10 +51,11 @@ void AddCommand(SQLite::Database& database, const AddRequest& request, const Env
                    "go first; see velmora-schedule list\n";
 }
 
-void PriorityCommand(SQLite::Database& database, int64_t id, int64_t priority, std::ostream& out) {
-    if (!SetPriority(database, id, priority)) throw CommandError("no recording #" + std::to_string(id));
-    out << "#" << id << " has the priority " << priority << '\n';
-    if (RecordingsThatGiveWay(database, Now()).count(id)) out << "conflict: #" << id << " still gives way\n";
+void PriorityCommand(SQLite::Database& database, int64_t id, int64_t priority, const Catalogue& texts, std::ostream& out) {
+    const std::pair<std::string, std::string> idValue{"id", std::to_string(id)};
+    if (!SetPriority(database, id, priority)) throw CommandError({"refusal.no-recording", {idValue}});
+    out << texts.Render({"command.priority-set", {idValue, {"priority", std::to_string(priority)}}}) << '\n';
+    if (RecordingsThatGiveWay(database, Now()).count(id)) out << texts.Render({"command.still-gives-way", {idValue}}) << '\n';
 }
 
 void AddAddCommand(CLI::App& app, CommandContext& context) {
@@ -100,7 +101,7 @@ void AddPriorityCommand(CLI::App& app, CommandContext& context) {
     command->add_option("N", asked->second, "higher first when tuners run short")->required();
     command->callback([&context, asked] {
         SQLite::Database database = OpenCommandDatabase(context);
-        PriorityCommand(database, asked->first, asked->second, std::cout);
+        PriorityCommand(database, asked->first, asked->second, context.Texts(), std::cout);
     });
 }
 

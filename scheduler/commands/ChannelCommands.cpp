@@ -18,10 +18,10 @@ std::string FirstLine(const std::string& text) { return text.substr(0, text.find
 
 }  // namespace
 
-void ImportChannelsCommand(SQLite::Database& database, const std::string& location, std::ostream& out,
-                           const FetchLimits& limits) {
+void ImportChannelsCommand(SQLite::Database& database, const std::string& location, const Catalogue& texts,
+                           std::ostream& out, const FetchLimits& limits) {
     const ImportInput input{location, {}};
-    out << ImportText(ImportChannelList(database, input, limits), input.Name());
+    out << ImportText(ImportChannelList(database, input, limits), input.Name(), texts);
 }
 
 void ListChannelsCommand(SQLite::Database& database, std::ostream& out) {
@@ -41,7 +41,7 @@ void AddChannelsCommands(CLI::App& app, CommandContext& context) {
     channels->add_subcommand("import", "adds or updates the channels of an M3U list")
         ->callback([&context, file] {
             SQLite::Database database = OpenCommandDatabase(context);
-            ImportChannelsCommand(database, *file, std::cout, StoredFetchLimits(database));
+            ImportChannelsCommand(database, *file, context.Texts(), std::cout, StoredFetchLimits(database));
         })
         ->add_option("FILE", *file, "M3U list or Kellomar's Tuner.m3u: a file, - or an http(s) address")
         ->required();

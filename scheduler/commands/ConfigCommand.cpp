@@ -11,7 +11,7 @@ namespace schedule {
 
 void ConfigCommand(SQLite::Database& database, const std::vector<std::string>& words, const Catalogue& texts,
                    std::ostream& out) {
-    if (words.size() > 2) throw CommandError("config takes a setting's name and, to change it, a value");
+    if (words.size() > 2) throw CommandError({"command.config-words"});
     if (words.size() == 2) {
         WriteSetting(database, words[0], words[1]);
         out << words[0] << " = " << ReadSetting(database, words[0]) << '\n';

@@ -51,7 +51,7 @@ size_t ChannelColumnWidth(SQLite::Database& database) {
 
 void ListCommand(SQLite::Database& database, const Catalogue& texts, std::ostream& out) {
     if (const auto trouble = ReadDatabaseTrouble(database.getFilename())) out << DatabaseTroubleText(*trouble) << '\n';
-    ReportFailedSources(database, out);
+    ReportFailedSources(database, texts, out);
     const TimePoint now = Now();
     const std::set<int64_t> givingWay = RecordingsThatGiveWay(database, now);
     const std::string today = FormatLocalPattern(now, "%Y-%m-%d");

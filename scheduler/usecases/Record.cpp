@@ -27,7 +27,7 @@ namespace {
 StoredChannel RequireChannel(SQLite::Database& database, const std::string& name) {
     auto channel = FindChannel(database, name);
     if (!channel)
-        throw Refusal(RefusalKind::NotFound, "no channel \"" + name + "\" (see: velmora-schedule channels list)");
+        throw Refusal(RefusalKind::NotFound, {"refusal.no-channel", {{"channel", name}}});
     return *channel;
 }
 
@@ -43,8 +43,7 @@ WrittenTime ReadTime(const std::string& text, const char* option, TimePoint refe
 // The broadcast ordered by channel and times, as an airing of its own.
 Airing ManualAiring(SQLite::Database& database, const AddRequest& request, TimePoint now, std::vector<std::string>& notes) {
     if (request.Channel.empty() || request.Start.empty() || (request.Stop.empty() == request.Duration.empty()))
-        throw Refusal(RefusalKind::Invalid,
-                      "add needs --channel, --start and either --stop or --duration (or --guide TITLE)");
+        throw Refusal(RefusalKind::Invalid, {"refusal.add-needs-times"});
     Airing airing;
     const StoredChannel channel = RequireChannel(database, request.Channel);
     airing.ChannelId = channel.Id;
@@ -58,13 +57,12 @@ Airing ManualAiring(SQLite::Database& database, const AddRequest& request, TimeP
     } else {
         auto span = ParseSpan(request.Duration);
         if (!span)
-            throw Refusal(RefusalKind::Invalid,
-                          "--duration \"" + request.Duration + "\": expected a span such as 90s, 45m or 1h30m");
+            throw Refusal(RefusalKind::Invalid, {"refusal.duration-unreadable", {{"duration", request.Duration}}});
         airing.Stop = RequireSaneTime("--duration \"" + request.Duration + "\"", airing.Start + *span);
     }
     if (airing.Stop <= airing.Start)
-        throw Refusal(RefusalKind::Invalid, "the stop (" + FormatLocalMinutes(airing.Stop) +
-                                                ") is not after the start (" + FormatLocalMinutes(airing.Start) + ")");
+        throw Refusal(RefusalKind::Invalid, {"refusal.stop-not-after-start",
+                                             {{"stop", FormatLocalMinutes(airing.Stop)}, {"start", FormatLocalMinutes(airing.Start)}}});
     // A long window written with its dates is taken, and said, in case a date was a slip.
     if (airing.Stop - airing.Start > timetext::kLongestWindowWithoutDate)
         notes.push_back("the recording lasts " + FormatSpanText(airing.Stop - airing.Start) + ", from " +
@@ -90,10 +88,8 @@ Airing NextAiring(SQLite::Database& database, const AddRequest& request, TimePoi
     if (std::optional<Airing> first = FirstAiring(database, request.GuideTitle, channel, now)) return *first;
     if (const std::string unlinked = UnlinkedGuideChannel(database, request.GuideTitle, now); !unlinked.empty())
         throw Refusal(RefusalKind::NotFound,
-                      "\"" + request.GuideTitle + "\" airs on the guide's channel \"" + unlinked +
-                          "\", which is linked to no channel of the list (give a channel its tvg-id, see: "
-                          "velmora-schedule channels list)");
-    throw Refusal(RefusalKind::NotFound, "no airing of \"" + request.GuideTitle + "\" to come in the guide");
+                      {"refusal.airs-on-unlinked-channel", {{"title", request.GuideTitle}, {"guide-channel", unlinked}}});
+    throw Refusal(RefusalKind::NotFound, {"refusal.no-airing-to-come", {{"title", request.GuideTitle}}});
 }
 
 void RefuseWhatTheRecorderRefuses(const Recording& recording, TimePoint now) {
@@ -101,14 +97,14 @@ void RefuseWhatTheRecorderRefuses(const Recording& recording, TimePoint now) {
     const RecorderOrder order{recording.Address, recording.File, recording.Title, recording.ChannelName,
                               recording.Profile, recording.ProfilesFile, recording.WindowStop() - launch};
     if (auto refusal = RecorderRefusal(order, launch))
-        throw Refusal(RefusalKind::Invalid, "the recorder would refuse this recording: " + *refusal);
+        throw Refusal(RefusalKind::Invalid, {"refusal.recorder-would-refuse", {{"reason", *refusal}}});
 }
 
 // One airing as the rule wants it, in the caller's transaction; nothing when it is planned already.
 void RecordAiring(SQLite::Database& database, const Airing& airing, const AddRequest& request, TimePoint now,
                   RecordOutcome& outcome) {
     const SeriesRule& rule = outcome.Choice.Rule;
-    if (airing.Stop + rule.Post <= now) throw Refusal(RefusalKind::Invalid, "the recording would end in the past");
+    if (airing.Stop + rule.Post <= now) throw Refusal(RefusalKind::Invalid, {"refusal.ends-in-the-past"});
     RecordingWriter writer(database);
     RecordingPlan plan = PlanForAiring(writer, airing, rule);
     if (plan.Origin)
@@ -138,7 +134,7 @@ RuleChoice ChooseRule(SQLite::Database& database, const AddRequest& request, con
     std::string folder = request.Folder.value_or("");
     if (folder.empty()) folder = RecordingsFolder(database, environment);
     const std::string pattern = request.NamePattern.value_or(ReadSetting(database, "name-pattern"));
-    if (auto problem = NamePatternProblem(pattern)) throw Refusal(RefusalKind::Invalid, *problem);
+    if (auto problem = NamePatternProblem(pattern)) throw Refusal(RefusalKind::Invalid, Verbatim(*problem));
     const auto minutesOf = [&database](const std::optional<int64_t>& given, const char* option, const char* setting) {
         return given ? RequirePadding(option, *given) : RequirePadding(setting, ReadNumberSetting(database, setting));
     };
@@ -182,8 +178,7 @@ RecordOutcome RecordProgramme(SQLite::Database& database, int64_t programmeId, b
     SQLite::Transaction transaction(database, SQLite::TransactionBehavior::IMMEDIATE);
     const std::optional<Airing> airing = FindAiring(database, programmeId);
     if (!airing)
-        throw Refusal(RefusalKind::NotFound,
-                      "no programme " + std::to_string(programmeId) + " with an end on a channel of the list");
+        throw Refusal(RefusalKind::NotFound, {"refusal.no-programme", {{"id", std::to_string(programmeId)}}});
     if (every) {
         outcome.Choice.Rule.Title = airing->Title;
         outcome.Choice.Rule.ChannelId = airing->ChannelId;

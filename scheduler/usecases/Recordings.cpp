@@ -9,7 +9,7 @@ namespace schedule {
 
 namespace {
 
-Refusal NoRecording(int64_t id) { return Refusal(RefusalKind::NotFound, "no recording #" + std::to_string(id)); }
+Refusal NoRecording(int64_t id) { return Refusal(RefusalKind::NotFound, {"refusal.no-recording", {{"id", std::to_string(id)}}}); }
 
 }  // namespace
 
@@ -17,7 +17,7 @@ Removal RemoveFromSchedule(SQLite::Database& database, int64_t id, bool series) 
     const std::optional<Recording> found = FindRecording(database, id);
     if (!found) throw NoRecording(id);
     if (series && !found->SeriesId)
-        throw Refusal(RefusalKind::Invalid, "#" + std::to_string(id) + " was not added with --every");
+        throw Refusal(RefusalKind::Invalid, {"refusal.not-added-with-every", {{"id", std::to_string(id)}}});
     const std::optional<Recording> removed =
         series ? (RemoveSeries(database, *found->SeriesId, id) ? found : std::nullopt) : RemoveRecording(database, id);
     if (!removed) throw NoRecording(id);
@@ -39,9 +39,8 @@ Recording StopRecordingNow(SQLite::Database& database, int64_t id) {
     const std::optional<Recording> found = FindRecording(database, id);
     if (!found) throw NoRecording(id);
     if (!RequestStop(database, id))
-        throw Refusal(RefusalKind::WrongState,
-                      "#" + std::to_string(id) + " is " + std::string(StateName(found->State)) +
-                          ": only a running recording stops (remove takes one off the schedule)");
+        throw Refusal(RefusalKind::WrongState, {"refusal.stops-only-running",
+                                                {{"id", std::to_string(id)}, {"state", std::string(StateName(found->State))}}});
     return *found;
 }
 

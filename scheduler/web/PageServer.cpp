@@ -90,6 +90,22 @@ void SendError(httplib::Response& response, int status, const std::string& messa
     SendJson(response, {{"error", message}}, status);
 }
 
+// The language of the answer, as the request asked it: every answer of the API says it.
+void SetAnswerLanguage(const httplib::Request& request, httplib::Response& response) {
+    response.set_header("Content-Language",
+                        LanguageTag(LanguageOfAcceptLanguage(request.get_header_value("Accept-Language"))));
+}
+
+const Catalogue& TextsOfAnswer(const Catalogues& texts, const httplib::Response& response) {
+    return texts.Of(LanguageOfAcceptLanguage(response.get_header_value("Content-Language")));
+}
+
+// A use case's refusal in the answer's language, with its code for programs.
+void SendRefusal(httplib::Response& response, const Catalogues& texts, const Refusal& refusal) {
+    SendJson(response, {{"error", TextsOfAnswer(texts, response).Render(refusal.Said)}, {"code", refusal.Said.Code}},
+             StatusOfRefusal(refusal.Kind));
+}
+
 // A database error said for what it is: busy (tried again shortly), or damaged (the
 // message the commands give); never a bare failure.
 void SendDatabaseError(httplib::Response& response, const std::string& databasePath, const SQLite::Exception& error) {
@@ -280,7 +296,7 @@ struct PageServer::State {
         } catch (const RequestError& error) {
             SendError(response, error.Status, error.what());
         } catch (const Refusal& error) {
-            SendError(response, StatusOfRefusal(error.Kind), error.what());
+            SendRefusal(response, texts, error);
         } catch (const SettingError& error) {
             SendError(response, 400, error.what());
         } catch (const ValueError& error) {
@@ -300,8 +316,10 @@ struct PageServer::State {
         UploadFile file(folder.Temporaries);
         if (request.get_header_value("Content-Type").rfind("application/json", 0) != 0) {
             if (!ReceiveUpload(reader, file.Path(), response)) return;
-            const std::string shownAs = kind == source_kind::Channels ? "the list sent" : "the guide sent";
-            return Answer(response, [&] { return ImportReceived(database, kind, file.Path(), shownAs); });
+            const Catalogue& answerTexts = TextsOfAnswer(texts, response);
+            const std::string shownAs =
+                answerTexts.Render({kind == source_kind::Channels ? "import.list-sent" : "import.guide-sent"});
+            return Answer(response, [&] { return ImportReceived(database, kind, file.Path(), shownAs, answerTexts); });
         }
         std::string text;
         reader([&](const char* data, size_t length) {
@@ -321,7 +339,7 @@ struct PageServer::State {
             limits.Stop = stopping.get_token();
             DownloadTo(address, limits, file.Path());
             const std::lock_guard lock(databaseMutex);
-            json answer = ImportReceived(database, kind, file.Path(), address);
+            json answer = ImportReceived(database, kind, file.Path(), address, TextsOfAnswer(texts, response));
             if (Field<bool>(body, "keep").value_or(false)) answer["source"] = KeepSource(database, kind, address, Now());
             return answer;
         });
@@ -392,6 +410,7 @@ void PageServer::State::GuardRequests(httplib::Server& server) {
     // comes from this server's page, with its session's token.
     server.set_pre_routing_handler([&state](const httplib::Request& request, httplib::Response& response) {
         const bool api = request.path.rfind("/api/", 0) == 0;
+        if (api) SetAnswerLanguage(request, response);
         const bool changes = request.method != "GET" && request.method != "HEAD";
         const std::string passwordHash = state.PasswordHash();
         if (passwordHash.empty() && !HostHeaderIsLoopback(request.get_header_value("Host"))) {

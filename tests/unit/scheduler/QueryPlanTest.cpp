@@ -177,7 +177,7 @@ TEST_F(QueryPlans, AddRemoveAGuideDayASearchARecordingsPageAndAGuideImportReadOn
     const std::vector<Recording> pending = PendingRecordings(database);
     ASSERT_FALSE(pending.empty());
     sqlite3_trace_v2(database.getHandle(), SQLITE_TRACE_STMT, Remember, &ran);
-    RemoveCommand(database, pending.back().Id, false, out);
+    RemoveCommand(database, pending.back().Id, false, EnglishTexts(), out);
     const TimePoint now = Now();
     const nlohmann::json day = web::GuideBetween(database, now - std::chrono::hours(2), now + std::chrono::hours(22), now);
     ASSERT_FALSE(day["channels"].empty());
@@ -192,7 +192,7 @@ TEST_F(QueryPlans, AddRemoveAGuideDayASearchARecordingsPageAndAGuideImportReadOn
     web::RecordingsAsked refresh;
     refresh.ChangedSince = now - std::chrono::minutes(1);
     web::RecordingsList(database, samples, EnglishTexts(), now, refresh);
-    ImportGuideCommand(database, folder / "guide.xml", out, {});
+    ImportGuideCommand(database, folder / "guide.xml", EnglishTexts(), out, {});
     ExpectEachRanQueryCheap(Listing::Refused);
 }
 

@@ -665,3 +665,27 @@ TEST_F(PageServerTest, ThePagesTextsAreSentInTheBrowsersLanguageBeforeASession) 
     const auto french = stranger.Get("/api/texts", {{"Accept-Language", "fr"}, {"If-None-Match", english->get_header_value("ETag")}});
     EXPECT_EQ(french->status, 200) << "the English texts' tag does not stand for the French ones";
 }
+
+// A use case's refusal is told in the browser's language, with its code for programs.
+TEST_F(PageServerTest, ARefusalIsToldInTheBrowsersLanguageWithItsCode) {
+    Start(Options());
+    httplib::Client owner = Client();
+    const std::string token = PageToken(owner);
+    struct Case {
+        const char* acceptLanguage;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"fr-FR,fr;q=0.9", "aucun enregistrement n\u00b0999"},
+        {"en-GB", "no recording #999"},
+    };
+    for (const Case& c : cases) {
+        const auto answer = owner.Delete("/api/recordings/999", {{"X-Velmora-Token", token}, {"Accept-Language", c.acceptLanguage}});
+        ASSERT_TRUE(answer);
+        EXPECT_EQ(answer->status, 404);
+        const nlohmann::json body = nlohmann::json::parse(answer->body);
+        EXPECT_EQ(body["error"], c.error);
+        EXPECT_EQ(body["code"], "refusal.no-recording");
+        EXPECT_EQ(answer->get_header_value("Content-Language"), std::string(c.acceptLanguage).substr(0, 2));
+    }
+}

@@ -1,0 +1,12 @@
+#include "scheduler/texts/ErrorText.h"
+
+#include "scheduler/usecases/Refusal.h"
+
+namespace schedule {
+
+std::string ErrorText(const std::exception& error, const Catalogue& texts) {
+    if (const auto* refusal = dynamic_cast<const Refusal*>(&error)) return texts.Render(refusal->Said);
+    return error.what();
+}
+
+}  // namespace schedule
