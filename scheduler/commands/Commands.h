@@ -33,7 +33,7 @@ void ImportGuideCommand(SQLite::Database& database, const std::string& location,
 // Adds the recordings and says which of them give way to others (state conflict);
 // warns on `warnings` about what the recorder will do differently than asked.
 void AddCommand(SQLite::Database& database, const AddRequest& request, const EnvironmentLookup& environment,
-                std::ostream& out, std::ostream& warnings);
+                const Catalogue& texts, std::ostream& out, std::ostream& warnings);
 
 void ListCommand(SQLite::Database& database, const Catalogue& texts, std::ostream& out);
 

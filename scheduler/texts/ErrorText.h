@@ -1,5 +1,5 @@
-// An error as a person is told it: a use case's refusal in their language, any other
-// error in its own words.
+// An error as a person is told it: a use case's refusal or a refused value in their
+// language, any other error in its own words.
 #pragma once
 
 #include <exception>

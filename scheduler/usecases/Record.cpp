@@ -32,16 +32,16 @@ StoredChannel RequireChannel(SQLite::Database& database, const std::string& name
 }
 
 // A time of day alone is read as its next coming, which may be the next day: said so.
-WrittenTime ReadTime(const std::string& text, const char* option, TimePoint reference, std::vector<std::string>& notes) {
+WrittenTime ReadTime(const std::string& text, const char* option, TimePoint reference, std::vector<Message>& notes) {
     const WrittenTime written = RequireWhen(option, text, reference);
     if (written.TimeOfDayAlone && !SameLocalDate(written.When, reference))
-        notes.push_back(std::string(option) + " " + text + " is taken as the next day: " +
-                        FormatLocalPattern(written.When, "%a %Y-%m-%d %H:%M"));
+        notes.push_back({"note.taken-as-next-day",
+                         {{"option", option}, {"value", text}, {"when", FormatLocalPattern(written.When, "%a %Y-%m-%d %H:%M")}}});
     return written;
 }
 
 // The broadcast ordered by channel and times, as an airing of its own.
-Airing ManualAiring(SQLite::Database& database, const AddRequest& request, TimePoint now, std::vector<std::string>& notes) {
+Airing ManualAiring(SQLite::Database& database, const AddRequest& request, TimePoint now, std::vector<Message>& notes) {
     if (request.Channel.empty() || request.Start.empty() || (request.Stop.empty() == request.Duration.empty()))
         throw Refusal(RefusalKind::Invalid, {"refusal.add-needs-times"});
     Airing airing;
@@ -65,9 +65,10 @@ Airing ManualAiring(SQLite::Database& database, const AddRequest& request, TimeP
                                              {{"stop", FormatLocalMinutes(airing.Stop)}, {"start", FormatLocalMinutes(airing.Start)}}});
     // A long window written with its dates is taken, and said, in case a date was a slip.
     if (airing.Stop - airing.Start > timetext::kLongestWindowWithoutDate)
-        notes.push_back("the recording lasts " + FormatSpanText(airing.Stop - airing.Start) + ", from " +
-                        FormatLocalPattern(airing.Start, "%a %Y-%m-%d %H:%M") + " to " +
-                        FormatLocalPattern(airing.Stop, "%a %Y-%m-%d %H:%M"));
+        notes.push_back({"note.long-window",
+                         {{"span", FormatSpanText(airing.Stop - airing.Start)},
+                          {"start", FormatLocalPattern(airing.Start, "%a %Y-%m-%d %H:%M")},
+                          {"stop", FormatLocalPattern(airing.Stop, "%a %Y-%m-%d %H:%M")}}});
     return airing;
 }
 

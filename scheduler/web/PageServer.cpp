@@ -300,7 +300,7 @@ struct PageServer::State {
         } catch (const SettingError& error) {
             SendError(response, 400, error.what());
         } catch (const ValueError& error) {
-            SendError(response, 400, error.what());
+            SendError(response, 400, TextsOfAnswer(texts, response).Render(error.Said));
         } catch (const SQLite::Exception& error) {
             SendDatabaseError(response, options.DatabasePath, error);
         } catch (const std::exception& error) {

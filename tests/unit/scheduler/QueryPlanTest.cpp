@@ -147,10 +147,10 @@ TEST_F(QueryPlans, ListAddAndTheRunnersQueriesUseIndexes) {
     std::ostringstream out, warnings;
     const auto environment = [](const char*) -> const char* { return nullptr; };
     ListCommand(database, EnglishTexts(), out);
-    AddCommand(database, ByTimes(), environment, out, warnings);
+    AddCommand(database, ByTimes(), environment, EnglishTexts(), out, warnings);
     const AddRequest rule = ByTitle("Titre 7", true);
-    AddCommand(database, rule, environment, out, warnings);
-    AddCommand(database, rule, environment, out, warnings);
+    AddCommand(database, rule, environment, EnglishTexts(), out, warnings);
+    AddCommand(database, rule, environment, EnglishTexts(), out, warnings);
     const std::vector<Recording> pending = PendingRecordings(database);
     ASSERT_FALSE(pending.empty());
     FindRecording(database, pending.front().Id);
@@ -169,9 +169,9 @@ TEST_F(QueryPlans, ListAddAndTheRunnersQueriesUseIndexes) {
 TEST_F(QueryPlans, AddRemoveAGuideDayASearchARecordingsPageAndAGuideImportReadOnlyWhatTheyAnswer) {
     std::ostringstream out, warnings;
     const auto environment = [](const char*) -> const char* { return nullptr; };
-    AddCommand(database, ByTimes(), environment, out, warnings);
-    AddCommand(database, ByTitle("Titre 9", false), environment, out, warnings);
-    AddCommand(database, ByTitle("Titre 7", true), environment, out, warnings);
+    AddCommand(database, ByTimes(), environment, EnglishTexts(), out, warnings);
+    AddCommand(database, ByTitle("Titre 9", false), environment, EnglishTexts(), out, warnings);
+    AddCommand(database, ByTitle("Titre 7", true), environment, EnglishTexts(), out, warnings);
     // The recording to remove is found outside what is explained: list's own query finds it.
     sqlite3_trace_v2(database.getHandle(), 0, nullptr, nullptr);
     const std::vector<Recording> pending = PendingRecordings(database);
