@@ -107,7 +107,9 @@ async function loadGuide() {
     for (const programme of channel.programmes) {
       const stop = programme.stop ?? programme.start + 1800;
       const button = el("button", {
-        type: "button", class: "programme" + (programme.recording ? " planned" : "") + (programme.conflict ? " conflict" : ""),
+        type: "button", class: "programme" + (programme.recording ? " planned" : "") + (programme.conflict ? " conflict" : "") +
+          (programme.state === "running" ? " running" : ""),
+        "data-categories": (programme.categories || []).join("\n"),
         style: `left:${x(programme.start)}px;width:${Math.max(x(Math.min(stop, unixOf(next))) - x(programme.start), 6)}px`,
         "data-programme": programme.id,
       }, programme.title);
@@ -115,7 +117,7 @@ async function loadGuide() {
       button.addEventListener("click", () => act(() => openDetails(programme.id)));
       line.append(button);
     }
-    rows.push(el("div", { class: "row", "data-channel": channel.id }, el("div", { class: "channel-name" }, channel.name), line));
+    rows.push(el("div", { class: "row", "data-channel": channel.id }, channelCell(channel), line));
   }
   // The line at "now" crosses every row.
   if (guide.now >= from && guide.now < unixOf(next))
@@ -123,6 +125,7 @@ async function loadGuide() {
   grid.replaceChildren(...rows);
   if (!guide.channels.some((channel) => channel.programmes.length)) grid.append(el("p", {}, T.noGuide));
   if (guide.now >= from && guide.now < unixOf(next)) grid.scrollLeft = Math.max(0, x(guide.now) - 60 * scale);
+  guideDrawn(guide);
 }
 
 let detailsProgramme = null;
@@ -138,6 +141,7 @@ async function openDetails(id) {
   form.pre.value = programme.defaults.pre;
   form.post.value = programme.defaults.post;
   form.profile.value = programme.defaults.profile;
+  describeAiring(programme);
   $("#details").showModal();
 }
 
@@ -348,9 +352,9 @@ async function loadRules() {
 
 // ---- Channels and settings
 async function loadChannels() {
-  const { channels, unlinkedGuideChannels } = await api("GET", "/api/channels");
+  const { channels, unlinkedGuideChannels, guideChannels } = await api("GET", "/api/channels");
   $("#channel-table tbody").replaceChildren(...channels.map((channel) =>
-    el("tr", {}, el("td", {}, channel.name), el("td", {}, channel.group), el("td", {}, channel.guideId))));
+    el("tr", { "data-channel": channel.id }, el("td", {}, channel.name), el("td", {}, channel.group), linkCell(channel, guideChannels))));
   $("#unlinked").replaceChildren(...unlinkedGuideChannels.map((guide) => el("li", {}, `${guide.guideId} (${guide.name})`)));
   const settings = await api("GET", "/api/settings");
   const form = $("#settings");

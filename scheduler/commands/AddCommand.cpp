@@ -1,7 +1,6 @@
 // add and priority: a recording by channel and times, or by title from the guide, and its priority.
 #include <iostream>
 
-#include "scheduler/planning/Conflicts.h"
 #include "scheduler/store/RecordingStore.h"
 #include "scheduler/store/Settings.h"
 #include "scheduler/texts/TerminalText.h"
@@ -9,6 +8,7 @@
 #include "scheduler/commands/CommandLine.h"
 #include "scheduler/commands/Commands.h"
 #include "scheduler/usecases/Record.h"
+#include "scheduler/usecases/Recordings.h"
 
 namespace schedule {
 
@@ -47,7 +47,7 @@ void AddCommand(SQLite::Database& database, const AddRequest& request, const Env
     }
     if (request.Every)
         out << texts.Render({request.NewOnly ? "command.each-new-episode" : "command.every-airing",
-                             {{"title", EscapedControls(request.GuideTitle)}}})
+                             {{"title", EscapedControls(outcome.Choice.Rule.Title)}}})
             << '\n';
     for (const Message& note : outcome.Notes) out << texts.Render({"command.note", {{"note", texts.Render(note)}}}) << '\n';
     // Read back by id, one prepared statement for all: a rule may add thousands, the schedule hold far more.
@@ -62,10 +62,10 @@ void AddCommand(SQLite::Database& database, const AddRequest& request, const Env
 }
 
 void PriorityCommand(SQLite::Database& database, int64_t id, int64_t priority, const Catalogue& texts, std::ostream& out) {
+    const bool givesWay = SetRecordingPriority(database, id, priority, Now());
     const std::pair<std::string, std::string> idValue{"id", std::to_string(id)};
-    if (!SetPriority(database, id, priority)) throw CommandError({"refusal.no-recording", {idValue}});
     out << texts.Render({"command.priority-set", {idValue, {"priority", std::to_string(priority)}}}) << '\n';
-    if (RecordingsThatGiveWay(database, Now()).count(id)) out << texts.Render({"command.still-gives-way", {idValue}}) << '\n';
+    if (givesWay) out << texts.Render({"command.still-gives-way", {idValue}}) << '\n';
 }
 
 void AddAddCommand(CLI::App& app, CommandContext& context) {

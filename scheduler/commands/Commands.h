@@ -26,7 +26,15 @@ struct CommandError : Refusal {
 // LOCATION is a file, "-" for standard input or an http(s) address; plain or gzip.
 void ImportChannelsCommand(SQLite::Database& database, const std::string& location, const Catalogue& texts,
                            std::ostream& out, const FetchLimits& limits);
-void ListChannelsCommand(SQLite::Database& database, std::ostream& out);
+// The channels in the guide's order, then the guide channels linked to none.
+void ListChannelsCommand(SQLite::Database& database, const Catalogue& texts, std::ostream& out);
+// A person's link of a channel to a guide channel, or its unlinking, kept across imports.
+void LinkChannelCommand(SQLite::Database& database, const std::string& channel, const std::string& guideChannel,
+                        const Catalogue& texts, std::ostream& out);
+void UnlinkChannelCommand(SQLite::Database& database, const std::string& channel, const Catalogue& texts,
+                          std::ostream& out);
+// The programmes to come whose title, sub-title or description holds the text, as the page finds them.
+void SearchCommand(SQLite::Database& database, const std::string& text, const Catalogue& texts, std::ostream& out);
 void ImportGuideCommand(SQLite::Database& database, const std::string& location, const Catalogue& texts,
                         std::ostream& out, const FetchLimits& limits);
 

@@ -5,7 +5,7 @@
 #include "platform/CodePage.h"
 #include "scheduler/commands/CommandLine.h"
 #include "scheduler/commands/Commands.h"
-#include "scheduler/store/Settings.h"
+#include "scheduler/usecases/Settings.h"
 
 namespace schedule {
 
@@ -13,29 +13,29 @@ void ConfigCommand(SQLite::Database& database, const std::vector<std::string>& w
                    std::ostream& out) {
     if (words.size() > 2) throw CommandError({"command.config-words"});
     if (words.size() == 2) {
-        WriteSetting(database, words[0], words[1]);
-        out << words[0] << " = " << ReadSetting(database, words[0]) << '\n';
+        SetSettings(database, {{words[0], words[1]}});
+        out << words[0] << " = " << SettingValue(database, words[0]) << '\n';
         return;
     }
     if (words.size() == 1) {
-        out << ReadSetting(database, words[0]) << '\n';
+        out << SettingValue(database, words[0]) << '\n';
         return;
     }
     // An empty value is shown as "" so that the columns still read.
-    auto shown = [&database](const SettingDefinition& definition) {
-        const std::string value = ReadSetting(database, definition.Name);
-        return value.empty() ? std::string("\"\"") : value;
+    const auto shown = [](const SettingShown& setting) {
+        return setting.Value.empty() ? std::string("\"\"") : setting.Value;
     };
+    const std::vector<SettingShown> settings = ListSettings(database);
     size_t nameWidth = 0, valueWidth = 0;
-    for (const SettingDefinition& definition : SettingDefinitions()) {
-        nameWidth = std::max(nameWidth, definition.Name.size());
-        valueWidth = std::max(valueWidth, platform::Utf8Length(shown(definition)));
+    for (const SettingShown& setting : settings) {
+        nameWidth = std::max(nameWidth, setting.Definition.Name.size());
+        valueWidth = std::max(valueWidth, platform::Utf8Length(shown(setting)));
     }
-    for (const SettingDefinition& definition : SettingDefinitions()) {
-        const std::string value = shown(definition);
-        out << definition.Name << std::string(nameWidth - definition.Name.size() + 2, ' ') << value
+    for (const SettingShown& setting : settings) {
+        const std::string value = shown(setting);
+        out << setting.Definition.Name << std::string(nameWidth - setting.Definition.Name.size() + 2, ' ') << value
             << std::string(valueWidth - platform::Utf8Length(value) + 2, ' ')
-            << texts.Render(Message{std::string(definition.MeaningCode), {}, {}}) << '\n';
+            << texts.Render(Message{std::string(setting.Definition.MeaningCode), {}, {}}) << '\n';
     }
 }
 

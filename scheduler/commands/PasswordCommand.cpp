@@ -7,7 +7,7 @@
 #include "scheduler/commands/CommandLine.h"
 #include "scheduler/commands/Commands.h"
 #include "scheduler/web/PasswordHash.h"
-#include "scheduler/web/WebQueries.h"
+#include "scheduler/store/PagePassword.h"
 
 namespace schedule {
 
@@ -20,7 +20,7 @@ void PasswordCommand(SQLite::Database& database, std::istream& in, std::ostream&
         if (hidden.Active()) out << '\n';
     }
     if (password.size() < 8) throw CommandError({"command.password-too-short"});
-    web::StorePasswordHash(database, web::HashPassword(password));
+    StorePasswordHash(database, web::HashPassword(password));
     out << "password set; the sessions of the page opened before end now\n";
 }
 

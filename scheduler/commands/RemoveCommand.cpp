@@ -14,8 +14,10 @@ void RemoveCommand(SQLite::Database& database, int64_t id, bool series, const Ca
                          {{"id", std::to_string(id)}, {"channel", removed.ChannelName}, {"title", removed.Title}}})
         << '\n';
     if (series) out << texts.Render({"command.removed-series", {{"title", removed.Title}}}) << '\n';
-    if (removal.RecorderAskedToStop)
-        out << texts.Render({"command.recorder-asked-to-stop", {{"pid", std::to_string(removal.RecorderAskedToStop->Pid)}}})
+    if (removal.RecorderEnding)
+        out << (removed.Process
+                    ? texts.Render({"command.recorder-asked-to-stop", {{"pid", std::to_string(removed.Process->Pid)}}})
+                    : texts.Render({"command.recorder-without-pid-asked-to-stop"}))
             << '\n';
     out << (removal.FileStays ? texts.Render({"command.file-stays", {{"file", removed.File}}})
                               : texts.Render({"command.no-file-made"}))

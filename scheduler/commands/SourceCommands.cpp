@@ -1,12 +1,10 @@
 // guide source and channels source: add, list, remove; the failures list shows.
-#include <filesystem>
 #include <iostream>
 
 #include "scheduler/commands/CommandLine.h"
 #include "scheduler/commands/Commands.h"
-#include "scheduler/store/Settings.h"
 #include "scheduler/runner/SourceRefresh.h"
-#include "scheduler/store/SourceStore.h"
+#include "scheduler/usecases/Sources.h"
 
 namespace schedule {
 
@@ -27,24 +25,14 @@ std::string Described(const Source& source, const Catalogue& texts) {
 
 void AddSourceCommand(SQLite::Database& database, const std::string& kind, const std::string& location,
                       const Catalogue& texts, std::ostream& out) {
-    if (location == "-") throw CommandError({"command.source-not-stdin"});
-    std::string stored = location;
-    if (!IsAddress(location)) {
-        if (location.find("://") != std::string::npos) throw CommandError({"command.only-http", {{"location", location}}});
-        stored = std::filesystem::absolute(location).lexically_normal().string();
-        if (!std::filesystem::is_regular_file(stored)) throw CommandError({"command.no-file", {{"file", stored}}});
-    }
-    const int64_t id = AddSource(database, kind, stored);
+    const SourceKept kept = AddDailySource(database, kind, location);
     out << texts.Render({"command.source-added",
-                         {{"kind", kind},
-                          {"id", std::to_string(id)},
-                          {"location", stored},
-                          {"at", ReadSetting(database, "guide-refresh-at")}}})
+                         {{"kind", kind}, {"id", std::to_string(kept.Id)}, {"location", kept.Location}, {"at", kept.RefreshAt}}})
         << '\n';
 }
 
 void ListSourcesCommand(SQLite::Database& database, const std::string& kind, const Catalogue& texts, std::ostream& out) {
-    const std::vector<Source> sources = ListSources(database, kind);
+    const std::vector<Source> sources = ListDailySources(database, kind);
     if (sources.empty()) out << texts.Render({"command.no-sources", {{"kind", kind}}}) << '\n';
     for (const Source& source : sources) out << Described(source, texts) << '\n';
     if (const std::optional<TimePoint> next = NextSourceRefresh(database, Now()); next && !sources.empty())
@@ -53,13 +41,12 @@ void ListSourcesCommand(SQLite::Database& database, const std::string& kind, con
 
 void RemoveSourceCommand(SQLite::Database& database, const std::string& kind, int64_t id, const Catalogue& texts,
                          std::ostream& out) {
-    const std::vector<std::pair<std::string, std::string>> values{{"kind", kind}, {"id", std::to_string(id)}};
-    if (!RemoveSource(database, kind, id)) throw CommandError({"command.no-source", values});
-    out << texts.Render({"command.source-removed", values}) << '\n';
+    RemoveDailySource(database, kind, id);
+    out << texts.Render({"command.source-removed", {{"kind", kind}, {"id", std::to_string(id)}}}) << '\n';
 }
 
 void ReportFailedSources(SQLite::Database& database, const Catalogue& texts, std::ostream& out) {
-    for (const Source& source : ListSources(database))
+    for (const Source& source : ListDailySources(database, {}))
         if (!source.LastError.empty())
             out << texts.Render({"command.failed-source",
                                  {{"kind", source.Kind},

@@ -96,6 +96,8 @@ ChannelEntry Complete(const PendingEntry& pending, std::string_view address) {
         entry.TvgId = Attribute(attributes, "tvg-id");
         entry.TvgName = Attribute(attributes, "tvg-name");
         entry.Group = Attribute(attributes, "group-title");
+        entry.Number = Attribute(attributes, "tvg-chno");
+        entry.Logo = Attribute(attributes, "tvg-logo");
         if (entry.Name.empty()) entry.Name = OneLine(entry.TvgName);
     }
     entry.Address = std::string(address);

@@ -12,6 +12,8 @@ struct ChannelEntry {
     // The media address; with option lines, the address then each "#EXTVLCOPT:" line,
     // joined with CR LF, as the recorder reads a multi-line address.
     std::string Address;
+    // The number the list gives the channel (tvg-chno) and the address of its logo (tvg-logo).
+    std::string Number{}, Logo{};
 
     bool operator==(const ChannelEntry&) const = default;
 };

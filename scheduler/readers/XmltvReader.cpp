@@ -2,6 +2,7 @@
 
 #include <expat.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <string_view>
@@ -12,7 +13,7 @@ namespace schedule {
 
 namespace {
 
-enum class Field { None, DisplayName, Title, SubTitle, Description, EpisodeNs, EpisodeOnscreen };
+enum class Field { None, DisplayName, Number, Category, Title, SubTitle, Description, EpisodeNs, EpisodeOnscreen };
 
 // The parse's state: the element being read at each of the three levels that matter
 // (tv, then channel or programme, then their texts).
@@ -62,7 +63,7 @@ private:
     void StartItem(XML_Parser parser, std::string_view element, const XML_Char** attributes) {
         if (element == "channel") {
             item_ = Item::Channel;
-            channel_ = GuideChannel{std::string(Attribute(attributes, "id")), {}};
+            channel_ = GuideChannel{std::string(Attribute(attributes, "id")), {}, {}, {}};
         } else if (element == "programme") {
             item_ = Item::Programme;
             programme_ = Programme{};
@@ -79,8 +80,11 @@ private:
         field_ = Field::None;
         if (item_ == Item::Channel) {
             if (element == "display-name") field_ = Field::DisplayName;
+            if (element == "lcn" && channel_.Number.empty()) field_ = Field::Number;
+            if (element == "icon" && channel_.Logo.empty()) channel_.Logo = Attribute(attributes, "src");
             return;
         }
+        if (element == "category" && programme_.Categories.size() < kMostCategories) field_ = Field::Category;
         // XMLTV may give a text once per language: the first one is taken.
         if (element == "title" && programme_.Title.empty()) field_ = Field::Title;
         if (element == "sub-title" && programme_.SubTitle.empty()) field_ = Field::SubTitle;
@@ -98,6 +102,12 @@ private:
         switch (field_) {
         case Field::DisplayName:
             if (!text_.empty() && channel_.DisplayNames.size() < kMostDisplayNames) channel_.DisplayNames.push_back(text_);
+            break;
+        case Field::Number: channel_.Number = text_; break;
+        case Field::Category:
+            if (!text_.empty() && std::find(programme_.Categories.begin(), programme_.Categories.end(), text_) ==
+                                      programme_.Categories.end())
+                programme_.Categories.push_back(text_);
             break;
         case Field::Title: programme_.Title = text_; break;
         case Field::SubTitle: programme_.SubTitle = text_; break;

@@ -17,6 +17,8 @@ namespace schedule {
 struct GuideChannel {
     std::string Id;
     std::vector<std::string> DisplayNames;
+    std::string Number;  // its logical channel number (<lcn>), the first given
+    std::string Logo;    // the address of its first <icon src>
 };
 
 struct Programme {
@@ -26,6 +28,7 @@ struct Programme {
     std::string Title, SubTitle, Description;
     EpisodeNumber Episode;
     bool New = false, PreviouslyShown = false;
+    std::vector<std::string> Categories;  // each once, in the guide's order, at most kMostCategories
 };
 
 struct GuideReadError : std::runtime_error {
@@ -60,5 +63,7 @@ GuideReadCounts ReadXmltv(const ByteReader& read, const std::string& name,
 constexpr size_t kLongestText = 64 * 1024;
 // Display names kept for one channel; a guide gives a few.
 constexpr size_t kMostDisplayNames = 32;
+// Categories kept for one programme: a guide gives a few, often once per language.
+constexpr size_t kMostCategories = 8;
 
 }  // namespace schedule

@@ -367,7 +367,9 @@ private:
                 continue;
             }
             if (recording->StopRequested) {
-                if (watched.EndedBy.Empty()) Log({"runner.stopping-as-asked", {{"recording", Describe(*recording)}}});
+                if (watched.EndedBy.Empty())
+                    Log({recording->RemovalRequested ? "runner.removing-as-asked" : "runner.stopping-as-asked",
+                         {{"recording", Describe(*recording)}}});
                 EndOnPurpose(watched, kStoppedByYou);
                 continue;
             }
@@ -375,6 +377,10 @@ private:
             if (!platform_.MoveStop(watched.Recorder, recording->WindowStop() - now)) continue;
             MoveDeadline(recording->Id, recording->WindowStop() - watched.OrderedStop);
             watched.OrderedStop = recording->WindowStop();
+            // Kept, so that a runner taking this recorder over knows what it was told.
+            Write(recording->Id, [this, id = recording->Id, token = watched.Token, stop = watched.OrderedStop] {
+                KeepOrderedStop(*database_, id, token, stop);
+            });
             Log({"runner.end-moved", {{"recording", Describe(*recording)}, {"stop", FormatLocal(recording->WindowStop())}}});
         }
         for (auto entry = startAgain_.begin(); entry != startAgain_.end();) {

@@ -3,25 +3,36 @@
 #include <SQLiteCpp/Statement.h>
 #include <SQLiteCpp/Transaction.h>
 
+#include <algorithm>
 #include <string_view>
 #include <unordered_map>
 
 #include "recorder/TextLines.h"
+#include "scheduler/readers/NaturalOrder.h"
 #include "scheduler/readers/TextFolding.h"
 
 namespace schedule {
 
 namespace {
 
+// A channel with the first of its guide channels (by XMLTV id), whose number and logo stand in for its own.
 constexpr const char* kSelectChannels =
-    "SELECT c.id, c.name, c.tvg_id, c.tvg_name, c.group_title, c.address, "
-    "coalesce((SELECT min(g.xmltv_id) FROM guide_channels g WHERE g.channel_id = c.id), '') FROM channels c ";
+    "SELECT c.id, c.name, c.tvg_id, c.tvg_name, c.group_title, c.address, c.number, c.logo, "
+    "coalesce(g.xmltv_id, ''), coalesce(g.number, ''), coalesce(g.logo, '') FROM channels c "
+    "LEFT JOIN guide_channels g ON g.id = (SELECT g2.id FROM guide_channels g2 WHERE g2.channel_id = c.id "
+    "ORDER BY g2.xmltv_id LIMIT 1) ";
 
 StoredChannel ChannelFrom(SQLite::Statement& row) {
-    return {row.getColumn(0).getInt64(),
-            {row.getColumn(1).getString(), row.getColumn(2).getString(), row.getColumn(3).getString(),
-             row.getColumn(4).getString(), row.getColumn(5).getString()},
-            row.getColumn(6).getString()};
+    StoredChannel channel{row.getColumn(0).getInt64(),
+                          {row.getColumn(1).getString(), row.getColumn(2).getString(), row.getColumn(3).getString(),
+                           row.getColumn(4).getString(), row.getColumn(5).getString(), row.getColumn(6).getString(),
+                           row.getColumn(7).getString()},
+                          row.getColumn(8).getString(),
+                          {},
+                          {}};
+    channel.Number = channel.Entry.Number.empty() ? row.getColumn(9).getString() : channel.Entry.Number;
+    channel.Logo = channel.Entry.Logo.empty() ? row.getColumn(10).getString() : channel.Entry.Logo;
+    return channel;
 }
 
 }  // namespace
@@ -31,11 +42,12 @@ ChannelImportCounts ImportChannels(SQLite::Database& database, const std::vector
     SQLite::Transaction transaction(database, SQLite::TransactionBehavior::IMMEDIATE);
     SQLite::Statement existing(database, "SELECT 1 FROM channels WHERE name = ?");
     SQLite::Statement upsert(database,
-                             "INSERT INTO channels(name, tvg_id, tvg_name, group_title, address, name_key, tvg_name_key) "
-                             "VALUES(?, ?, ?, ?, ?, ?, ?) "
+                             "INSERT INTO channels(name, tvg_id, tvg_name, group_title, address, name_key, tvg_name_key, number, logo) "
+                             "VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?) "
                              "ON CONFLICT(name) DO UPDATE SET tvg_id = excluded.tvg_id, tvg_name = excluded.tvg_name, "
                              "group_title = excluded.group_title, address = excluded.address, "
-                             "name_key = excluded.name_key, tvg_name_key = excluded.tvg_name_key");
+                             "name_key = excluded.name_key, tvg_name_key = excluded.tvg_name_key, "
+                             "number = excluded.number, logo = excluded.logo");
     for (const ChannelEntry& entry : entries) {
         existing.bind(1, entry.Name);
         const bool known = existing.executeStep();
@@ -47,6 +59,8 @@ ChannelImportCounts ImportChannels(SQLite::Database& database, const std::vector
         upsert.bind(5, entry.Address);
         upsert.bind(6, FoldCase(entry.Name));
         upsert.bind(7, FoldCase(entry.TvgName));
+        upsert.bind(8, entry.Number);
+        upsert.bind(9, entry.Logo);
         upsert.exec();
         upsert.reset();
         ++(known ? counts.updated : counts.added);
@@ -62,10 +76,17 @@ ChannelImportCounts ImportChannels(SQLite::Database& database, const std::vector
     return counts;
 }
 
+bool ChannelBefore(const StoredChannel& a, const StoredChannel& b) {
+    if (a.Number.empty() != b.Number.empty()) return !a.Number.empty();
+    if (a.Number != b.Number) return NaturalLess(a.Number, b.Number);
+    return NaturalLess(a.Entry.Name, b.Entry.Name);
+}
+
 std::vector<StoredChannel> ListChannels(SQLite::Database& database) {
-    SQLite::Statement query(database, std::string(kSelectChannels) + "ORDER BY c.name COLLATE NOCASE");
+    SQLite::Statement query(database, kSelectChannels);
     std::vector<StoredChannel> channels;
     while (query.executeStep()) channels.push_back(ChannelFrom(query));
+    std::sort(channels.begin(), channels.end(), ChannelBefore);
     return channels;
 }
 
@@ -92,7 +113,8 @@ void LinkGuideChannels(SQLite::Database& database) {
         }
     }
 
-    SQLite::Statement guideChannels(database, "SELECT id, xmltv_id, name_keys, channel_id FROM guide_channels");
+    SQLite::Statement guideChannels(database,
+                                    "SELECT id, xmltv_id, name_keys, channel_id FROM guide_channels WHERE linked_by_hand = 0");
     std::vector<std::pair<int64_t, std::optional<int64_t>>> changes;
     while (guideChannels.executeStep()) {
         std::optional<int64_t> channel;
@@ -117,6 +139,55 @@ void LinkGuideChannels(SQLite::Database& database) {
         link.exec();
         link.reset();
     }
+}
+
+std::vector<GuideChannelLink> ListGuideChannels(SQLite::Database& database) {
+    SQLite::Statement query(database,
+                            "SELECT xmltv_id, display_name, channel_id IS NOT NULL FROM guide_channels ORDER BY xmltv_id");
+    std::vector<GuideChannelLink> channels;
+    while (query.executeStep()) {
+        const std::vector<std::string> names = SplitTextLines(query.getColumn(1).getString());
+        channels.push_back({query.getColumn(0).getString(), names.empty() ? "" : names.front(), query.getColumn(2).getInt() != 0});
+    }
+    return channels;
+}
+
+std::optional<StoredGuideChannel> FindGuideChannel(SQLite::Database& database, const std::string& text) {
+    SQLite::Statement byId(database, "SELECT id, xmltv_id, display_name FROM guide_channels WHERE xmltv_id = :text");
+    byId.bind(":text", text);
+    if (byId.executeStep())
+        return StoredGuideChannel{byId.getColumn(0).getInt64(), byId.getColumn(1).getString(), byId.getColumn(2).getString()};
+    // Display names are kept one a line, folded: few guide channels, read through.
+    const std::string key = FoldCase(text);
+    SQLite::Statement all(database, "SELECT id, xmltv_id, display_name, name_keys FROM guide_channels ORDER BY xmltv_id");
+    while (all.executeStep())
+        for (const std::string& name : NonEmptyLines(SplitTextLines(all.getColumn(3).getString())))
+            if (name == key)
+                return StoredGuideChannel{all.getColumn(0).getInt64(), all.getColumn(1).getString(),
+                                          all.getColumn(2).getString()};
+    return std::nullopt;
+}
+
+void LinkByHand(SQLite::Database& database, int64_t channelId, int64_t guideChannelId) {
+    SQLite::Transaction transaction(database, SQLite::TransactionBehavior::IMMEDIATE);
+    SQLite::Statement others(database,
+                             "UPDATE guide_channels SET channel_id = NULL, linked_by_hand = 1 "
+                             "WHERE channel_id = :channel AND id <> :guide");
+    others.bind(":channel", channelId);
+    others.bind(":guide", guideChannelId);
+    others.exec();
+    SQLite::Statement link(database, "UPDATE guide_channels SET channel_id = :channel, linked_by_hand = 1 WHERE id = :guide");
+    link.bind(":channel", channelId);
+    link.bind(":guide", guideChannelId);
+    link.exec();
+    transaction.commit();
+}
+
+size_t UnlinkByHand(SQLite::Database& database, int64_t channelId) {
+    SQLite::Statement unlink(database,
+                             "UPDATE guide_channels SET channel_id = NULL, linked_by_hand = 1 WHERE channel_id = :channel");
+    unlink.bind(":channel", channelId);
+    return static_cast<size_t>(unlink.exec());
 }
 
 }  // namespace schedule

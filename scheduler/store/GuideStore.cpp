@@ -83,23 +83,26 @@ public:
         : database_(database),
           generation_(database.execAndGet("SELECT coalesce(max(generation), 0) + 1 FROM programmes").getInt64()),
           addChannel_(database,
-                      "INSERT INTO guide_channels(xmltv_id, display_name, name_keys) VALUES(:id, :names, :keys) "
+                      "INSERT INTO guide_channels(xmltv_id, display_name, name_keys, number, logo) "
+                      "VALUES(:id, :names, :keys, :number, :logo) "
                       "ON CONFLICT(xmltv_id) DO UPDATE SET display_name = excluded.display_name, "
-                      "name_keys = excluded.name_keys RETURNING id"),
+                      "name_keys = excluded.name_keys, "
+                      "number = CASE WHEN excluded.number <> '' THEN excluded.number ELSE number END, "
+                      "logo = CASE WHEN excluded.logo <> '' THEN excluded.logo ELSE logo END RETURNING id"),
           addUndescribedChannel_(database,
                                  "INSERT INTO guide_channels(xmltv_id) VALUES(:id) "
                                  "ON CONFLICT(xmltv_id) DO UPDATE SET xmltv_id = xmltv_id RETURNING id"),
           addProgramme_(
               database,
               "INSERT INTO programmes(guide_channel_id, start, stop, title, title_key, sub_title, description, episode, "
-              "season, episode_number, part, is_new, previously_shown, generation, search_key) "
+              "season, episode_number, part, is_new, previously_shown, generation, search_key, categories) "
               "VALUES(:channel, :start, :stop, :title, :title_key, :sub_title, :description, :episode, :season, "
-              ":episode_number, :part, :new, :previously_shown, :generation, :search_key) "
+              ":episode_number, :part, :new, :previously_shown, :generation, :search_key, :categories) "
               "ON CONFLICT(guide_channel_id, start) DO UPDATE SET stop = excluded.stop, title = excluded.title, "
               "title_key = excluded.title_key, sub_title = excluded.sub_title, description = excluded.description, "
               "episode = excluded.episode, season = excluded.season, episode_number = excluded.episode_number, "
               "part = excluded.part, is_new = excluded.is_new, previously_shown = excluded.previously_shown, "
-              "generation = excluded.generation, search_key = excluded.search_key") {}
+              "generation = excluded.generation, search_key = excluded.search_key, categories = excluded.categories") {}
 
     // The declarations of one channel id are merged: each display name counts.
     void AddChannel(const GuideChannel& channel) {
@@ -112,6 +115,8 @@ public:
         addChannel_.bind(":id", channel.Id);
         addChannel_.bind(":names", JoinLines(names));
         addChannel_.bind(":keys", JoinLines(keys));
+        addChannel_.bind(":number", channel.Number);
+        addChannel_.bind(":logo", channel.Logo);
         addChannel_.executeStep();
         ids_[channel.Id] = addChannel_.getColumn("id").getInt64();
         addChannel_.reset();
@@ -141,6 +146,7 @@ public:
         addProgramme_.bind(":previously_shown", programme.PreviouslyShown ? 1 : 0);
         addProgramme_.bind(":generation", generation_);
         addProgramme_.bind(":search_key", SearchKey(programme.Title, programme.SubTitle, programme.Description));
+        addProgramme_.bind(":categories", JoinLines(programme.Categories));
         addProgramme_.exec();
         addProgramme_.reset();
     }

@@ -17,7 +17,7 @@ constexpr const char* kSelectRecordings =
     "r.profiles_file, r.file, r.state, r.pid, r.pid_start_ticks, r.launches, r.exit_status, r.size, r.restarts, "
     "r.log, r.note, r.series_id, r.priority, r.guide_channel, r.guide_start, r.guide_title, r.reason, r.episode_label, "
     "r.launch_token, r.recorded_ms, r.files, r.ordered_stop, r.space_warning, r.launched_at, r.stop_requested, "
-    "r.file_device, r.file_inode "
+    "r.file_device, r.file_inode, r.removal_requested "
     "FROM recordings r JOIN channels c ON c.id = r.channel_id ";
 
 template <typename T>
@@ -58,11 +58,11 @@ struct RecordingColumns {
           Files(query.getColumnIndex("files")), OrderedStop(query.getColumnIndex("ordered_stop")),
           SpaceWarning(query.getColumnIndex("space_warning")), LaunchedAt(query.getColumnIndex("launched_at")),
           StopRequested(query.getColumnIndex("stop_requested")), FileDevice(query.getColumnIndex("file_device")),
-          FileInode(query.getColumnIndex("file_inode")) {}
+          FileInode(query.getColumnIndex("file_inode")), RemovalRequested(query.getColumnIndex("removal_requested")) {}
     int Id, ChannelId, ChannelName, Address, Title, Start, Stop, Pre, Post, Profile, ProfilesFile, File, State, Pid,
         PidStartTicks, Launches, ExitStatus, Size, Restarts, Log, Note, SeriesId, Priority, GuideChannel, GuideStart,
         GuideTitle, Reason, EpisodeLabel, LaunchToken, RecordedMs, Files, OrderedStop, SpaceWarning, LaunchedAt,
-        StopRequested, FileDevice, FileInode;
+        StopRequested, FileDevice, FileInode, RemovalRequested;
 };
 
 std::string JoinLines(const std::vector<std::string>& lines) {
@@ -114,6 +114,7 @@ Recording RecordingFrom(SQLite::Statement& row, const RecordingColumns& column) 
         recording.LaunchedAt = FromUnix(launched.getInt64());
     recording.StopRequested = row.getColumn(column.StopRequested).getInt() != 0;
     recording.FileKept = StoredFileIdentity(row.getColumn(column.FileDevice), row.getColumn(column.FileInode));
+    recording.RemovalRequested = row.getColumn(column.RemovalRequested).getInt() != 0;
     return recording;
 }
 
@@ -193,7 +194,8 @@ std::optional<int64_t> RecordingWriter::PlannedFrom(const AiringOrigin& origin) 
 void ForEachListed(SQLite::Database& database, const std::function<void(const Recording&)>& visit) {
     // Ordered as the index on the window's start keeps them, so that no sort is needed.
     SQLite::Statement query(database, std::string(kSelectRecordings) +
-                                          "WHERE r.state <> :cancelled OR r.reason <> '' ORDER BY r.start - r.pre, r.id");
+                                          "WHERE (r.state <> :cancelled OR r.reason <> '') AND r.removal_requested = 0 "
+                                          "ORDER BY r.start - r.pre, r.id");
     BindState(query, ":cancelled", RecordingState::Cancelled);
     const RecordingColumns columns(query);
     while (query.executeStep()) visit(RecordingFrom(query, columns));
@@ -215,7 +217,8 @@ void VisitRows(SQLite::Statement& query, const std::function<void(const Recordin
 }  // namespace
 
 void ForEachInState(SQLite::Database& database, RecordingState state, const std::function<void(const Recording&)>& visit) {
-    SQLite::Statement query(database, std::string(kSelectRecordings) + "WHERE r.state = :state ORDER BY r.start - r.pre, r.id");
+    SQLite::Statement query(database, std::string(kSelectRecordings) + "WHERE r.state = :state AND r.removal_requested = 0 "
+                                                                 "ORDER BY r.start - r.pre, r.id");
     BindState(query, ":state", state);
     VisitRows(query, visit);
 }
@@ -296,17 +299,64 @@ std::optional<Recording> FindRecording(SQLite::Database& database, int64_t id) {
     return found;
 }
 
+void TakeOffSchedule(SQLite::Database& database, const Recording& recording) {
+    if (recording.State == RecordingState::Running) {
+        SQLite::Statement mark(database, "UPDATE recordings SET removal_requested = 1, stop_requested = 1 WHERE id = :id");
+        mark.bind(":id", recording.Id);
+        mark.exec();
+    } else if (recording.SeriesId) {
+        SQLite::Statement cancel(database, "UPDATE recordings SET state = :cancelled WHERE id = :id");
+        BindState(cancel, ":cancelled", RecordingState::Cancelled);
+        cancel.bind(":id", recording.Id);
+        cancel.exec();
+    } else {
+        SQLite::Statement remove(database, "DELETE FROM recordings WHERE id = :id");
+        remove.bind(":id", recording.Id);
+        remove.exec();
+    }
+}
+
 std::optional<Recording> RemoveRecording(SQLite::Database& database, int64_t id) {
     SQLite::Transaction transaction(database, SQLite::TransactionBehavior::IMMEDIATE);
     std::optional<Recording> recording = FindRecording(database, id);
-    if (!recording) return std::nullopt;
-    SQLite::Statement remove(database, recording->SeriesId ? "UPDATE recordings SET state = :cancelled WHERE id = :id"
-                                                           : "DELETE FROM recordings WHERE id = :id");
-    if (recording->SeriesId) BindState(remove, ":cancelled", RecordingState::Cancelled);
-    remove.bind(":id", id);
-    remove.exec();
+    if (!recording || recording->RemovalRequested) return std::nullopt;
+    TakeOffSchedule(database, *recording);
     transaction.commit();
     return recording;
+}
+
+bool ChangeTimes(SQLite::Database& database, int64_t id, RecordingState state, const RecordingTimes& times) {
+    SQLite::Transaction transaction(database, SQLite::TransactionBehavior::IMMEDIATE);
+    SQLite::Statement update(database, "UPDATE recordings SET pre = :pre, post = :post, stop = :stop "
+                                       "WHERE id = :id AND state = :state AND removal_requested = 0");
+    update.bind(":pre", static_cast<int64_t>(times.Pre.count()));
+    update.bind(":post", static_cast<int64_t>(times.Post.count()));
+    update.bind(":stop", ToUnix(times.Stop));
+    update.bind(":id", id);
+    BindState(update, ":state", state);
+    const bool changed = update.exec() > 0;
+    transaction.commit();
+    return changed;
+}
+
+void KeepOrderedStop(SQLite::Database& database, int64_t id, const std::string& token, TimePoint stop) {
+    SQLite::Transaction transaction(database, SQLite::TransactionBehavior::IMMEDIATE);
+    SQLite::Statement update(database, "UPDATE recordings SET ordered_stop = :stop WHERE id = :id AND launch_token = :token");
+    update.bind(":stop", ToUnix(stop));
+    update.bind(":id", id);
+    update.bind(":token", token);
+    update.exec();
+    transaction.commit();
+}
+
+std::optional<RecordedFile> RecordingFile(SQLite::Database& database, int64_t id) {
+    SQLite::Statement query(database, "SELECT file, file_device, file_inode FROM recordings "
+                                      "WHERE id = :id AND state <> :scheduled");
+    query.bind(":id", id);
+    BindState(query, ":scheduled", RecordingState::Scheduled);
+    if (!query.executeStep()) return std::nullopt;
+    return RecordedFile{query.getColumn("file").getString(),
+                        StoredFileIdentity(query.getColumn("file_device"), query.getColumn("file_inode"))};
 }
 
 bool RequestStop(SQLite::Database& database, int64_t id) {
@@ -440,7 +490,17 @@ void MarkEnded(SQLite::Database& database, int64_t id, const std::optional<std::
         update.bind(":token", *token);
     else
         update.bind(":token");
-    update.exec();
+    // A recording taken off while it ran goes now that its recorder has ended.
+    if (update.exec() > 0) {
+        SQLite::Statement remove(database, "DELETE FROM recordings WHERE id = :id AND removal_requested = 1 AND series_id IS NULL");
+        remove.bind(":id", id);
+        remove.exec();
+        SQLite::Statement cancel(database, "UPDATE recordings SET state = :cancelled, reason = '', removal_requested = 0 "
+                                           "WHERE id = :id AND removal_requested = 1");
+        BindState(cancel, ":cancelled", RecordingState::Cancelled);
+        cancel.bind(":id", id);
+        cancel.exec();
+    }
     transaction.commit();
 }
 

@@ -61,6 +61,7 @@ struct Recording : RecordingPlan {
     std::optional<TimePoint> LaunchedAt;     // the last launch's, on the wall clock
     bool StopRequested = false;              // a person asked to stop it now and keep it
     std::optional<FileIdentity> FileKept;    // of File, when a launch made or opened it
+    bool RemovalRequested = false;           // taken off while running: goes once the runner has ended it
 
     // When the recorder is to run: the broadcast with its padding.
     TimePoint WindowStart() const { return Start - Pre; }
@@ -125,8 +126,22 @@ struct PendingWindow {
 std::vector<PendingWindow> PendingWindows(SQLite::Database& database);
 
 // Takes a recording off the schedule. One made for a series stays as cancelled, so
-// that the next guide does not add that airing again. Returns what was removed.
+// that the next guide does not add that airing again. A running one stays, hidden from
+// the lists and asked to stop, until the runner has ended its recorder (MarkEnded then
+// takes it off).
+// Returns what was removed.
 std::optional<Recording> RemoveRecording(SQLite::Database& database, int64_t id);
+// The same in the caller's transaction, for a recording read in it.
+void TakeOffSchedule(SQLite::Database& database, const Recording& recording);
+
+// When a recording is to run: its padding and the broadcast's stop.
+struct RecordingTimes {
+    std::chrono::seconds Pre{0}, Post{0};
+    TimePoint Stop;
+};
+// Sets them on a recording still in `state` and not taken off; false otherwise. The runner
+// tells a running recording's recorder of its new end.
+bool ChangeTimes(SQLite::Database& database, int64_t id, RecordingState state, const RecordingTimes& times);
 
 // Asks the runner to stop a running recording now and keep it; false when it is not running.
 bool RequestStop(SQLite::Database& database, int64_t id);
@@ -167,12 +182,22 @@ struct LaunchClaim {
 bool ClaimLaunch(SQLite::Database& database, const Recording& recording, const LaunchClaim& launch);
 // The process started for a launch; nothing when the recording has another launch since.
 void RecordProcess(SQLite::Database& database, int64_t id, const std::string& token, const ProcessIdentity& process);
+// The stop the recorder of the launch `token` was told last; nothing when the recording has another launch since.
+void KeepOrderedStop(SQLite::Database& database, int64_t id, const std::string& token, TimePoint stop);
+// The file of a recording as the database names it, with the identity kept when it was
+// recorded (none for a recording made before that was kept); nothing for an unknown id or
+// a recording not launched yet.
+struct RecordedFile {
+    std::string Path;
+    std::optional<FileIdentity> Identity;
+};
+std::optional<RecordedFile> RecordingFile(SQLite::Database& database, int64_t id);
 // A file's identity as two columns keep it; nothing when they are NULL.
 std::optional<FileIdentity> StoredFileIdentity(const SQLite::Column& device, const SQLite::Column& inode);
 // The identity of the file the launch `token` writes; nothing when the recording has another launch since.
 void KeepFileIdentity(SQLite::Database& database, int64_t id, const std::string& token, const FileIdentity& identity);
 // The end of the launch `token` (none for a recording never launched); a recording
-// launched again since, or removed, is left as it is.
+// launched again since, or removed, is left as it is; one taken off while it ran goes.
 void MarkEnded(SQLite::Database& database, int64_t id, const std::optional<std::string>& token, const Outcome& outcome);
 
 }  // namespace schedule

@@ -228,6 +228,30 @@ constexpr const char* kSteps[] = {
     UPDATE recordings SET space_warning = stored_message(space_warning) WHERE space_warning <> '';
     UPDATE skipped_airings SET reason = stored_message(reason) WHERE reason <> '';
     )",
+    // 12: a running recording taken off the schedule stays until the runner has ended its
+    // recorder, hidden from the lists, so that no recorder is left without its entry.
+    R"(
+    ALTER TABLE recordings ADD COLUMN removal_requested INTEGER NOT NULL DEFAULT 0;
+    )",
+    // 13: channel numbers and logos from the list (tvg-chno, tvg-logo) and the guide (<lcn>,
+    // <icon>); a guide channel linked (or unlinked) by a person, which imports leave as it is;
+    // a channel's first guide channel read by index; the programmes' categories, one a line;
+    // the logos serve fetched, under names of its own.
+    R"(
+    ALTER TABLE channels ADD COLUMN number TEXT NOT NULL DEFAULT '';
+    ALTER TABLE channels ADD COLUMN logo TEXT NOT NULL DEFAULT '';
+    ALTER TABLE guide_channels ADD COLUMN number TEXT NOT NULL DEFAULT '';
+    ALTER TABLE guide_channels ADD COLUMN logo TEXT NOT NULL DEFAULT '';
+    ALTER TABLE guide_channels ADD COLUMN linked_by_hand INTEGER NOT NULL DEFAULT 0;
+    ALTER TABLE programmes ADD COLUMN categories TEXT NOT NULL DEFAULT '';
+    CREATE INDEX guide_channels_by_channel_and_id ON guide_channels(channel_id, xmltv_id);
+    CREATE TABLE logos(
+        id INTEGER PRIMARY KEY,
+        address TEXT NOT NULL UNIQUE,
+        type TEXT NOT NULL DEFAULT '',
+        fetched_at INTEGER,
+        error TEXT NOT NULL DEFAULT '');
+    )",
 };
 
 }  // namespace

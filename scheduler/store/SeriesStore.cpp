@@ -45,6 +45,26 @@ std::vector<StoredRule> ListSeries(SQLite::Database& database) {
     return rules;
 }
 
+}  // namespace
+
+std::vector<ListedRule> RulesByTitle(SQLite::Database& database) {
+    SQLite::Statement query(database,
+                            "SELECT s.id AS id, s.title AS title, s.channel_id AS channel_id, s.profile AS profile, "
+                            "s.profiles_file AS profiles_file, s.pre AS pre, s.post AS post, s.folder AS folder, "
+                            "s.name_pattern AS name_pattern, s.extension AS extension, s.new_only AS new_only, "
+                            "c.name AS channel_name FROM series s LEFT JOIN channels c ON c.id = s.channel_id "
+                            "ORDER BY s.title COLLATE NOCASE");
+    std::vector<ListedRule> rules;
+    while (query.executeStep()) {
+        StoredRule stored = RuleFrom(query);
+        const SQLite::Column channel = query.getColumn("channel_name");
+        rules.push_back({stored.Id, std::move(stored.Rule), channel.isNull() ? "" : channel.getString()});
+    }
+    return rules;
+}
+
+namespace {
+
 // The rule's recordings to come that still have its `old` padding (column "pre" or "post") take the new one.
 void FollowPadding(SQLite::Database& database, int64_t seriesId, const char* column, std::chrono::seconds old,
                    std::chrono::seconds value) {
@@ -271,12 +291,11 @@ bool ChangeSeries(SQLite::Database& database, int64_t seriesId, const SeriesChan
 
 bool RemoveSeries(SQLite::Database& database, int64_t seriesId, std::optional<int64_t> askedThrough) {
     SQLite::Transaction transaction(database, SQLite::TransactionBehavior::IMMEDIATE);
-    if (askedThrough) {
-        SQLite::Statement drop(database, "DELETE FROM recordings WHERE id = :id AND series_id = :series_id");
-        drop.bind(":id", *askedThrough);
-        drop.bind(":series_id", seriesId);
-        drop.exec();
-    }
+    // Taken off as any recording is (one running stays until its recorder has ended); the
+    // rule's cancelled ones go below.
+    if (askedThrough)
+        if (const std::optional<Recording> asked = FindRecording(database, *askedThrough); asked && asked->SeriesId == seriesId)
+            TakeOffSchedule(database, *asked);
     // The recordings taken off one by one go too: they only kept the rule from planning them again.
     SQLite::Statement dropRecordings(database, "DELETE FROM recordings WHERE series_id = :series_id AND state IN "
                                                "(:scheduled, :cancelled)");

@@ -52,6 +52,14 @@ std::vector<SkippedAiring> SkippedAirings(SQLite::Database& database, TimePoint 
 // ended at `now` that the rule has no recording for yet. Returns the new recordings' ids.
 std::vector<int64_t> ExpandSeries(SQLite::Database& database, TimePoint now);
 
+struct ListedRule {
+    int64_t Id = 0;
+    SeriesRule Rule;
+    std::string ChannelName;  // empty for a rule of every channel
+};
+// Every rule, by title in any case.
+std::vector<ListedRule> RulesByTitle(SQLite::Database& database);
+
 // The rule of that id, if any.
 std::optional<SeriesRule> FindSeries(SQLite::Database& database, int64_t seriesId);
 

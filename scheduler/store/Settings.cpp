@@ -148,14 +148,22 @@ int64_t ReadNumberSetting(SQLite::Database& database, std::string_view name) {
 }
 
 void WriteSetting(SQLite::Database& database, std::string_view name, std::string_view value) {
-    const SettingDefinition& definition = Definition(name);
-    if (!Acceptable(definition, value)) throw SettingError(Refusal(definition, value));
+    WriteSettings(database, {{std::string(name), std::string(value)}});
+}
+
+void WriteSettings(SQLite::Database& database, const std::vector<std::pair<std::string, std::string>>& values) {
+    for (const auto& [name, value] : values)
+        if (const SettingDefinition& definition = Definition(name); !Acceptable(definition, value))
+            throw SettingError(Refusal(definition, value));
     SQLite::Transaction transaction(database, SQLite::TransactionBehavior::IMMEDIATE);
     SQLite::Statement store(database, "INSERT INTO settings(name, value) VALUES(:name, :value) "
                                       "ON CONFLICT(name) DO UPDATE SET value = excluded.value");
-    store.bind(":name", std::string(name));
-    store.bind(":value", std::string(value));
-    store.exec();
+    for (const auto& [name, value] : values) {
+        store.reset();
+        store.bind(":name", name);
+        store.bind(":value", value);
+        store.exec();
+    }
     transaction.commit();
 }
 

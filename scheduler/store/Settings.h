@@ -9,6 +9,8 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "scheduler/store/UserFolders.h"
 
@@ -50,5 +52,8 @@ std::string RecordingsFolder(SQLite::Database& database, const EnvironmentLookup
 
 // Checks and stores a value, in a transaction of its own. Raises SettingError.
 void WriteSetting(SQLite::Database& database, std::string_view name, std::string_view value);
+// Checks every value first, then stores them all in one transaction: nothing is stored when
+// one is refused. Raises SettingError for the first refused.
+void WriteSettings(SQLite::Database& database, const std::vector<std::pair<std::string, std::string>>& values);
 
 }  // namespace schedule

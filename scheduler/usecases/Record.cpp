@@ -11,6 +11,7 @@
 #include "scheduler/readers/TextFolding.h"
 #include "scheduler/store/FileNames.h"
 #include "scheduler/store/GuideStore.h"
+#include "scheduler/store/GuideViews.h"
 #include "scheduler/planning/ProfileContainer.h"
 #include "scheduler/planning/RecorderCheck.h"
 #include "scheduler/planning/RecorderCommand.h"
@@ -18,18 +19,12 @@
 #include "scheduler/store/Settings.h"
 #include "scheduler/readers/TimeDisplay.h"
 #include "scheduler/store/ValueChecks.h"
+#include "scheduler/usecases/ChannelNamed.h"
 #include "scheduler/usecases/Refusal.h"
 
 namespace schedule {
 
 namespace {
-
-StoredChannel RequireChannel(SQLite::Database& database, const std::string& name) {
-    auto channel = FindChannel(database, name);
-    if (!channel)
-        throw Refusal(RefusalKind::NotFound, {"refusal.no-channel", {{"channel", name}}});
-    return *channel;
-}
 
 // A time of day alone is read as its next coming, which may be the next day: said so.
 WrittenTime ReadTime(const std::string& text, const char* option, TimePoint reference, std::vector<Message>& notes) {
@@ -80,6 +75,21 @@ std::string UnlinkedGuideChannel(SQLite::Database& database, const std::string& 
     query.bind(":title_key", FoldCase(title));
     query.bind(":now", ToUnix(now));
     return query.executeStep() ? query.getColumn("xmltv_id").getString() : "";
+}
+
+// The guide's title a person means: the one written, when the guide has it in any case,
+// else the one title that a search's folding (case and accents) finds in what was written.
+std::string GuideTitleMeant(SQLite::Database& database, const std::string& written, TimePoint now) {
+    if (FirstAiring(database, written, std::nullopt, now)) return written;
+    constexpr size_t kCandidatesNamed = 10;
+    const std::vector<std::string> titles = TitlesNamed(database, written, now, kCandidatesNamed + 1);
+    if (titles.empty()) return written;
+    if (titles.size() == 1) return titles.front();
+    std::string named;
+    for (size_t i = 0; i < std::min(titles.size(), kCandidatesNamed); ++i)
+        named += (named.empty() ? "\"" : ", \"") + titles[i] + "\"";
+    if (titles.size() > kCandidatesNamed) named += ", ...";
+    throw Refusal(RefusalKind::Invalid, {"refusal.names-several-titles", {{"written", written}, {"titles", named}}});
 }
 
 // The next airing of the guide title, on the channel named if one is.
@@ -154,10 +164,12 @@ RuleChoice ChooseRule(SQLite::Database& database, const AddRequest& request, con
     return {std::move(rule), profileName.empty() || profile.Known, profilesFile};
 }
 
-RecordOutcome Record(SQLite::Database& database, const AddRequest& request, const EnvironmentLookup& environment,
+RecordOutcome Record(SQLite::Database& database, const AddRequest& asked, const EnvironmentLookup& environment,
                      TimePoint now) {
-    RecordOutcome outcome{ChooseRule(database, request, environment), {}, {}, {}, {}};
     SQLite::Transaction transaction(database, SQLite::TransactionBehavior::IMMEDIATE);
+    AddRequest request = asked;
+    if (!request.GuideTitle.empty()) request.GuideTitle = GuideTitleMeant(database, request.GuideTitle, now);
+    RecordOutcome outcome{ChooseRule(database, request, environment), {}, {}, {}, {}};
     if (request.GuideTitle.empty() || !request.Every) {
         const Airing airing = request.GuideTitle.empty() ? ManualAiring(database, request, now, outcome.Notes)
                                                          : NextAiring(database, request, now);

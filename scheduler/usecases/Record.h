@@ -19,7 +19,9 @@ namespace schedule {
 // What is asked; what it leaves empty comes from the stored settings.
 struct AddRequest {
     std::string Channel, Start, Stop, Duration, Title;
-    std::string GuideTitle;  // set: the next airing of this title, or every one with Every
+    // Set: the next airing of this title, or every one with Every; a title written without its
+    // case or accents is the one guide title it names.
+    std::string GuideTitle;
     bool Every = false;
     std::optional<std::string> Profile, Folder, NamePattern;
     std::string ProfilesFile;

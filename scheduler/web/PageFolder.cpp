@@ -10,13 +10,14 @@ namespace schedule::web {
 
 PageFolder PageFolderOf(const std::string& databasePath) {
     const std::filesystem::path folder = FolderBesideDatabase(databasePath, "-page");
-    return {folder.string(), (folder / "address").string(), (folder / "temporary").string()};
+    return {folder.string(), (folder / "address").string(), (folder / "temporary").string(), (folder / "logos").string()};
 }
 
 void PreparePageFolder(const PageFolder& folder) {
     MakePrivateFolders(folder.Folder);
     std::filesystem::remove_all(folder.Temporaries);
     MakePrivateFolders(folder.Temporaries);
+    MakePrivateFolders(folder.Logos);
 }
 
 std::optional<std::string> RunningPageAddress(const PageFolder& folder) {

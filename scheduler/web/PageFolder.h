@@ -1,6 +1,6 @@
 // The page's own files beside its database, in a folder of the owner alone: the address to
 // open with its token (for `serve --url` and a person running the systemd unit), and the
-// temporaries of uploads and downloads.
+// temporaries of uploads and downloads, the channels' logos.
 #pragma once
 
 #include <optional>
@@ -12,6 +12,7 @@ struct PageFolder {
     std::string Folder;       // "<database stem>-page" beside the database
     std::string Address;      // the address the owner opens, written while serve runs
     std::string Temporaries;  // emptied at each start: what a serve that died left
+    std::string Logos;        // the channels' logos serve fetched, named by their ids
 };
 
 PageFolder PageFolderOf(const std::string& databasePath);

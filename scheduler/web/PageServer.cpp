@@ -15,6 +15,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <condition_variable>
 #include <semaphore>
 #include <stop_token>
 
@@ -26,11 +27,17 @@
 #include "scheduler/store/SourceStore.h"
 #include "scheduler/store/ValueChecks.h"
 #include "scheduler/messages/Language.h"
+#include "scheduler/planning/Conflicts.h"
+#include "scheduler/store/LogoStore.h"
+#include "scheduler/store/RecordingStore.h"
+#include "scheduler/usecases/ChannelLinks.h"
+#include "scheduler/usecases/Record.h"
 #include "scheduler/usecases/Refusal.h"
 #include "scheduler/web/AnswerMemory.h"
 #include "scheduler/web/ByteRanges.h"
 #include "scheduler/web/ConnectionFront.h"
 #include "scheduler/web/ConnectionStream.h"
+#include "scheduler/web/LogoFetch.h"
 #include "scheduler/web/LoginThrottle.h"
 #include "scheduler/web/PageFolder.h"
 #include "scheduler/web/PageTexts.h"
@@ -51,6 +58,7 @@ namespace {
 const std::map<std::string, std::pair<std::string, std::string>> kPageFiles = {
     {"/", {"index.html", "text/html; charset=utf-8"}},
     {"/app.js", {"app.js", "text/javascript; charset=utf-8"}},
+    {"/channels-guide.js", {"channels-guide.js", "text/javascript; charset=utf-8"}},
     {"/style.css", {"style.css", "text/css; charset=utf-8"}},
     {"/icon.svg", {"icon.svg", "image/svg+xml"}},
 };
@@ -74,6 +82,8 @@ constexpr size_t kSmallBody = kBodyBeforeSession;
 // The page cache of each of serve's connections to the database: what serve holds stays
 // bounded whatever the database's size.
 constexpr int kConnectionCacheKiB = 2048;
+// How often serve looks for logos not fetched yet, such as those of a list just imported.
+constexpr std::chrono::seconds kLogoRound{5};
 
 ConnectionFront::Limits FrontLimits() {
     ConnectionFront::Limits limits;
@@ -381,7 +391,35 @@ struct PageServer::State {
     void AddSettingRoutes(httplib::Server& server);
     void AddSourceRoutes(httplib::Server& server);
     void AddRuleRoutes(httplib::Server& server);
+    void AddChannelLinkRoutes(httplib::Server& server);
+    void FetchLogosUntilStopped();
+    // A recording by channel, date, start and stop (or duration), checked as `add` checks it.
+    json RecordByTime(const json& body, const Catalogue& answerTexts);
 };
+
+json PageServer::State::RecordByTime(const json& body, const Catalogue& answerTexts) {
+    State& state = *this;
+    AddRequest request;
+    request.Channel = Field<std::string>(body, "channel").value_or("");
+    const std::string date = Field<std::string>(body, "date").value_or("");
+    const std::string start = Field<std::string>(body, "start").value_or("");
+    // A stop of a time of day alone is its first coming after the start, as add reads it.
+    request.Start = date.empty() ? start : date + " " + start;
+    request.Stop = Field<std::string>(body, "stop").value_or("");
+    request.Duration = Field<std::string>(body, "duration").value_or("");
+    request.Title = Field<std::string>(body, "title").value_or("");
+    request.PreMinutes = Field<int64_t>(body, "pre");
+    request.PostMinutes = Field<int64_t>(body, "post");
+    request.Profile = Field<std::string>(body, "profile");
+    request.Recorder = state.options.Recorder;
+    const RecordOutcome outcome = Record(state.database, request, state.options.Environment, Now());
+    json notes = json::array();
+    for (const Message& note : outcome.Notes) notes.push_back(answerTexts.Render(note));
+    return {{"added", outcome.Added},
+            {"conflicts", outcome.GivingWay},
+            {"notes", notes},
+            {"profileKnown", outcome.Choice.ProfileKnown}};
+}
 
 // cpp-httplib's routing and answers, for one request the connection front read.
 class PageServer::RoutedServer : public httplib::Server {
@@ -507,7 +545,9 @@ void PageServer::State::AddGuideRoutes(httplib::Server& server) {
         state.Read(response, [&](SQLite::Database& database) {
             const int64_t from = NumberParameter(request, "from"), to = NumberParameter(request, "to");
             if (to <= from || to - from > 7 * 86400) throw RequestError(400, "from and to span up to a week");
-            return GuideBetween(database, FromUnix(from), FromUnix(to), Now());
+            LogoAddresses logos;
+            for (const auto& [address, id] : KeptLogos(database)) logos[address] = "/api/logos/" + std::to_string(id);
+            return GuideBetween(database, FromUnix(from), FromUnix(to), Now(), logos);
         });
     });
     server.Get("/api/search", [&state](const httplib::Request& request, httplib::Response& response) {
@@ -515,8 +555,15 @@ void PageServer::State::AddGuideRoutes(httplib::Server& server) {
             return SearchProgrammes(database, request.get_param_value("q"), Now());
         });
     });
+    // A logo serve fetched, from its own folder, by its id alone.
+    server.Get(R"(/api/logos/(\d+))", [&state](const httplib::Request& request, httplib::Response& response) {
+        const std::optional<std::string> type = KeptLogoType(*state.readers.Borrow(), IdOf(request));
+        std::ifstream file(LogoFile(state.folder.Logos, IdOf(request)), std::ios::binary);
+        if (!type || !file) return SendError(response, 404, "no such logo");
+        response.set_content(std::string(std::istreambuf_iterator<char>(file), {}), *type);
+    });
     server.Get(R"(/api/programmes/(\d+))", [&state](const httplib::Request& request, httplib::Response& response) {
-        state.Read(response, [&](SQLite::Database& database) { return ProgrammeDetails(database, IdOf(request)); });
+        state.Read(response, [&](SQLite::Database& database) { return ProgrammeDetails(database, IdOf(request), Now()); });
     });
 }
 
@@ -535,6 +582,7 @@ void PageServer::State::AddRecordingRoutes(httplib::Server& server) {
     server.Post("/api/recordings", [&state](const httplib::Request& request, httplib::Response& response) {
         state.Answer(response, [&] {
             const json body = BodyOf(request.body);
+            if (body.contains("channel")) return state.RecordByTime(body, TextsFor(state.texts, request));
             RecordOrder order;
             order.ProgrammeId = Field<int64_t>(body, "programme").value_or(0);
             const std::string mode = Field<std::string>(body, "mode").value_or("once");
@@ -568,12 +616,58 @@ void PageServer::State::AddRecordingRoutes(httplib::Server& server) {
             return json::object();
         });
     });
+    // A new priority, for a recording that gives way when tuners run short.
+    server.Post(R"(/api/recordings/(\d+)/priority)", [&state](const httplib::Request& request, httplib::Response& response) {
+        state.Answer(response, [&] {
+            const std::optional<int64_t> priority = Field<int64_t>(BodyOf(request.body), "priority");
+            if (!priority) throw RequestError(400, "priority is a number");
+            if (!SetPriority(state.database, IdOf(request), *priority))
+                throw RequestError(404, "no recording #" + std::to_string(IdOf(request)));
+            return json{{"givesWay", RecordingsThatGiveWay(state.database, Now()).count(IdOf(request)) > 0}};
+        });
+    });
     server.Post(R"(/api/recordings/(\d+)/stop)", [&state](const httplib::Request& request, httplib::Response& response) {
         state.Answer(response, [&] {
             StopRecordingById(state.database, IdOf(request));
             return json::object();
         });
     });
+}
+
+// A person's link of a channel to a guide channel; an empty guide channel unlinks it.
+void PageServer::State::AddChannelLinkRoutes(httplib::Server& server) {
+    State& state = *this;
+    server.Post("/api/channel-links", [&state](const httplib::Request& request, httplib::Response& response) {
+        state.Answer(response, [&] {
+            const json body = BodyOf(request.body);
+            const std::string channel = Field<std::string>(body, "channel").value_or("");
+            const std::string guideChannel = Field<std::string>(body, "guideChannel").value_or("");
+            if (guideChannel.empty()) {
+                UnlinkChannel(state.database, channel);
+                return json{{"channel", channel}, {"guideId", ""}};
+            }
+            const ChannelLink link = LinkChannel(state.database, channel, guideChannel);
+            return json{{"channel", link.Channel.Entry.Name}, {"guideId", link.GuideChannel.XmltvId}};
+        });
+    });
+}
+
+// Fetches the logos not tried yet now and then, until the server stops.
+void PageServer::State::FetchLogosUntilStopped() {
+    std::mutex waiting;
+    std::condition_variable_any wake;
+    const std::stop_token stop = stopping.get_token();
+    while (!stop.stop_requested()) {
+        try {
+            FetchLimits limits = StoredFetchLimits(*readers.Borrow());
+            limits.Stop = stop;
+            FetchNewLogos(database, databaseMutex, folder.Logos, limits);
+        } catch (const std::exception& error) {
+            std::fprintf(stderr, "velmora-schedule serve: the channels' logos: %s\n", error.what());
+        }
+        std::unique_lock lock(waiting);
+        wake.wait_for(lock, stop, kLogoRound, [] { return false; });
+    }
 }
 
 // A recording's file, in the ranges asked.
@@ -709,6 +803,7 @@ PageServer::PageServer(ServeOptions options)
     state.AddSettingRoutes(server);
     state.AddSourceRoutes(server);
     state.AddRuleRoutes(server);
+    state.AddChannelLinkRoutes(server);
 }
 
 PageServer::~PageServer() { Stop(); }
@@ -733,6 +828,7 @@ const std::string& PageServer::OwnerAddress() const { return state_->address; }
 
 void PageServer::ServeInBackground() {
     thread_ = std::thread([this] { front_->Serve(); });
+    logoThread_ = std::thread([this] { state_->FetchLogosUntilStopped(); });
 }
 
 void PageServer::Stop() {
@@ -740,6 +836,7 @@ void PageServer::Stop() {
     server_->Listening(-1);
     front_->Stop();
     if (thread_.joinable()) thread_.join();
+    if (logoThread_.joinable()) logoThread_.join();
     if (!state_->address.empty()) std::remove(state_->folder.Address.c_str());
     state_->address.clear();
 }

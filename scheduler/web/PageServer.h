@@ -58,6 +58,7 @@ private:
     std::unique_ptr<RoutedServer> server_;
     std::unique_ptr<ConnectionFront> front_;
     std::thread thread_;
+    std::thread logoThread_;  // fetches the channels' logos in the background
 };
 
 }  // namespace schedule::web

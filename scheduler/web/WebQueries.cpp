@@ -1,7 +1,6 @@
 #include "scheduler/web/WebQueries.h"
 
 #include <SQLiteCpp/Statement.h>
-#include <SQLiteCpp/Transaction.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -13,9 +12,9 @@
 #include "scheduler/store/DatabaseTrouble.h"
 #include "scheduler/runner/FreeSpace.h"
 #include "scheduler/store/GuideStore.h"
+#include "scheduler/store/GuideViews.h"
 #include "scheduler/readers/M3uReader.h"
 #include "scheduler/texts/OutcomeText.h"
-#include "scheduler/planning/ProfileContainer.h"
 #include "scheduler/planning/RecorderCommand.h"
 #include "scheduler/runner/RecordingOutcome.h"
 #include "scheduler/store/RecordingStore.h"
@@ -24,11 +23,14 @@
 #include "scheduler/runner/SourceRefresh.h"
 #include "scheduler/store/SourceStore.h"
 #include "scheduler/readers/TextFolding.h"
-#include "scheduler/store/ValueChecks.h"
 #include "scheduler/texts/ImportText.h"
+#include "scheduler/usecases/AiringStatus.h"
 #include "scheduler/usecases/Imports.h"
 #include "scheduler/usecases/Record.h"
 #include "scheduler/usecases/Recordings.h"
+#include "scheduler/usecases/Rules.h"
+#include "scheduler/usecases/Settings.h"
+#include "scheduler/usecases/Sources.h"
 
 namespace schedule::web {
 
@@ -36,39 +38,17 @@ using nlohmann::json;
 
 namespace {
 
-json ProgrammeRow(SQLite::Statement& row) {
-    json programme = {{"id", row.getColumn("id").getInt64()},
-                      {"channelId", row.getColumn("channel_id").getInt64()},
-                      {"start", row.getColumn("start").getInt64()},
-                      {"title", row.getColumn("title").getString()},
-                      {"subTitle", row.getColumn("sub_title").getString()},
-                      {"episode", row.getColumn("episode").getString()}};
-    const SQLite::Column stop = row.getColumn("stop");
-    programme["stop"] = stop.isNull() ? json(nullptr) : json(stop.getInt64());
-    return programme;
+json ProgrammeJson(const GuideProgramme& programme) {
+    return {{"id", programme.Id},
+            {"channelId", programme.ChannelId},
+            {"start", ToUnix(programme.Start)},
+            {"stop", programme.Stop ? json(ToUnix(*programme.Stop)) : json(nullptr)},
+            {"title", programme.Title},
+            {"subTitle", programme.SubTitle},
+            {"episode", programme.Episode},
+            {"categories", programme.Categories}};
 }
 
-constexpr const char* kProgrammeColumns =
-    "SELECT p.id AS id, c.id AS channel_id, c.name AS channel_name, p.start AS start, p.stop AS stop, "
-    "p.title AS title, p.sub_title AS sub_title, p.description AS description, p.episode AS episode, "
-    "g.xmltv_id AS guide_channel "
-    "FROM programmes p JOIN guide_channels g ON g.id = p.guide_channel_id JOIN channels c ON c.id = g.channel_id ";
-
-// The padding asked of the page, checked as every padding is.
-std::optional<std::chrono::minutes> PaddingAsked(const char* what, std::optional<int64_t> minutes) {
-    if (!minutes) return std::nullopt;
-    return RequirePadding(what, *minutes);
-}
-
-// The new stop asked of the page: unix seconds, or a time as add reads it, a time of day
-// alone being its first coming after the start.
-std::optional<TimePoint> StopAsked(const RecordingChange& change, TimePoint start) {
-    if (change.Stop) return RequireSaneUnixTime("stop", *change.Stop);
-    if (!change.StopText) return std::nullopt;
-    const WrittenTime stop = RequireWhen("stop", *change.StopText, start);
-    RequireStopDateWhenFar("stop", *change.StopText, stop, start);
-    return stop.When;
-}
 
 int64_t FileSize(const std::string& path) {
     std::error_code error;
@@ -88,34 +68,27 @@ int StatusOfRefusal(RefusalKind kind) {
     return 400;
 }
 
-json GuideBetween(SQLite::Database& database, TimePoint from, TimePoint to, TimePoint now) {
+json GuideBetween(SQLite::Database& database, TimePoint from, TimePoint to, TimePoint now, const LogoAddresses& logos) {
+    // Every channel, those without a guide channel as rows without programmes.
     json channels = json::array();
     std::map<int64_t, size_t> rowOfChannel;
-    SQLite::Statement channelQuery(database,
-                                   "SELECT c.id AS id, c.name AS name FROM channels c WHERE EXISTS "
-                                   "(SELECT 1 FROM guide_channels g WHERE g.channel_id = c.id) ORDER BY c.name COLLATE NOCASE");
-    while (channelQuery.executeStep()) {
-        rowOfChannel[channelQuery.getColumn("id").getInt64()] = channels.size();
-        channels.push_back({{"id", channelQuery.getColumn("id").getInt64()},
-                            {"name", channelQuery.getColumn("name").getString()},
+    for (const StoredChannel& channel : ListChannels(database)) {
+        rowOfChannel[channel.Id] = channels.size();
+        const auto logo = logos.find(channel.Logo);
+        channels.push_back({{"id", channel.Id},
+                            {"name", channel.Entry.Name},
+                            {"number", channel.Number},
+                            {"logo", logo == logos.end() ? json(nullptr) : json(logo->second)},
+                            {"guideId", channel.GuideId},
                             {"programmes", json::array()}});
     }
-    // Read along the index on the programmes' end, which bounds the day's window from below;
-    // each channel's few programmes are put in the order of their start afterwards.
-    SQLite::Statement query(database, std::string(kProgrammeColumns) +
-                                          "WHERE COALESCE(p.stop, p.start + 1) > :from AND p.start < :to "
-                                          "ORDER BY COALESCE(p.stop, p.start + 1)");
-    query.bind(":from", ToUnix(from));
-    query.bind(":to", ToUnix(to));
     int64_t earliestStart = ToUnix(to);
+    for (const GuideProgramme& programme : ProgrammesBetween(database, from, to)) {
+        earliestStart = std::min(earliestStart, ToUnix(programme.Start));
+        channels[rowOfChannel.at(programme.ChannelId)]["programmes"].push_back(ProgrammeJson(programme));
+    }
     // A programme is planned when a recording of its channel starts when it does.
     std::map<std::pair<int64_t, int64_t>, json*> programmeAt;
-    while (query.executeStep()) {
-        json programme = ProgrammeRow(query);
-        const int64_t channelId = programme["channelId"].get<int64_t>(), start = programme["start"].get<int64_t>();
-        earliestStart = std::min(earliestStart, start);
-        channels[rowOfChannel.at(channelId)]["programmes"].push_back(std::move(programme));
-    }
     for (json& channel : channels) {
         json& programmes = channel["programmes"];
         std::stable_sort(programmes.begin(), programmes.end(),
@@ -148,48 +121,45 @@ json GuideBetween(SQLite::Database& database, TimePoint from, TimePoint to, Time
 }
 
 json SearchProgrammes(SQLite::Database& database, const std::string& text, TimePoint now, size_t limit) {
-    const std::string wanted = FoldForSearch(text);
     json found = json::array();
-    if (wanted.empty() || limit == 0) return found;
-    // The programmes not ended, along the index on their end, matched on the key folded at
-    // import; the earliest `limit` starts are kept as they come.
-    SQLite::Statement query(database, std::string(kProgrammeColumns) +
-                                          "WHERE COALESCE(p.stop, p.start + 1) > :now AND instr(p.search_key, :wanted) > 0 "
-                                          "ORDER BY COALESCE(p.stop, p.start + 1)");
-    query.bind(":now", ToUnix(now));
-    query.bind(":wanted", wanted);
-    const auto earlier = [](const json& a, const json& b) {
-        return std::pair(a["start"].get<int64_t>(), a["id"].get<int64_t>()) < std::pair(b["start"].get<int64_t>(), b["id"].get<int64_t>());
-    };
-    std::vector<json> earliest;  // a heap, the latest start on top
-    while (query.executeStep()) {
-        json programme = ProgrammeRow(query);
-        programme["channel"] = query.getColumn("channel_name").getString();
-        if (earliest.size() == limit) {
-            if (!earlier(programme, earliest.front())) continue;
-            std::pop_heap(earliest.begin(), earliest.end(), earlier);
-            earliest.back() = std::move(programme);
-        } else {
-            earliest.push_back(std::move(programme));
-        }
-        std::push_heap(earliest.begin(), earliest.end(), earlier);
+    for (const GuideProgramme& programme : schedule::SearchProgrammes(database, text, now, limit)) {
+        json item = ProgrammeJson(programme);
+        item["channel"] = programme.ChannelName;
+        found.push_back(std::move(item));
     }
-    std::sort_heap(earliest.begin(), earliest.end(), earlier);
-    for (json& programme : earliest) found.push_back(std::move(programme));
     return found;
 }
 
-json ProgrammeDetails(SQLite::Database& database, int64_t programmeId) {
-    SQLite::Statement query(database, std::string(kProgrammeColumns) + "WHERE p.id = :id");
-    query.bind(":id", programmeId);
-    if (!query.executeStep()) throw RequestError(404, "no programme " + std::to_string(programmeId));
-    json programme = ProgrammeRow(query);
-    programme["channel"] = query.getColumn("channel_name").getString();
-    programme["description"] = query.getColumn("description").getString();
-    programme["defaults"] = {{"pre", ReadNumberSetting(database, "default-pre")},
-                             {"post", ReadNumberSetting(database, "default-post")},
-                             {"profile", ReadSetting(database, "default-profile")}};
-    return programme;
+json ProgrammeDetails(SQLite::Database& database, int64_t programmeId, TimePoint now) {
+    const AiringStatus status = StatusOfAiring(database, programmeId, now);
+    const auto recordingJson = [](const Recording& recording) {
+        return json{{"id", recording.Id},
+                    {"title", recording.Title},
+                    {"channel", recording.ChannelName},
+                    {"start", ToUnix(recording.Start)},
+                    {"stop", ToUnix(recording.Stop)},
+                    {"priority", recording.Priority},
+                    {"state", StateName(recording.State)}};
+    };
+    json details = ProgrammeJson(status.Programme);
+    details["channel"] = status.Programme.ChannelName;
+    details["description"] = status.Programme.Description;
+    details["defaults"] = {{"pre", ReadNumberSetting(database, "default-pre")},
+                           {"post", ReadNumberSetting(database, "default-post")},
+                           {"profile", ReadSetting(database, "default-profile")}};
+    details["planned"] = status.Planned ? recordingJson(*status.Planned) : json(nullptr);
+    details["givesWay"] = status.GivesWay;
+    details["givesWayTo"] = json::array();
+    for (const Recording& recording : status.GivesWayTo) details["givesWayTo"].push_back(recordingJson(recording));
+    details["sameTitle"] = json::array();
+    for (const Recording& recording : status.SameTitle) details["sameTitle"].push_back(recordingJson(recording));
+    details["otherAirings"] = json::array();
+    for (const GuideProgramme& airing : status.OtherAirings) {
+        json item = ProgrammeJson(airing);
+        item["channel"] = airing.ChannelName;
+        details["otherAirings"].push_back(std::move(item));
+    }
+    return details;
 }
 
 json RecordProgramme(SQLite::Database& database, const RecordOrder& order, const std::string& recorder,
@@ -277,61 +247,27 @@ void RemoveRecordingById(SQLite::Database& database, int64_t id) { RemoveFromSch
 void StopRecordingById(SQLite::Database& database, int64_t id) { StopRecordingNow(database, id); }
 
 void ChangeRecording(SQLite::Database& database, int64_t id, const RecordingChange& change) {
-    SQLite::Transaction transaction(database, SQLite::TransactionBehavior::IMMEDIATE);
-    const std::optional<Recording> recording = FindRecording(database, id);
-    if (!recording) throw RequestError(404, "no recording #" + std::to_string(id));
-    const bool running = recording->State == RecordingState::Running;
-    if (recording->State != RecordingState::Scheduled && !running)
-        throw RequestError(409, "#" + std::to_string(id) + " is " + std::string(StateName(recording->State)) +
-                                    ": only a recording to come or running changes");
-    // A running recording has begun: its end moves, its start cannot.
-    const std::optional<std::chrono::minutes> preAsked = PaddingAsked("pre", change.PreMinutes);
-    const std::optional<std::chrono::minutes> postAsked = PaddingAsked("post", change.PostMinutes);
-    if (running && preAsked && *preAsked != recording->Pre)
-        throw RequestError(409, "#" + std::to_string(id) + " is running: its start has passed, only its end changes");
-    const int64_t pre = (preAsked ? std::chrono::seconds(*preAsked) : recording->Pre).count();
-    const int64_t post = (postAsked ? std::chrono::seconds(*postAsked) : recording->Post).count();
-    const int64_t stop = ToUnix(StopAsked(change, recording->Start).value_or(recording->Stop));
-    if (stop <= ToUnix(recording->Start)) throw RequestError(400, "the recording would stop before it starts");
-    SQLite::Statement update(database, "UPDATE recordings SET pre = :pre, post = :post, stop = :stop WHERE id = :id");
-    update.bind(":pre", pre);
-    update.bind(":post", post);
-    update.bind(":stop", stop);
-    update.bind(":id", id);
-    update.exec();
-    transaction.commit();
-}
-
-std::optional<RecordedFile> RecordingFile(SQLite::Database& database, int64_t id) {
-    SQLite::Statement query(database, "SELECT file, file_device, file_inode FROM recordings "
-                                      "WHERE id = :id AND state <> :scheduled");
-    query.bind(":id", id);
-    query.bind(":scheduled", std::string(StateName(RecordingState::Scheduled)));
-    if (!query.executeStep()) return std::nullopt;
-    return RecordedFile{query.getColumn("file").getString(),
-                        StoredFileIdentity(query.getColumn("file_device"), query.getColumn("file_inode"))};
+    ChangeRecordingTimes(database, id, change);
 }
 
 json SettingsList(SQLite::Database& database, const Catalogue& texts) {
     json settings = json::array();
-    for (const SettingDefinition& definition : SettingDefinitions())
-        settings.push_back({{"name", definition.Name},
-                            {"value", ReadSetting(database, definition.Name)},
-                            {"default", definition.Default},
-                            {"meaning", texts.Render(Message{std::string(definition.MeaningCode), {}, {}})}});
+    for (const SettingShown& setting : ListSettings(database))
+        settings.push_back({{"name", setting.Definition.Name},
+                            {"value", setting.Value},
+                            {"default", setting.Definition.Default},
+                            {"meaning", texts.Render(Message{std::string(setting.Definition.MeaningCode), {}, {}})}});
     return settings;
 }
 
 void ChangeSettings(SQLite::Database& database, const json& values) {
     if (!values.is_object()) throw RequestError(400, "expected an object of setting names and values");
+    std::vector<std::pair<std::string, std::string>> asked;
     for (const auto& [name, value] : values.items()) {
         if (!value.is_string()) throw RequestError(400, "the value of " + name + " is a text");
-        try {
-            WriteSetting(database, name, value.get<std::string>());
-        } catch (const SettingError& error) {
-            throw RequestError(400, error.what());
-        }
+        asked.emplace_back(name, value.get<std::string>());
     }
+    SetSettings(database, asked);
 }
 
 json ImportReceived(SQLite::Database& database, const std::string& kind, const std::string& path,
@@ -343,16 +279,13 @@ json ImportReceived(SQLite::Database& database, const std::string& kind, const s
 
 int64_t KeepSource(SQLite::Database& database, const std::string& kind, const std::string& address,
                    TimePoint importedAt) {
-    if (!IsAddress(address)) throw RequestError(400, "\"" + address + "\": only http:// and https:// addresses are kept");
-    const int64_t id = AddSource(database, kind, address);
-    NoteAttempt(database, id, importedAt, "");
-    return id;
+    return KeepImportedAddress(database, kind, address, importedAt);
 }
 
 json SourcesList(SQLite::Database& database) {
     json sources = json::array();
     const auto unixOrNull = [](const std::optional<TimePoint>& time) { return time ? json(ToUnix(*time)) : json(nullptr); };
-    for (const Source& source : ListSources(database)) {
+    for (const Source& source : ListDailySources(database, {})) {
         const bool failed = !source.LastError.empty();
         sources.push_back({{"id", source.Id},
                            {"kind", source.Kind},
@@ -364,74 +297,52 @@ json SourcesList(SQLite::Database& database) {
     return sources;
 }
 
-void RemoveSourceById(SQLite::Database& database, int64_t id) {
-    if (!RemoveSource(database, {}, id)) throw RequestError(404, "no source " + std::to_string(id));
-}
+void RemoveSourceById(SQLite::Database& database, int64_t id) { RemoveDailySource(database, {}, id); }
 
 json ChannelsAndLinks(SQLite::Database& database) {
     json channels = json::array();
     for (const StoredChannel& channel : ListChannels(database))
         channels.push_back({{"id", channel.Id},
                             {"name", channel.Entry.Name},
+                            {"number", channel.Number},
                             {"group", channel.Entry.Group},
                             {"tvgId", channel.Entry.TvgId},
                             {"guideId", channel.GuideId}});
-    json unlinked = json::array();
-    SQLite::Statement query(database,
-                            "SELECT xmltv_id, display_name FROM guide_channels WHERE channel_id IS NULL ORDER BY xmltv_id");
-    while (query.executeStep())
-        unlinked.push_back({{"guideId", query.getColumn("xmltv_id").getString()},
-                            {"name", query.getColumn("display_name").getString()}});
-    return {{"channels", std::move(channels)}, {"unlinkedGuideChannels", std::move(unlinked)}};
+    json unlinked = json::array(), guideChannels = json::array();
+    for (const GuideChannelLink& guide : ListGuideChannels(database)) {
+        const json item = {{"guideId", guide.XmltvId}, {"name", guide.DisplayName}};
+        if (!guide.Linked) unlinked.push_back(item);
+        guideChannels.push_back(item);
+    }
+    return {{"channels", std::move(channels)},
+            {"unlinkedGuideChannels", std::move(unlinked)},
+            {"guideChannels", std::move(guideChannels)}};
 }
 
 json RulesList(SQLite::Database& database, TimePoint now) {
     json rules = json::array();
-    SQLite::Statement query(database,
-                            "SELECT s.id AS id, s.title AS title, s.channel_id AS channel_id, c.name AS channel, "
-                            "s.pre AS pre, s.post AS post, s.profile AS profile, s.new_only AS new_only FROM series s "
-                            "LEFT JOIN channels c ON c.id = s.channel_id ORDER BY s.title COLLATE NOCASE");
-    while (query.executeStep()) {
-        const SQLite::Column channelId = query.getColumn("channel_id");
+    for (const RuleOverview& overview : ListRules(database, now, 3)) {
+        const SeriesRule& rule = overview.Listed.Rule;
         json next = json::array();
-        const std::optional<int64_t> channel = channelId.isNull() ? std::nullopt : std::optional(channelId.getInt64());
-        for (const Airing& airing : FindAirings(database, query.getColumn("title").getString(), channel, now)) {
-            if (next.size() == 3) break;
+        for (const Airing& airing : overview.Next)
             next.push_back({{"channel", airing.ChannelName}, {"start", ToUnix(airing.Start)}, {"stop", ToUnix(airing.Stop)}});
-        }
-        rules.push_back({{"id", query.getColumn("id").getInt64()},
-                         {"title", query.getColumn("title").getString()},
-                         {"channel", channelId.isNull() ? json(nullptr) : json(query.getColumn("channel").getString())},
-                         {"pre", query.getColumn("pre").getInt64() / 60},
-                         {"post", query.getColumn("post").getInt64() / 60},
-                         {"profile", query.getColumn("profile").getString()},
-                         {"newOnly", query.getColumn("new_only").getInt() != 0},
+        rules.push_back({{"id", overview.Listed.Id},
+                         {"title", rule.Title},
+                         {"channel", rule.ChannelId ? json(overview.Listed.ChannelName) : json(nullptr)},
+                         {"pre", rule.Pre.count() / 60},
+                         {"post", rule.Post.count() / 60},
+                         {"profile", rule.Profile},
+                         {"newOnly", rule.NewOnly},
                          {"next", std::move(next)}});
     }
     return rules;
 }
 
-void RemoveRule(SQLite::Database& database, int64_t id) {
-    if (!RemoveSeries(database, id)) throw RequestError(404, "no rule " + std::to_string(id));
-}
+void RemoveRule(SQLite::Database& database, int64_t id) { DeleteRule(database, id); }
 
 json ChangeRule(SQLite::Database& database, int64_t id, const RuleChange& change, const std::string& recorder,
                 const EnvironmentLookup& environment, TimePoint now) {
-    SeriesChange seriesChange;
-    seriesChange.Pre = PaddingAsked("pre", change.PreMinutes);
-    seriesChange.Post = PaddingAsked("post", change.PostMinutes);
-    const std::optional<SeriesRule> rule = FindSeries(database, id);
-    if (!rule) throw RequestError(404, "no rule " + std::to_string(id));
-    seriesChange.NewOnly = change.NewOnly;
-    bool profileKnown = true;
-    if (change.Profile && *change.Profile != rule->Profile) {
-        const ProfileChoice profile = ChooseProfile(
-            FindProfilesFile(rule->ProfilesFile, RecorderFolder(recorder, environment), environment), *change.Profile);
-        profileKnown = change.Profile->empty() || profile.Known;
-        seriesChange.Profile = RuleProfile{*change.Profile, profile.Extension};
-    }
-    if (!ChangeSeries(database, id, seriesChange, now)) throw RequestError(404, "no rule " + std::to_string(id));
-    return {{"profileKnown", profileKnown}};
+    return {{"profileKnown", EditRule(database, id, change, recorder, environment, now).ProfileKnown}};
 }
 
 json FreeSpace(SQLite::Database& database, const EnvironmentLookup& environment) {
@@ -442,17 +353,6 @@ json FreeSpace(SQLite::Database& database, const EnvironmentLookup& environment)
             {"free", free ? json(*free) : json(nullptr)},
             {"minimum", minimum},
             {"low", BelowMinimum(free, minimum)}};
-}
-
-std::string StoredPasswordHash(SQLite::Database& database) {
-    SQLite::Statement query(database, "SELECT hash FROM web_password WHERE id = 1");
-    return query.executeStep() ? query.getColumn("hash").getString() : std::string();
-}
-
-void StorePasswordHash(SQLite::Database& database, const std::string& hash) {
-    SQLite::Statement store(database, "INSERT OR REPLACE INTO web_password(id, hash) VALUES(1, :hash)");
-    store.bind(":hash", hash);
-    store.exec();
 }
 
 }  // namespace schedule::web

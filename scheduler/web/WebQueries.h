@@ -8,33 +8,44 @@
 #include <nlohmann/json.hpp>
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <stdexcept>
 #include <string>
 
 #include "scheduler/messages/Catalogue.h"
+#include "scheduler/store/PagePassword.h"
 #include "scheduler/store/RecordingStore.h"
 #include "scheduler/readers/TimeText.h"
 #include "scheduler/store/UserFolders.h"
 #include "scheduler/web/RequestBody.h"
 #include "scheduler/web/SizeSamples.h"
+#include "scheduler/usecases/Recordings.h"
 #include "scheduler/usecases/Refusal.h"
+#include "scheduler/usecases/Rules.h"
 
 namespace schedule::web {
 
 // The HTTP status that says what a use case's refusal says.
 int StatusOfRefusal(RefusalKind kind);
 
-// The programmes of every channel linked to the guide between two instants, each
-// marked when a recording is planned for it, and whether that recording conflicts.
-nlohmann::json GuideBetween(SQLite::Database& database, TimePoint from, TimePoint to, TimePoint now);
+// The page's address of each logo serve fetched, by the address the list or guide gave.
+using LogoAddresses = std::map<std::string, std::string>;
+
+// Every channel in the order of ListChannels, with its number and logo, and the programmes
+// of those linked to the guide between two instants, each marked when a recording is
+// planned for it, and whether that recording conflicts.
+nlohmann::json GuideBetween(SQLite::Database& database, TimePoint from, TimePoint to, TimePoint now,
+                            const LogoAddresses& logos = {});
 
 // Programmes not ended at `now` whose title, sub-title or description holds the text,
 // accents and case ignored; the earliest first, at most `limit`.
 nlohmann::json SearchProgrammes(SQLite::Database& database, const std::string& text, TimePoint now, size_t limit = 200);
 
-// One programme with its description, and the settings a recording of it starts from.
-nlohmann::json ProgrammeDetails(SQLite::Database& database, int64_t programmeId);
+// One programme with its description, the settings a recording of it starts from, the
+// recording of this airing and the title's other recordings, whether it gives way and to
+// which recordings, and the title's other airings.
+nlohmann::json ProgrammeDetails(SQLite::Database& database, int64_t programmeId, TimePoint now);
 
 enum class RecordMode { Once, Every, NewEpisodes };
 struct RecordOrder {
@@ -71,24 +82,11 @@ void RemoveRecordingById(SQLite::Database& database, int64_t id);
 void StopRecordingById(SQLite::Database& database, int64_t id);
 
 // New padding or stop time of a recording still to come, or a new end of a running one
-// (its recorder is told; an end already passed stops it now).
-struct RecordingChange {
-    std::optional<int64_t> PreMinutes, PostMinutes;
-    std::optional<int64_t> Stop;           // unix seconds
-    std::optional<std::string> StopText;   // as add reads --stop, a time of day being the first after the start
-};
+// (the runner tells its recorder; an end already passed stops it now).
 void ChangeRecording(SQLite::Database& database, int64_t id, const RecordingChange& change);
 
-// The file of a recording as the database names it, with the identity kept when it was
-// recorded (none for a recording made before that was kept); nothing for an unknown id or
-// a recording not launched yet.
-struct RecordedFile {
-    std::string Path;
-    std::optional<FileIdentity> Identity;
-};
-std::optional<RecordedFile> RecordingFile(SQLite::Database& database, int64_t id);
-
-// The stored settings (the same as `config`), and a change of some of them.
+// The stored settings (the same as `config`), and a change of some of them: all stored, or
+// none when one is refused.
 nlohmann::json SettingsList(SQLite::Database& database, const Catalogue& texts);
 void ChangeSettings(SQLite::Database& database, const nlohmann::json& values);
 
@@ -115,19 +113,11 @@ void RemoveRule(SQLite::Database& database, int64_t id);
 
 // A rule's new padding, profile or "new episodes only", for it and its recordings to come.
 // `recorder` is the program the runner starts: its profiles name the files.
-struct RuleChange {
-    std::optional<int64_t> PreMinutes, PostMinutes;
-    std::optional<std::string> Profile;
-    std::optional<bool> NewOnly;
-};
+using RuleChange = RuleEdit;
 nlohmann::json ChangeRule(SQLite::Database& database, int64_t id, const RuleChange& change, const std::string& recorder,
                           const EnvironmentLookup& environment, TimePoint now);
 
 // The free space of the recordings' folder and the setting under which the page warns.
 nlohmann::json FreeSpace(SQLite::Database& database, const EnvironmentLookup& environment);
-
-// The page's password hash; empty when none is set.
-std::string StoredPasswordHash(SQLite::Database& database);
-void StorePasswordHash(SQLite::Database& database, const std::string& hash);
 
 }  // namespace schedule::web

@@ -6,7 +6,8 @@
 # restart, a killed launch counts what its file holds (an AVI's first file too), a file
 # moved over a recording's between two launches is never appended to, a wall
 # clock set back without a clock-set event stretches nothing, a recording removed while
-# launched leaves no recorder, and a stop (command and page) keeps the recording.
+# launched leaves no recorder, a stop (command and page) keeps the recording, a page's
+# new stop reaches the recorder, and a running recording removed is ended by the runner.
 # Prints "N passed, N failed" and fails when any case fails.
 set -u
 source "$(dirname "${BASH_SOURCE[0]}")/../lib/check.sh"
@@ -293,10 +294,23 @@ removed() {
   wait $runner
 }
 
+# open_page DB NAME: the owner's session on the page serve gives for DB (its output in
+# NAME.run), opened with the token of the address serve gives its owner; sets page and token.
+open_page() {
+  local i
+  for ((i = 0; i < 50; i++)); do grep -q 'the page is at' "$work/$2.run" && break; sleep 0.1; done
+  page=$(grep -o 'http://[0-9.:]*' "$work/$2.run" | head -1)
+  token=$("$schedule" --db "$1" serve --url | sed 's/.*?token=//')
+  curl -s -c "$work/$2.cookies" -o /dev/null -H "Origin: $page" -H 'Content-Type: application/json' \
+    --data-binary "{\"token\": \"$token\"}" "$page/api/login"
+  token=$(curl -s -b "$work/$2.cookies" "$page/api/session" |
+    python3 -c 'import json, sys; print(json.load(sys.stdin)["token"])')
+}
+
 # 10. A stop keeps the recording: by the command, and by the page's "Stop now"; a
 #    recording to come cannot be stopped; remove says its file stays.
 stopped() {
-  local db runner page token i
+  local db runner page token
   db=$(new_db stopped)
   add_now "$db" "Loop A" 2m command
   add_now "$db" "Loop B" 2m page
@@ -309,14 +323,7 @@ stopped() {
   "$schedule" --db "$db" stop 1 >"$work/stopped.stop" 2>&1
   "$schedule" --db "$db" stop 3 >"$work/stopped.later" 2>&1
   echo $? >"$work/stopped.later.status"
-  for ((i = 0; i < 50; i++)); do grep -q 'the page is at' "$work/stopped.run" && break; sleep 0.1; done
-  page=$(grep -o 'http://[0-9.:]*' "$work/stopped.run" | head -1)
-  # The owner's session, opened with the token of the address serve gives its owner.
-  token=$("$schedule" --db "$db" serve --url | sed 's/.*?token=//')
-  curl -s -c "$work/stopped.cookies" -o /dev/null -H "Origin: $page" -H 'Content-Type: application/json' \
-    --data-binary "{\"token\": \"$token\"}" "$page/api/login"
-  token=$(curl -s -b "$work/stopped.cookies" "$page/api/session" |
-    python3 -c 'import json, sys; print(json.load(sys.stdin)["token"])')
+  open_page "$db" stopped
   curl -s -b "$work/stopped.cookies" -o "$work/stopped.page" -w '%{http_code}' --data-binary '' \
     -H "X-Velmora-Token: $token" -H "Origin: $page" "$page/api/recordings/2/stop" >"$work/stopped.page.status"
   wait_for "$db" "SELECT count(*) FROM recordings WHERE state IN ('done', 'partial')" 2 150
@@ -327,10 +334,39 @@ stopped() {
   wait $runner
 }
 
+# 11. A page's new stop for a running recording reaches its recorder through the runner,
+#    which keeps it as the stop ordered; a running recording removed by the command is
+#    ended by the runner, then goes, leaving no recorder.
+changed() {
+  local db runner page token stop
+  db=$(new_db changed)
+  add_now "$db" "Loop A" 5m page
+  add_now "$db" "Loop B" 5m command
+  "$schedule" --db "$db" serve --listen "127.0.0.1:$(free_port)" >"$work/changed.run" 2>&1 &
+  runner=$!
+  echo $runner >>"$work/runners"
+  wait_recording "$db" 1
+  wait_recording "$db" 2
+  open_page "$db" changed
+  stop=$(($(date +%s) + 15))
+  echo "$stop" >"$work/changed.stop"
+  curl -s -b "$work/changed.cookies" -o /dev/null -w '%{http_code}' -X PATCH -H 'Content-Type: application/json' \
+    --data-binary "{\"stop\": $stop}" -H "X-Velmora-Token: $token" -H "Origin: $page" \
+    "$page/api/recordings/1" >"$work/changed.status"
+  "$schedule" --db "$db" remove 2 >"$work/changed.remove" 2>&1
+  wait_for "$db" "SELECT count(*) FROM recordings WHERE id = 2" 0 150
+  recorders_in "$work/command/" >"$work/changed.left"
+  wait_for "$db" "SELECT state NOT IN ('scheduled', 'running') FROM recordings WHERE id = 1" 1 600
+  query "$db" "SELECT state || ',' || ordered_stop || ',' || (ended_at <= $stop + 10) FROM recordings WHERE id = 1" \
+    >"$work/changed.end"
+  kill -TERM $runner
+  wait $runner
+}
+
 # Two lanes of cases side by side: each case times a recorder, and more at once on a
 # machine of two cores would slow the recorders' start past what the cases allow.
 lane() { local case; for case in "$@"; do $case; done; }
-lane busy killed avi removed priority &
+lane busy killed avi removed priority changed &
 first_lane=$!
 lane overrun preempt clock_back stopped second_runner replaced &
 second_lane=$!
@@ -390,6 +426,14 @@ check "a recording to come cannot be stopped" \
   eval '[ "$(cat "$work/stopped.later.status")" = 1 ] && contains "$work/stopped.later" "only a running recording stops"'
 check "the recording to come is left as it was" grep -qx '3,scheduled,' "$work/stopped.states"
 check "remove says the file stays" contains "$work/stopped.remove" "its file stays: $work/command/"
+
+check "the page's new stop is accepted" [ "$(cat "$work/changed.status")" = 200 ]
+check "the runner told the recorder" contains "$work/changed.run" "moved the end of #1 Loop A - page"
+check "the recording ends at its new stop, kept as the stop ordered" \
+  grep -qxE "(done|partial),$(cat "$work/changed.stop"),1" "$work/changed.end"
+check "remove of a running recording says its recorder is asked to stop" contains "$work/changed.remove" "was asked to stop"
+check "the runner ends the removed recording's recorder" contains "$work/changed.run" "removing #2 Loop B - command, as asked"
+check "then the entry goes, and no recorder is left" [ "$(cat "$work/changed.left")" = 0 ]
 
 check "no sanitizer finding" sanitizer_free "$work"/*.run "$work"/*.out "$work"/*-logs/*.errors
 

@@ -201,10 +201,11 @@ check "the title part is cut, the rest kept" [ "${name: -8}" = " $(date -d '+4 h
 # A database of the version before messages kept English sentences: opened, its reason is
 # a message, shown as before to an English reader and in French to a French one.
 older=$work/older.db
-"$schedule" --db "$older" channels import "$work/channels.m3u" >/dev/null
-"$schedule" --db "$older" add --channel "Loop A" --start +1h --duration 1m >/dev/null 2>&1
-query "$older" "UPDATE recordings SET state = 'failed', reason = 'the recorder ended with exit status 7 (see its log)';
-                PRAGMA user_version = 10"
+sqlite3 "$older" <"$(dirname "${BASH_SOURCE[0]}")/fixtures/schedule-version-10.sql"
+query "$older" "INSERT INTO channels(name, address) VALUES('Loop A', 'udp://@127.0.0.1:5000');
+                INSERT INTO recordings(channel_id, title, start, stop, file, state, reason)
+                VALUES(1, 'Older', $(( $(date +%s) + 3600 )), $(( $(date +%s) + 3660 )), '$work/older.ts', 'failed',
+                       'the recorder ended with exit status 7 (see its log)')"
 env -u LC_ALL -u LC_MESSAGES LANG=C.UTF-8 "$schedule" --db "$older" list >"$work/older-en.list" 2>&1
 env -u LC_ALL -u LC_MESSAGES LANG=fr_FR.UTF-8 "$schedule" --db "$older" list >"$work/older-fr.list" 2>&1
 check "an older database's reason is kept as a message" \

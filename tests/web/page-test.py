@@ -627,6 +627,135 @@ def open_address():
     assert "password" in refused.stderr, refused.stderr
 
 
+# ---- Every channel in the guide, by number, with logos kept by serve; the grid on a phone;
+# a recording by channel and time; a channel linked by hand.
+(work / "logo.png").write_bytes(__import__("base64").b64decode(
+    "iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mP8z8BQDwAEhQGAhKmMIQAAAABJRU5ErkJggg=="))
+(work / "logo.svg").write_text('<svg xmlns="http://www.w3.org/2000/svg"><script>window.hacked = 4</script></svg>')
+files_address = f"http://127.0.0.1:{files.server_address[1]}"
+(work / "numbered.m3u").write_text(f"""#EXTM3U
+#EXTINF:-1 tvg-chno="10" tvg-logo="{files_address}/logo.png",Chaîne 10
+http://127.0.0.1:{broadcast_port}/live.ts
+#EXTINF:-1 tvg-chno="2" tvg-logo="{files_address}/logo.svg",Chaîne 2
+http://127.0.0.1:{broadcast_port}/live.ts
+#EXTINF:-1,Sans numéro
+http://127.0.0.1:{broadcast_port}/live.ts
+""", encoding="utf-8")
+
+
+def guide_rows():
+    return driver.execute_script("""return [...document.querySelectorAll("#grid .row[data-channel]")].map((row) => ({
+        name: row.querySelector(".channel-label").textContent,
+        number: row.querySelector(".channel-number")?.textContent || "",
+        logo: row.querySelector(".channel-logo")?.getAttribute("src") || "",
+        logoWidth: row.querySelector(".channel-logo")?.naturalWidth || 0,
+        programmes: row.querySelectorAll(".programme").length}));""")
+
+
+def guide_row(name):
+    """The guide's rows once the channel `name` has one, and that row."""
+    rows = wait.until(lambda _: (lambda found: found if any(r["name"] == name for r in found) else None)(guide_rows()))
+    return rows, next(r for r in rows if r["name"] == name)
+
+
+@case("every channel shows in the guide, numbered ones first by number, then by name")
+def all_channels_sorted():
+    # A session of this server again: the case with a password opened one of another.
+    driver.get(owner_address)
+    wait.until(lambda _: find("main").is_displayed())
+    tab("channels")
+    find("#import-channels input[type=file]").send_keys(str(work / "numbered.m3u"))
+    find("#import-channels button").click()
+    assert "3 added" in message("from the list sent")
+    go_to_day_of(later)
+    rows, unlinked = guide_row("Sans numéro")
+    assert [(r["number"], r["name"]) for r in rows[:2]] == [("2", "Chaîne 2"), ("10", "Chaîne 10")], rows
+    names = [r["name"] for r in rows]
+    assert names.index("Loop A") < names.index("Loop B") < names.index("Sans numéro"), names
+    assert all(not r["number"] for r in rows[2:]), rows
+    assert guide_row("Loop A")[1]["programmes"] > 0 and unlinked["programmes"] == 0, rows
+
+
+@case("logos are fetched once by serve and served from it; an SVG is refused")
+def logos_served():
+    def fetched():
+        driver.get(page)
+        row = guide_row("Chaîne 10")[1]
+        return row if row["logoWidth"] > 0 else None
+    ten = wait_for(fetched, 30, "the logo of Chaîne 10")
+    assert ten["logo"].startswith("/api/logos/"), ten
+    assert guide_row("Chaîne 2")[1]["logo"] == "", "the SVG logo is not kept"
+    assert not driver.execute_script("return window.hacked"), "no script of a logo ran"
+    kept = list((work / "schedule-page/logos").iterdir())
+    assert [path.name for path in kept] == [ten["logo"].rsplit("/", 1)[1] + ".logo"], kept
+    sources = driver.execute_script("return [...document.images].map((image) => image.src)")
+    assert all(source.startswith(page) for source in sources), sources
+
+
+@case("at 390 px wide the grid keeps a narrow channel column with logo and number, and shows more than an hour")
+def narrow_grid():
+    driver.set_window_size(390, 844)
+    try:
+        go_to_day_of(later)
+        guide_row("Sans numéro")
+        sizes = driver.execute_script("""const cell = document.querySelector("#grid .row[data-channel] .channel-name");
+            const grid = document.querySelector("#grid");
+            const scale = parseFloat(getComputedStyle(document.documentElement).getPropertyValue("--pixels-per-minute"));
+            return {cell: cell.getBoundingClientRect().width, rows: [...document.querySelectorAll("#grid .row[data-channel] .channel-name")]
+                      .map((name) => name.getBoundingClientRect().height), minutes: (grid.clientWidth - cell.getBoundingClientRect().width) / scale};""")
+        assert sizes["cell"] <= 80, sizes
+        # A name wrapped onto a second line would make its row taller than the others.
+        assert len(set(sizes["rows"])) == 1 and sizes["rows"][0] <= 44, f"a channel's name keeps to one line: {sizes}"
+        assert sizes["minutes"] >= 90, sizes
+    finally:
+        driver.set_window_size(1280, 900)
+
+
+@case("a recording by channel, date and time is planned from the page, with the checks of add")
+def manual_recording():
+    go_to_day_of(now)
+    find("#manual summary").click()
+    form = find("#manual-form")
+    wait.until(lambda _: form.find_elements(By.CSS_SELECTOR, 'select[name=channel] option[value="Sans numéro"]'))
+    form.find_element(By.CSS_SELECTOR, 'select[name=channel] option[value="Sans numéro"]').click()
+    at = datetime.datetime.fromtimestamp(later + 10800)
+    driver.execute_script("arguments[0].date.value = arguments[1]; arguments[0].start.value = arguments[2];",
+                          form, at.strftime("%Y-%m-%d"), at.strftime("%H:%M"))
+    form.find_element(By.NAME, "duration").send_keys("nothing")
+    form.find_element(By.CSS_SELECTOR, "button[type=submit]").click()
+    message("expected a span")
+    form.find_element(By.NAME, "duration").clear()
+    form.find_element(By.NAME, "duration").send_keys("45m")
+    form.find_element(By.NAME, "title").send_keys("Concert du soir")
+    form.find_element(By.CSS_SELECTOR, "button[type=submit]").click()
+    message("Concert du soir")
+    planned = [r for r in api("GET", "/api/recordings")[1]["recordings"] if r["title"] == "Concert du soir"]
+    assert len(planned) == 1 and planned[0]["channel"] == "Sans numéro", planned
+    assert planned[0]["stop"] - planned[0]["start"] == 45 * 60, planned
+    assert planned[0]["start"] == (later + 10800) // 60 * 60, planned
+
+
+@case("a channel is linked to a guide channel on the page, and the link outlives an import")
+def link_on_page():
+    tab("channels")
+    select = wait.until(lambda _: find('select[data-link="Sans numéro"]'))
+    select.find_element(By.CSS_SELECTOR, 'option[value="loop-b.test"]').click()
+    message("Linked")
+    find("#import-channels input[type=file]").send_keys(str(work / "numbered.m3u"))
+    find("#import-channels button").click()
+    message("from the list sent")
+    channels = api("GET", "/api/channels")[1]["channels"]
+    assert next(c for c in channels if c["name"] == "Sans numéro")["guideId"] == "loop-b.test", channels
+    go_to_day_of(later)
+    assert guide_row("Sans numéro")[1]["programmes"] > 0
+    unlinked = subprocess.run([options.schedule, "--db", str(database), "channels", "unlink", "Sans numéro"], env=environment,
+                              capture_output=True, text=True, timeout=30)
+    assert unlinked.returncode == 0 and "no guide channel now" in unlinked.stdout, unlinked
+    channels = api("GET", "/api/channels")[1]["channels"]
+    assert next(c for c in channels if c["name"] == "Sans numéro")["guideId"] == "", channels
+
+
+
 driver.quit()
 
 

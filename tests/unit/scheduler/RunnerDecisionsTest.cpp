@@ -12,6 +12,7 @@
 #include "scheduler/store/ChannelStore.h"
 #include "scheduler/store/RecordingStore.h"
 #include "scheduler/store/ScheduleDatabase.h"
+#include "scheduler/usecases/Recordings.h"
 #include "tests/unit/TemporaryFolder.h"
 
 using namespace schedule;
@@ -126,6 +127,39 @@ TEST_F(RunnerDecisions, AMovedStopIsSentToTheRunningRecorderAndAStopAskedEndsIt)
     EXPECT_EQ(platform.Stops, 1);
     EXPECT_EQ(platform.Started.size(), 1u) << "a recorder ended on purpose is not started again";
     EXPECT_NE(StateOf(id), RecordingState::Running);
+}
+
+// A stop changed as the page and the command line change it reaches the running recorder,
+// and is kept as the stop it was told, for a runner that takes it over.
+TEST_F(RunnerDecisions, AChangedStopReachesTheRecorderAndIsKeptAsTheOneOrdered) {
+    const int64_t id = AddRecordingUnderWay();
+    SQLite::Database other = OpenScheduleDatabase(databasePath);
+    const TimePoint later = FindRecording(database, id)->Stop + 20min;
+    platform.Meanwhile = [&](int wait) {
+        if (wait == 1) ChangeRecordingTimes(other, id, {std::nullopt, std::nullopt, ToUnix(later), std::nullopt});
+        if (wait > 1 && FindRecording(other, id)->OrderedStop == later) platform.stopRequested = 1;
+        return Wake{wait == 1, false};
+    };
+    Run(false);
+    ASSERT_EQ(platform.MovedStops.size(), 1u);
+    EXPECT_GT(platform.MovedStops[0], 1h + 19min);
+    EXPECT_EQ(FindRecording(database, id)->OrderedStop, later);
+}
+
+// Taken off the schedule while it runs: the runner, not the request, ends its recorder,
+// then the entry goes.
+TEST_F(RunnerDecisions, ARunningRecordingTakenOffIsEndedByTheRunnerAndThenGoes) {
+    const int64_t id = AddRecordingUnderWay();
+    SQLite::Database other = OpenScheduleDatabase(databasePath);
+    platform.Meanwhile = [&](int wait) {
+        if (wait == 1) EXPECT_TRUE(RemoveFromSchedule(other, id, false).RecorderEnding);
+        if (wait > 1 && !FindRecording(other, id)) platform.stopRequested = 1;
+        return Wake{wait == 1, false};
+    };
+    Run(false);
+    EXPECT_EQ(platform.Stops, 1);
+    EXPECT_EQ(platform.Started.size(), 1u) << "a recorder ended on purpose is not started again";
+    EXPECT_FALSE(FindRecording(database, id));
 }
 
 }  // namespace

@@ -2,9 +2,10 @@
 
 #include "scheduler/store/ScheduleDatabase.h"
 #include "scheduler/web/PasswordHash.h"
-#include "scheduler/web/WebQueries.h"
+#include "scheduler/store/PagePassword.h"
 #include "tests/unit/TemporaryFolder.h"
 
+using namespace schedule;
 using namespace schedule::web;
 
 TEST(PasswordHash, IsSaltedAndMatchesOnlyItsPassword) {

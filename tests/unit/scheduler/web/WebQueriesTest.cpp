@@ -252,8 +252,8 @@ TEST_F(WebQueriesTest, ARuleChangeReachesItsRecordingsToComeButNotAFinishedOne) 
 TEST_F(WebQueriesTest, SettingsArePageAndCommandsAlike) {
     ChangeSettings(database, {{"max-parallel", "3"}, {"default-post", "5"}});
     EXPECT_EQ(ReadSetting(database, "max-parallel"), "3");
-    EXPECT_THROW(ChangeSettings(database, {{"max-parallel", "zero"}}), RequestError);
-    EXPECT_THROW(ChangeSettings(database, {{"no-such-setting", "1"}}), RequestError);
+    EXPECT_EQ(RefusalStatus([&] { ChangeSettings(database, {{"max-parallel", "zero"}}); }), 400);
+    EXPECT_EQ(RefusalStatus([&] { ChangeSettings(database, {{"no-such-setting", "1"}}); }), 400);
     EXPECT_EQ(ReadSetting(database, "max-parallel"), "3");
     for (const json& setting : SettingsList(database, EnglishTexts()))
         EXPECT_EQ(setting["value"], ReadSetting(database, setting["name"].get<std::string>()));
