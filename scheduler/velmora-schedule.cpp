@@ -50,7 +50,7 @@ int main(int argc, char** argv) {
     for (auto addCommands : {schedule::AddChannelsCommands, schedule::AddGuideCommands, schedule::AddAddCommand,
                              schedule::AddListCommand, schedule::AddPriorityCommand, schedule::AddRemoveCommand,
                              schedule::AddStopCommand, schedule::AddConfigCommand, schedule::AddRunCommands,
-                             schedule::AddPasswordCommand, schedule::AddSearchCommand})
+                             schedule::AddPasswordCommand, schedule::AddSearchCommand, schedule::AddHistoryCommands})
         addCommands(app, context);
 
     // The commands run from their callbacks, as the last step of parsing.

@@ -64,7 +64,8 @@ async function api(method, path, body, contentType = "application/json") {
   });
   const answer = await response.json().catch(() => ({}));
   if (response.status === 401) showLogin();
-  if (!response.ok) throw new Error(answer.error || `${response.status}`);
+  // The answer goes with the error: a refusal may offer another way (safeguards.js).
+  if (!response.ok) throw Object.assign(new Error(answer.error || `${response.status}`), { answer });
   return answer;
 }
 
@@ -202,6 +203,7 @@ function recordingItem(recording, now) {
   else if (recording.note) item.append(el("div", { class: "note" }, recording.note));
   if (recording.reason) item.append(el("div", { class: "reason" }, `${T.reason}: ${recording.reason}`));
   if (recording.spaceWarning) item.append(el("div", { class: "warning space" }, `${T.lowSpace}: ${recording.spaceWarning}`));
+  if (recording.afterRecorded) item.append(el("div", { class: "after" }, `${T.afterRecorded}: ${recording.afterRecorded}`));
   const facts = [];
   if (recording.size !== null) facts.push(size(recording.size));
   if (recording.restarts) facts.push(`${recording.restarts} ${T.restarts}`);
@@ -220,7 +222,7 @@ function recordingItem(recording, now) {
   if (recording.hasFile) {
     const address = `/api/recordings/${recording.id}/file`;
     actions.append(el("a", { href: address, download: recording.file }, T.download));
-    actions.append(el("button", { type: "button", onclick: () => item.append(el("video", { src: address, controls: true, autoplay: true })) }, T.play));
+    actions.append(el("button", { type: "button", class: "play", onclick: () => playRecording(recording) }, T.play));
   }
   // A running recording has begun: its end moves, its start cannot.
   const running = recording.state === "running";
@@ -261,6 +263,7 @@ function recordingItem(recording, now) {
       await loadRecordings();
     }),
   }, T.remove));
+  extendRecording(item, actions, recording);
   item.append(actions);
   return item;
 }
@@ -345,6 +348,7 @@ async function loadRules() {
     el("div", { class: "summary" }, `${rule.channel ?? T.everyChannel} · ${T.pre} ${rule.pre} · ${T.post} ${rule.post}` + (rule.profile ? ` · ${rule.profile}` : "") + (rule.newOnly ? ` · ${T.newOnly}` : "")),
     el("div", {}, `${T.nextAirings}: ` + (rule.next.length ? rule.next.map((a) => `${a.channel} ${dateTime(a.start)}`).join(", ") : T.none)),
     ruleChange(rule),
+    ruleKeeping(rule),
     el("div", { class: "actions" }, el("button", {
       type: "button", class: "remove", onclick: () => act(async () => { await api("DELETE", `/api/rules/${rule.id}`); await loadRules(); }),
     }, T.remove)))));
@@ -362,7 +366,7 @@ async function loadChannels() {
   for (const setting of settings) {
     const id = `setting-${setting.name}`;
     fields.push(el("label", { for: id }, setting.name),
-      el("input", { id, name: setting.name, value: setting.value, placeholder: setting.default }),
+      el("input", { id, name: setting.name, value: setting.value, placeholder: setting.default, readonly: setting.ownerOnly }),
       el("span", { class: "meaning" }, setting.meaning));
   }
   fields.push(el("button", { type: "submit" }, T.save));
@@ -386,7 +390,8 @@ async function loadSources() {
 async function saveSettings(event) {
   event.preventDefault();
   const values = {};
-  for (const input of event.target.querySelectorAll("input")) values[input.name] = input.value;
+  // Those set only with velmora-schedule config are shown, never sent.
+  for (const input of event.target.querySelectorAll("input:not([readonly])")) values[input.name] = input.value;
   await api("PATCH", "/api/settings", values);
   say(T.saved);
 }

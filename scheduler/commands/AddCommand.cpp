@@ -45,6 +45,11 @@ void AddCommand(SQLite::Database& database, const AddRequest& request, const Env
             << '\n';
         return;
     }
+    if (outcome.Replaced) {
+        out << "rule #" << *outcome.Replaced << " now records " << (request.NewOnly ? "each new episode" : "every airing")
+            << " of \"" << EscapedControls(request.GuideTitle) << "\" with these choices; its recordings to come are planned again\n";
+        return;
+    }
     if (request.Every)
         out << texts.Render({request.NewOnly ? "command.each-new-episode" : "command.every-airing",
                              {{"title", EscapedControls(outcome.Choice.Rule.Title)}}})
@@ -81,6 +86,14 @@ void AddAddCommand(CLI::App& app, CommandContext& context) {
     auto* every = command->add_flag("--every", add->Every, "with --guide: every airing to come, also in guides imported later")
                       ->needs(byGuide);
     command->add_flag("--new-only", add->NewOnly, "with --every: each episode once, never a repeat (see list --airings)")
+        ->needs(every);
+    command->add_option("--keep", add->KeepCount, "with --every: keeps the N newest episodes recorded whole, deletes older ones")
+        ->check(CLI::PositiveNumber)
+        ->needs(every);
+    command->add_option("--keep-days", add->KeepDays, "deletes its recordings D days after their broadcast (unless kept)")
+        ->check(CLI::PositiveNumber);
+    command->add_flag("--replace", add->Replace,
+                      "with --every: the rule already there for this title and channel takes these choices")
         ->needs(every);
     command->add_option("--profile", add->Profile, "encoding profile of profils.xml (default: config default-profile)");
     command->add_option("--profiles", add->ProfilesFile,

@@ -42,5 +42,7 @@ void AddConfigCommand(CLI::App& app, CommandContext& context);
 void AddRunCommands(CLI::App& app, CommandContext& context);
 void AddPasswordCommand(CLI::App& app, CommandContext& context);
 void AddSearchCommand(CLI::App& app, CommandContext& context);
+// delete, history, forget and keep.
+void AddHistoryCommands(CLI::App& app, CommandContext& context);
 
 }  // namespace schedule

@@ -11,6 +11,19 @@ namespace schedule {
 
 void ConfigCommand(SQLite::Database& database, const std::vector<std::string>& words, const Catalogue& texts,
                    std::ostream& out) {
+    const bool programLine = !words.empty() && std::any_of(SettingDefinitions().begin(), SettingDefinitions().end(),
+                                                           [&](const SettingDefinition& definition) {
+                                                               return definition.Name == words[0] &&
+                                                                      definition.Kind == SettingKind::ProgramLine;
+                                                           });
+    if (programLine && words.size() >= 2) {
+        // The program and its arguments as given, each kept apart: no shell reads them.
+        auto program = words.begin() + 1;
+        if (*program == "--") ++program;
+        WriteSetting(database, words[0], ProgramLineValue({program, words.end()}));
+        out << words[0] << " = " << ReadSetting(database, words[0]) << '\n';
+        return;
+    }
     if (words.size() > 2) throw CommandError({"command.config-words"});
     if (words.size() == 2) {
         SetSettings(database, {{words[0], words[1]}});
@@ -41,8 +54,15 @@ void ConfigCommand(SQLite::Database& database, const std::vector<std::string>& w
 
 void AddConfigCommand(CLI::App& app, CommandContext& context) {
     auto words = std::make_shared<std::vector<std::string>>();
-    auto* command = app.add_subcommand("config", "shows the settings, or one, or sets one: config [NAME [VALUE]]");
-    command->add_option("NAME VALUE", *words, "a setting's name and its new value")->expected(0, 2);
+    auto* command = app.add_subcommand(
+        "config", "shows the settings, or one, or sets one: config [NAME [VALUE]]; config on-recorded PROGRAM [ARGUMENTS...]");
+    command->add_option("NAME VALUE", *words, "a setting's name and its new value (a program and its arguments for on-recorded)")
+        ->expected(0, -1);
+    // Everything after the setting's name is its value, a program's options too: none is
+    // passed up to the program's own options.
+    command->positionals_at_end();
+    command->prefix_command();
+    command->fallthrough(false);
     command->callback([&context, words] {
         SQLite::Database database = OpenCommandDatabase(context);
         ConfigCommand(database, *words, context.Texts(), std::cout);

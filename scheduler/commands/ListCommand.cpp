@@ -79,8 +79,13 @@ void ListCommand(SQLite::Database& database, const Catalogue& texts, std::ostrea
         if (!outcome.empty()) out << "    " << EscapedControls(outcome) << '\n';
         if (!recording.Reason.Empty())
             out << "    " << texts.Render({"list.reason", {{"reason", EscapedControls(texts.Render(recording.Reason))}}}) << '\n';
+        if (!recording.PlannedWhy.Empty())
+            out << "    " << texts.Render({"list.why", {{"why", EscapedControls(texts.Render(recording.PlannedWhy))}}}) << '\n';
         if (!recording.SpaceWarning.Empty())
             out << "    " << texts.Render({"list.warning", {{"warning", EscapedControls(texts.Render(recording.SpaceWarning))}}})
+                << '\n';
+        if (!recording.AfterOutcome.Empty())
+            out << "    " << texts.Render({"list.after", {{"after", EscapedControls(texts.Render(recording.AfterOutcome))}}})
                 << '\n';
     });
     if (listed == 0) out << texts.Render({"list.no-recording"}) << '\n';

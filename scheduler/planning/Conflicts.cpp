@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <limits>
 #include <queue>
 #include <tuple>
 #include <utility>
@@ -63,6 +64,36 @@ std::set<int64_t> RecordingsThatGiveWay(SQLite::Database& database, TimePoint no
     std::set<int64_t> ids;
     for (const auto& [id, at] : RecordingsGivingWay(database, now)) ids.insert(id);
     return ids;
+}
+
+}  // namespace schedule
+
+namespace schedule {
+
+std::set<int64_t> LiveViewsGivingWay(SQLite::Database& database, const std::vector<LiveWindow>& views, TimePoint now,
+                                     std::chrono::seconds ahead) {
+    const int maxParallel = static_cast<int>(ReadNumberSetting(database, "max-parallel"));
+    std::vector<Window> windows;
+    for (const PendingWindow& pending : PendingWindows(database))
+        if (pending.Stop > now)
+            windows.push_back({pending.Id, ToUnix(pending.Start), ToUnix(pending.Stop), pending.Priority, pending.Running});
+    // Below every recording's priority; numbered apart from the recordings, the earlier
+    // view first among views.
+    constexpr int64_t kBelowEveryRecording = std::numeric_limits<int64_t>::min() + 1;
+    const int64_t open = ToUnix(now + ahead) + 1;
+    std::vector<LiveWindow> ordered = views;
+    std::stable_sort(ordered.begin(), ordered.end(), [](const LiveWindow& a, const LiveWindow& b) { return a.Since < b.Since; });
+    std::map<int64_t, int64_t> viewOfWindow;
+    int64_t number = std::numeric_limits<int64_t>::max() - static_cast<int64_t>(ordered.size());
+    for (const LiveWindow& view : ordered) {
+        viewOfWindow[number] = view.Id;
+        windows.push_back({number++, std::min(ToUnix(view.Since), ToUnix(now)), open, kBelowEveryRecording, true});
+    }
+    std::set<int64_t> givingWay;
+    for (const auto& [id, at] : WhenWindowsGiveWay(std::move(windows), maxParallel))
+        if (const auto view = viewOfWindow.find(id); view != viewOfWindow.end() && at <= ToUnix(now + ahead))
+            givingWay.insert(view->second);
+    return givingWay;
 }
 
 }  // namespace schedule

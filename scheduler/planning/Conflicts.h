@@ -5,6 +5,7 @@
 
 #include <SQLiteCpp/Database.h>
 
+#include <chrono>
 #include <cstdint>
 #include <map>
 #include <set>
@@ -37,5 +38,17 @@ std::set<int64_t> WindowsThatGiveWay(std::vector<Window> windows, int maxParalle
 std::map<int64_t, TimePoint> RecordingsGivingWay(SQLite::Database& database, TimePoint now);
 // Their ids, as add, list and the page show them.
 std::set<int64_t> RecordingsThatGiveWay(SQLite::Database& database, TimePoint now);
+
+// A channel watched live from the page holds a tuner as a recording does, ranked below every
+// recording: it is refused when no tuner is free for it, and gives way to a recording that
+// becomes due, a little ahead so that the tuner is free when the runner starts it.
+struct LiveWindow {
+    int64_t Id;  // the caller's own numbering
+    TimePoint Since;
+};
+// The live views (by their Id) that give way by `now + ahead` under max-parallel, to the
+// recordings scheduled or running and to the live views ranked before them (the earlier first).
+std::set<int64_t> LiveViewsGivingWay(SQLite::Database& database, const std::vector<LiveWindow>& views, TimePoint now,
+                                     std::chrono::seconds ahead);
 
 }  // namespace schedule

@@ -30,6 +30,18 @@ std::optional<FileIdentity> PrepareRecordingFile(const std::string& path, const 
 // The identity of the file at `path`, through a link; nothing when none is there.
 std::optional<FileIdentity> IdentityOfPath(const std::string& path);
 
+// A file as it lies at its name, never through a link.
+struct FileAtName {
+    FileIdentity Identity;
+    uint64_t Bytes = 0;
+    bool Plain = false;  // a plain file: not a link, a folder or a pipe
+};
+// Nothing when no file is at the name.
+std::optional<FileAtName> LookAtName(const std::string& path);
+
+// Removes the name itself (a link is never followed); raises std::system_error when it cannot.
+void RemoveName(const std::string& path);
+
 // Whether a recorder still holds its lock on the file (velmora-recorder's flock).
 bool FileLockedByARecorder(const std::string& path);
 

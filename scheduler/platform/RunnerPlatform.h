@@ -61,6 +61,9 @@ public:
     virtual bool MoveStop(RecorderHandle recorder, std::chrono::seconds left) = 0;
     // Asks a running recorder to end now; it finishes its file and keeps it.
     virtual void Stop(RecorderHandle recorder) = 0;
+    // Ends a program it started at once, with the processes that program started (for a
+    // command run after a recording that overran its time limit); its end is then known by Ended.
+    virtual void Kill(RecorderHandle program) = 0;
     // No longer watched, left running: the next runner takes it over.
     virtual void Forget(RecorderHandle recorder) = 0;
 

@@ -3,16 +3,35 @@
 #include <array>
 #include <cstdio>
 
+#include "scheduler/platform/RecordingFile.h"
+
 namespace schedule {
 
-std::optional<uint64_t> FreeSpaceAt(const std::filesystem::path& folder) {
+namespace {
+
+std::filesystem::path NearestExisting(const std::filesystem::path& folder) {
     std::error_code error;
     std::filesystem::path place = folder;
     while (!std::filesystem::exists(place, error) && place.has_parent_path() && place != place.parent_path())
         place = place.parent_path();
-    const std::filesystem::space_info space = std::filesystem::space(place, error);
+    return place;
+}
+
+}  // namespace
+
+std::optional<uint64_t> FreeSpaceAt(const std::filesystem::path& folder) {
+    std::error_code error;
+    const std::filesystem::space_info space = std::filesystem::space(NearestExisting(folder), error);
     if (error) return std::nullopt;
     return static_cast<uint64_t>(space.available);
+}
+
+std::optional<DiskSpace> DiskAt(const std::filesystem::path& folder) {
+    const std::filesystem::path place = NearestExisting(folder);
+    const std::optional<FileIdentity> identity = IdentityOfPath(place.string());
+    const std::optional<uint64_t> free = FreeSpaceAt(place);
+    if (!identity || !free) return std::nullopt;
+    return DiskSpace{identity->Device, *free};
 }
 
 std::string ByteSizeText(uint64_t bytes) {

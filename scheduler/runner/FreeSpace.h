@@ -8,12 +8,16 @@
 #include <string>
 
 #include "scheduler/messages/Message.h"
+#include "scheduler/planning/Retention.h"
 
 namespace schedule {
 
 // The space free to this user on `folder`'s disk; a folder not made yet has that of its
 // nearest existing parent. Nothing when even that cannot be asked.
 std::optional<uint64_t> FreeSpaceAt(const std::filesystem::path& folder);
+
+// The disk of `folder` (or of its nearest existing parent) and the space free on it.
+std::optional<DiskSpace> DiskAt(const std::filesystem::path& folder);
 
 // "512 MiB", "1.5 GiB", "300 B": powers of 1024, one decimal under ten.
 std::string ByteSizeText(uint64_t bytes);

@@ -12,6 +12,7 @@
 #include <random>
 
 #include "scheduler/planning/Conflicts.h"
+#include "scheduler/runner/AfterRecording.h"
 #include "scheduler/store/DatabaseTrouble.h"
 #include "scheduler/runner/FreeSpace.h"
 #include "scheduler/runner/PendingWrites.h"
@@ -25,6 +26,7 @@
 #include "scheduler/runner/SourceRefresh.h"
 #include "scheduler/runner/SourceRefreshThread.h"
 #include "scheduler/runner/TrustedClock.h"
+#include "scheduler/usecases/Keeping.h"
 
 namespace schedule {
 
@@ -38,6 +40,10 @@ constexpr std::chrono::seconds kRetryAfter{5};
 // A recorder that died may leave its file locked for a moment (a child process of
 // its still holding it): its restart looks again after this.
 constexpr std::chrono::milliseconds kFileLockLookAgain{200};
+// While recorders run, the free space is looked at this often; else the keeping by days
+// is carried out at least this often.
+constexpr std::chrono::seconds kSpaceLookEvery{15};
+constexpr std::chrono::hours kKeepingEvery{1};
 // The reason kept with a recording a person stopped.
 const Message kStoppedByYou{"reason.stopped-by-you", {}, {}};
 
@@ -128,7 +134,7 @@ public:
             Act(now);
             ClearTroubleAfterAGoodPass();
             if (settings_.Once && watched_.empty() && ended_.empty() && startAgain_.empty() && pending_.Empty() &&
-                !retryAt_ && !refresh_.Busy()) {
+                !retryAt_ && !refresh_.Busy() && !after_.CommandsRunning()) {
                 const std::optional<TimePoint> next = NextWindowStart(*database_);
                 if (!next || *next > now) return notWhole_ ? 1 : 0;
             }
@@ -138,6 +144,7 @@ public:
         }
         const size_t running = watched_.size() + startAgain_.size();
         if (running > 0) Log({"runner.recordings-go-on", {{"count", std::to_string(running)}}});
+        after_.Finish();
         if (!pending_.Empty()) Log({"runner.changes-not-written", {{"count", std::to_string(pending_.Size())}}});
         return 0;
     }
@@ -192,6 +199,7 @@ private:
 
     void Act(TimePoint now) {
         ReapEnded();
+        KeepAfterCommandEnds();
         Guarded([&] { pending_.TryAgain(); });
         Guarded([&] { CloseEnded(now); });
         if (databaseChanged_) Guarded([&] {
@@ -199,13 +207,22 @@ private:
             databaseChanged_ = false;
         });
         Guarded([&] { StartAgainDue(now); });
+        Guarded([&] { KeepTidy(now); });
         Guarded([&] { StartDue(now); });
-        if (const std::optional<std::string> report = refresh_.TakeReport()) out_ << *report << std::flush;
+        if (const std::optional<std::string> report = refresh_.TakeReport()) {
+            out_ << *report << std::flush;
+            after_.SourcesFailed(*database_, refresh_.TakeFailures());
+        }
         Guarded([&] {
             if (refresh_.Busy()) return;
             if (const auto refresh = NextSourceRefresh(*database_, now); refresh && *refresh <= now)
                 refresh_.Start(settings_.DatabasePath, now, settings_.Texts);
         });
+    }
+
+    void KeepAfterCommandEnds() {
+        for (const AfterCommandEnd& end : after_.Check())
+            Write(end.RecordingId, [this, end] { KeepAfterOutcome(*database_, end.RecordingId, end.ExitStatus, end.Outcome); });
     }
 
     void TryAgainSoon(const SQLite::Exception& error) {
@@ -440,9 +457,33 @@ private:
         const Outcome outcome = FinalOutcome(counted, last, endedBy);
         const std::optional<std::string> token = counted.LaunchToken;
         Write(counted.Id, [this, id = counted.Id, token, outcome] { MarkEnded(*database_, id, token, outcome); });
+        after_.Ended(*database_, counted, outcome, LogOf(counted));
         deadlines_.erase(counted.Id);
         notWhole_ = notWhole_ || outcome.State != RecordingState::Done;
         out_ << "ended " << Describe(counted) << ": " << DescribeOutcome(outcome, settings_.Texts) << std::endl;
+    }
+
+    // The keeping the person chose, before recordings start and while they run: deletes
+    // what goes, on the disks where recordings are written or about to be, and plans again
+    // the episodes that ended failed or partial since the last time.
+    void KeepTidy(TimePoint now) {
+        std::vector<DiskSpace> disks;
+        const auto Measure = [&disks](const std::string& file) {
+            if (const std::optional<DiskSpace> disk = DiskAt(std::filesystem::path(file).parent_path())) disks.push_back(*disk);
+        };
+        for (const auto& [token, watched] : watched_) Measure(watched.File);
+        for (const Recording& recording : DueRecordings(*database_, now)) Measure(recording.File);
+        // A little before the last time: a recording that ended as it ran is not missed.
+        const Upkeep upkeep = schedule::KeepTidy(*database_, now, disks, lastTidy_);
+        lastTidy_ = now - std::chrono::seconds(2);
+        for (const Deletion& deletion : upkeep.Deleted) {
+            out_ << "deleted " << Describe(deletion.Deleted) << ": " << settings_.Texts.Render(deletion.Why) << std::endl;
+            for (const auto& [file, why] : deletion.FilesLeft) out_ << "    " << settings_.Texts.Render(why) << std::endl;
+        }
+        for (const int64_t id : upkeep.PlannedAgain)
+            if (const std::optional<Recording> planned = FindRecording(*database_, id))
+                out_ << "planned " << Describe(*planned) << " at " << FormatLocal(planned->Start)
+                     << (planned->PlannedWhy.Empty() ? "" : ": " + settings_.Texts.Render(planned->PlannedWhy)) << std::endl;
     }
 
     // Tuners in use: recorders running and not being ended, and recordings between two launches.
@@ -505,6 +546,7 @@ private:
                 Write(recording.Id, [this, id = recording.Id, token = recording.LaunchToken, outcome] {
                     MarkEnded(*database_, id, token, outcome);
                 });
+                after_.Ended(*database_, recording, outcome, LogOf(recording));
                 notWhole_ = true;
                 Log({"runner.conflict", {{"recording", Describe(recording)}, {"note", settings_.Texts.Render(outcome.Note)}}});
             } else {
@@ -566,6 +608,7 @@ private:
             Write(recording.Id, [this, id = recording.Id, token = launch.Token, outcome] {
                 MarkEnded(*database_, id, token, outcome);
             });
+            after_.Ended(*database_, recording, outcome, LogOf(recording));
             deadlines_.erase(recording.Id);
             notWhole_ = true;
             Log({"runner.could-not-start", {{"recording", Describe(recording)}, {"error", error.what()}}});
@@ -574,8 +617,10 @@ private:
         Watch(launched, launch.Token, recorder, recording.WindowStop(), file, start);
         const ProcessIdentity process = platform_.Identity(recorder);
         Log({"runner.started", {{"recording", Describe(recording)}, {"pid", std::to_string(process.Pid)}, {"file", file}}});
-        if (!spaceWarning.Empty())
+        if (!spaceWarning.Empty()) {
             Log({"runner.space-warning", {{"recording", Describe(recording)}, {"warning", settings_.Texts.Render(spaceWarning)}}});
+            after_.LowSpace(*database_, recording, spaceWarning);
+        }
         // Until written, the recorder is known by its launch token.
         Write(recording.Id, [this, id = recording.Id, token = launch.Token, process] {
             RecordProcess(*database_, id, token, process);
@@ -589,9 +634,11 @@ private:
     }
 
     void Miss(const Recording& recording) {
-        Write(recording.Id, [this, id = recording.Id, token = recording.LaunchToken] {
-            MarkEnded(*database_, id, token, Plain(RecordingState::Missed, Message{"note.missed", {}, {}}));
+        const Outcome outcome = Plain(RecordingState::Missed, Message{"note.missed", {}, {}});
+        Write(recording.Id, [this, id = recording.Id, token = recording.LaunchToken, outcome] {
+            MarkEnded(*database_, id, token, outcome);
         });
+        after_.Ended(*database_, recording, outcome, LogOf(recording));
         notWhole_ = true;
         Log({"runner.missed", {{"recording", Describe(recording)}}});
     }
@@ -616,9 +663,11 @@ private:
             Consider(kRetryAfter);
         }
         for (const auto& [id, again] : startAgain_) Consider(again.NotBefore - boot);
+        Consider(watched_.empty() ? std::chrono::milliseconds(kKeepingEvery) : std::chrono::milliseconds(kSpaceLookEvery));
         if (retryAt_) Consider(*retryAt_ - boot);
         if (const auto believed = clock_.StepBelievedAt()) Consider(*believed - boot);
         if (settings_.Until) Consider(*settings_.Until - now);
+        if (const std::optional<std::chrono::milliseconds> limit = after_.NextLimit()) Consider(*limit - boot);
         return timeout;
     }
 
@@ -644,7 +693,11 @@ private:
     bool troubleKept_ = true;
     bool databaseChanged_ = true;
     bool notWhole_ = false;
+    // The last keeping's time: a recording that ended failed or partial since is planned again.
+    // At the start, every one in the history is looked at.
+    std::optional<TimePoint> lastTidy_ = FromUnix(0);
     SourceRefreshThread refresh_;
+    AfterRecording after_{platform_, settings_.Texts, out_};
 };
 
 }  // namespace

@@ -61,13 +61,14 @@ std::optional<TimePoint> NextSourceRefresh(SQLite::Database& database, TimePoint
     return due;
 }
 
-void RefreshDueSources(SQLite::Database& database, TimePoint now, const Catalogue& texts, std::ostream& log,
-                       std::stop_token stop) {
+std::vector<SourceFailure> RefreshDueSources(SQLite::Database& database, TimePoint now, const Catalogue& texts,
+                                             std::ostream& log, std::stop_token stop) {
+    std::vector<SourceFailure> failures;
     FetchLimits limits = StoredFetchLimits(database);
     limits.Stop = stop;
     const TimePoint last = LastRefreshTime(now, static_cast<int>(ReadNumberSetting(database, "guide-refresh-at")));
     for (const Source& source : ListSources(database)) {
-        if (stop.stop_requested()) return;
+        if (stop.stop_requested()) return failures;
         if (!Due(source, now, last)) continue;
         std::string report, error;
         try {
@@ -77,15 +78,18 @@ void RefreshDueSources(SQLite::Database& database, TimePoint now, const Catalogu
             error = ErrorText(failure, texts);
         }
         // A refresh stopped half-way is no failure of its source: it is tried again at the next start.
-        if (stop.stop_requested()) return;
+        if (stop.stop_requested()) return failures;
         NoteAttempt(database, source.Id, now, error);
         const std::pair<std::string, std::string> kind{"kind", source.Kind}, id{"id", std::to_string(source.Id)};
         if (error.empty())
             log << texts.Render({"runner.source-refreshed", {kind, id, {"report", report}}}) << std::flush;
-        else
+        else {
             log << texts.Render({"runner.source-failed", {kind, id, {"location", source.Location}, {"error", error}}})
                 << std::endl;
+            failures.push_back({source.Id, source.Kind, source.Location, error});
+        }
     }
+    return failures;
 }
 
 }  // namespace schedule

@@ -7,6 +7,8 @@
 #include <optional>
 #include <ostream>
 #include <stop_token>
+#include <string>
+#include <vector>
 
 #include "scheduler/messages/Catalogue.h"
 #include "scheduler/readers/InputBytes.h"
@@ -27,12 +29,19 @@ TimePoint LastRefreshTime(TimePoint now, int minutesAfterMidnight);
 // time, the retry time of one that failed, else the next refresh time. Nothing without sources.
 std::optional<TimePoint> NextSourceRefresh(SQLite::Database& database, TimePoint now);
 
+// A source whose refresh failed, and why.
+struct SourceFailure {
+    int64_t Id = 0;
+    std::string Kind, Location, Error;
+};
+
 // Imports every source due at `now`, channel lists before guides, each in its own
 // transaction. A failure is reported on `log` and kept with the source (its time and
 // message, as `list` shows them); the old channels and guide stay. Never raises for a
 // source's failure. A stop asked through `stop` ends a download under way and the sources
 // not begun are left for the next time. Reports and failures are in the language of `texts`.
-void RefreshDueSources(SQLite::Database& database, TimePoint now, const Catalogue& texts, std::ostream& log,
-                       std::stop_token stop = {});
+// Returns the sources that failed.
+std::vector<SourceFailure> RefreshDueSources(SQLite::Database& database, TimePoint now, const Catalogue& texts,
+                                             std::ostream& log, std::stop_token stop = {});
 
 }  // namespace schedule

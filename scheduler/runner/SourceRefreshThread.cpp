@@ -21,7 +21,7 @@ void SourceRefreshThread::Start(const std::string& databasePath, TimePoint now, 
         std::ostringstream log;
         try {
             SQLite::Database database = OpenScheduleDatabase(databasePath);
-            RefreshDueSources(database, now, texts, log, stop);
+            failures_ = RefreshDueSources(database, now, texts, log, stop);
         } catch (const std::exception& error) {
             log << texts.Render({"runner.sources-failed", {{"error", error.what()}}}) << '\n';
         }

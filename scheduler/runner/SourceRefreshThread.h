@@ -6,10 +6,13 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "scheduler/messages/Catalogue.h"
 #include "scheduler/platform/DoneSignal.h"
 #include "scheduler/readers/TimeText.h"
+#include "scheduler/runner/SourceRefresh.h"
 
 namespace schedule {
 
@@ -30,11 +33,15 @@ public:
     const DoneSignal& Done() const { return done_; }
     // What the refresh did, once it has ended; nothing while it runs or when none ran.
     std::optional<std::string> TakeReport();
+    // The sources that failed in the refresh whose report was taken last.
+    std::vector<SourceFailure> TakeFailures() { return std::exchange(failures_, {}); }
 
 private:
     DoneSignal done_;
     std::jthread thread_;
-    std::string report_;  // written by the thread before it makes done_ readable
+    // Written by the thread before it makes done_ readable.
+    std::string report_;
+    std::vector<SourceFailure> failures_;
 };
 
 }  // namespace schedule

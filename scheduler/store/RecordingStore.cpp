@@ -7,6 +7,7 @@
 #include <tuple>
 
 #include "recorder/TextLines.h"
+#include "scheduler/store/HistoryStore.h"
 
 namespace schedule {
 
@@ -17,7 +18,8 @@ constexpr const char* kSelectRecordings =
     "r.profiles_file, r.file, r.state, r.pid, r.pid_start_ticks, r.launches, r.exit_status, r.size, r.restarts, "
     "r.log, r.note, r.series_id, r.priority, r.guide_channel, r.guide_start, r.guide_title, r.reason, r.episode_label, "
     "r.launch_token, r.recorded_ms, r.files, r.ordered_stop, r.space_warning, r.launched_at, r.stop_requested, "
-    "r.file_device, r.file_inode, r.removal_requested "
+    "r.file_device, r.file_inode, r.removal_requested, r.sub_title, r.keep_days, r.keep_forever, r.planned_why, "
+    "r.after_exit, r.after_outcome "
     "FROM recordings r JOIN channels c ON c.id = r.channel_id ";
 
 template <typename T>
@@ -58,11 +60,15 @@ struct RecordingColumns {
           Files(query.getColumnIndex("files")), OrderedStop(query.getColumnIndex("ordered_stop")),
           SpaceWarning(query.getColumnIndex("space_warning")), LaunchedAt(query.getColumnIndex("launched_at")),
           StopRequested(query.getColumnIndex("stop_requested")), FileDevice(query.getColumnIndex("file_device")),
-          FileInode(query.getColumnIndex("file_inode")), RemovalRequested(query.getColumnIndex("removal_requested")) {}
+          FileInode(query.getColumnIndex("file_inode")), RemovalRequested(query.getColumnIndex("removal_requested")),
+          SubTitle(query.getColumnIndex("sub_title")), KeepDays(query.getColumnIndex("keep_days")),
+          KeepForever(query.getColumnIndex("keep_forever")), PlannedWhy(query.getColumnIndex("planned_why")),
+          AfterExit(query.getColumnIndex("after_exit")), AfterOutcome(query.getColumnIndex("after_outcome")) {}
     int Id, ChannelId, ChannelName, Address, Title, Start, Stop, Pre, Post, Profile, ProfilesFile, File, State, Pid,
         PidStartTicks, Launches, ExitStatus, Size, Restarts, Log, Note, SeriesId, Priority, GuideChannel, GuideStart,
         GuideTitle, Reason, EpisodeLabel, LaunchToken, RecordedMs, Files, OrderedStop, SpaceWarning, LaunchedAt,
-        StopRequested, FileDevice, FileInode, RemovalRequested;
+        StopRequested, FileDevice, FileInode, RemovalRequested, SubTitle, KeepDays, KeepForever, PlannedWhy, AfterExit,
+        AfterOutcome;
 };
 
 std::string JoinLines(const std::vector<std::string>& lines) {
@@ -115,6 +121,12 @@ Recording RecordingFrom(SQLite::Statement& row, const RecordingColumns& column) 
     recording.StopRequested = row.getColumn(column.StopRequested).getInt() != 0;
     recording.FileKept = StoredFileIdentity(row.getColumn(column.FileDevice), row.getColumn(column.FileInode));
     recording.RemovalRequested = row.getColumn(column.RemovalRequested).getInt() != 0;
+    recording.SubTitle = row.getColumn(column.SubTitle).getString();
+    recording.KeepDays = Optional<int>(row.getColumn(column.KeepDays));
+    recording.KeepForever = row.getColumn(column.KeepForever).getInt() != 0;
+    recording.PlannedWhy = FromStoredForm(row.getColumn(column.PlannedWhy).getString());
+    recording.AfterExit = Optional<int>(row.getColumn(column.AfterExit));
+    recording.AfterOutcome = FromStoredForm(row.getColumn(column.AfterOutcome).getString());
     return recording;
 }
 
@@ -490,8 +502,10 @@ void MarkEnded(SQLite::Database& database, int64_t id, const std::optional<std::
         update.bind(":token", *token);
     else
         update.bind(":token");
-    // A recording taken off while it ran goes now that its recorder has ended.
+    // The history keeps how it ended; a recording taken off while it ran goes now that its
+    // recorder has ended.
     if (update.exec() > 0) {
+        NoteInHistory(database, id);
         SQLite::Statement remove(database, "DELETE FROM recordings WHERE id = :id AND removal_requested = 1 AND series_id IS NULL");
         remove.bind(":id", id);
         remove.exec();
@@ -501,6 +515,16 @@ void MarkEnded(SQLite::Database& database, int64_t id, const std::optional<std::
         cancel.bind(":id", id);
         cancel.exec();
     }
+    transaction.commit();
+}
+
+void KeepAfterOutcome(SQLite::Database& database, int64_t id, const std::optional<int>& exitStatus, const Message& outcome) {
+    SQLite::Transaction transaction(database, SQLite::TransactionBehavior::IMMEDIATE);
+    SQLite::Statement update(database, "UPDATE recordings SET after_exit = :exit, after_outcome = :outcome WHERE id = :id");
+    BindOptional(update, ":exit", exitStatus);
+    update.bind(":outcome", StoredForm(outcome));
+    update.bind(":id", id);
+    update.exec();
     transaction.commit();
 }
 

@@ -62,6 +62,12 @@ struct Recording : RecordingPlan {
     bool StopRequested = false;              // a person asked to stop it now and keep it
     std::optional<FileIdentity> FileKept;    // of File, when a launch made or opened it
     bool RemovalRequested = false;           // taken off while running: goes once the runner has ended it
+    std::string SubTitle;                    // the guide's, for the history
+    std::optional<int> KeepDays;             // deleted that many days after it ended; else its rule's
+    bool KeepForever = false;                // never deleted but by a person
+    Message PlannedWhy;                      // planned again for an episode that failed before
+    std::optional<int> AfterExit;            // the on-recorded command's exit status
+    Message AfterOutcome;                    // how the on-recorded command ended; empty when none ran
 
     // When the recorder is to run: the broadcast with its padding.
     TimePoint WindowStart() const { return Start - Pre; }
@@ -197,7 +203,11 @@ std::optional<FileIdentity> StoredFileIdentity(const SQLite::Column& device, con
 // The identity of the file the launch `token` writes; nothing when the recording has another launch since.
 void KeepFileIdentity(SQLite::Database& database, int64_t id, const std::string& token, const FileIdentity& identity);
 // The end of the launch `token` (none for a recording never launched); a recording
-// launched again since, or removed, is left as it is; one taken off while it ran goes.
+// launched again since, or removed, is left as it is; one taken off while it ran goes. The
+// history keeps how it ended.
 void MarkEnded(SQLite::Database& database, int64_t id, const std::optional<std::string>& token, const Outcome& outcome);
+
+// How the on-recorded command run after the recording ended.
+void KeepAfterOutcome(SQLite::Database& database, int64_t id, const std::optional<int>& exitStatus, const Message& outcome);
 
 }  // namespace schedule

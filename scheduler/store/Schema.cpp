@@ -251,6 +251,48 @@ constexpr const char* kSteps[] = {
         type TEXT NOT NULL DEFAULT '',
         fetched_at INTEGER,
         error TEXT NOT NULL DEFAULT '');
+    // 14: the history of what was recorded, failed or deleted, kept after the recordings and
+    // their files go: new-episodes-only rules read it, unless a person forgets an entry. How
+    // long recordings are kept: a rule's count of episodes and days, a recording's own days
+    // or keep-forever. Why a recording was planned, when it records a failed episode again.
+    R"(
+    CREATE TABLE history(
+        id INTEGER PRIMARY KEY AUTOINCREMENT,
+        recording_id INTEGER NOT NULL UNIQUE,
+        series_id INTEGER,
+        title TEXT NOT NULL,
+        sub_title TEXT NOT NULL DEFAULT '',
+        episode_label TEXT NOT NULL DEFAULT '',
+        episode_key TEXT NOT NULL DEFAULT '',
+        channel TEXT NOT NULL,
+        start INTEGER NOT NULL,
+        stop INTEGER NOT NULL,
+        state TEXT NOT NULL,
+        recorded_ms INTEGER NOT NULL DEFAULT 0,
+        reason TEXT NOT NULL DEFAULT '',
+        ended_at INTEGER,
+        deleted_at INTEGER,
+        deleted_why TEXT NOT NULL DEFAULT '',
+        forgotten INTEGER NOT NULL DEFAULT 0);
+    CREATE INDEX history_by_episode ON history(episode_key) WHERE episode_key <> '';
+    CREATE INDEX history_by_end ON history(ended_at, id);
+    ALTER TABLE recordings ADD COLUMN sub_title TEXT NOT NULL DEFAULT '';
+    ALTER TABLE recordings ADD COLUMN keep_days INTEGER;
+    ALTER TABLE recordings ADD COLUMN keep_forever INTEGER NOT NULL DEFAULT 0;
+    ALTER TABLE recordings ADD COLUMN planned_why TEXT NOT NULL DEFAULT '';
+    ALTER TABLE series ADD COLUMN keep_count INTEGER;
+    ALTER TABLE series ADD COLUMN keep_days INTEGER;
+    INSERT INTO history(recording_id, series_id, title, episode_label, episode_key, channel, start, stop, state,
+                        recorded_ms, reason, ended_at)
+        SELECT r.id, r.series_id, r.title, r.episode_label, r.episode_key, c.name, r.start, r.stop, r.state,
+               r.recorded_ms, r.reason, r.ended_at
+        FROM recordings r JOIN channels c ON c.id = r.channel_id
+        WHERE r.state IN ('done', 'partial', 'failed', 'missed', 'conflict');
+    // 15: what the owner's command run after a recording made of it: its exit status, and
+    // how it ended as a message (ended, killed at its time limit, could not start).
+    R"(
+    ALTER TABLE recordings ADD COLUMN after_exit INTEGER;
+    ALTER TABLE recordings ADD COLUMN after_outcome TEXT NOT NULL DEFAULT '';
     )",
 };
 

@@ -7,6 +7,7 @@
 
 #include "scheduler/store/FileNames.h"
 #include "scheduler/store/GuideStore.h"
+#include "scheduler/store/HistoryStore.h"
 #include "scheduler/store/RecordingStore.h"
 #include "scheduler/readers/TextFolding.h"
 
@@ -20,7 +21,8 @@ struct StoredRule {
 };
 
 constexpr const char* kSelectSeries =
-    "SELECT id, title, channel_id, profile, profiles_file, pre, post, folder, name_pattern, extension, new_only "
+    "SELECT id, title, channel_id, profile, profiles_file, pre, post, folder, name_pattern, extension, new_only, "
+    "keep_count, keep_days "
     "FROM series ";
 
 StoredRule RuleFrom(SQLite::Statement& query) {
@@ -35,6 +37,8 @@ StoredRule RuleFrom(SQLite::Statement& query) {
     rule.NamePattern = query.getColumn("name_pattern").getString();
     rule.Extension = query.getColumn("extension").getString();
     rule.NewOnly = query.getColumn("new_only").getInt() != 0;
+    if (const SQLite::Column count = query.getColumn("keep_count"); !count.isNull()) rule.KeepCount = count.getInt();
+    if (const SQLite::Column days = query.getColumn("keep_days"); !days.isNull()) rule.KeepDays = days.getInt();
     return {query.getColumn("id").getInt64(), std::move(rule)};
 }
 
@@ -113,22 +117,61 @@ std::string EpisodeKey(const Airing& airing) {
     return which.empty() ? which : FoldCase(airing.Title) + "\n" + which;
 }
 
-// Why a rule for new episodes only passes over the airing; empty when it records it.
-Message SkipReason(SQLite::Database& database, const Airing& airing) {
-    if (airing.PreviouslyShown && !airing.New) return Message{"skipped.repeat", {}, {}};
-    const std::string key = EpisodeKey(airing);
-    if (key.empty()) return {};
-    SQLite::Statement query(database, "SELECT id, state FROM recordings WHERE episode_key = :key "
-                                      "AND state IN (:done, :scheduled, :running) ORDER BY state = :done DESC, id LIMIT 1");
+// Why an episode is known already: planned, recorded whole and still on the schedule (unless
+// its history entry was forgotten), or recorded whole in the history; empty when it is not.
+Message KnownEpisode(SQLite::Database& database, const std::string& key) {
+    SQLite::Statement query(database, "SELECT r.id, r.state FROM recordings r WHERE r.episode_key = :key "
+                                      "AND r.state IN (:done, :scheduled, :running) AND NOT EXISTS (SELECT 1 FROM "
+                                      "history h WHERE h.recording_id = r.id AND h.forgotten) "
+                                      "ORDER BY r.state = :done DESC, r.id LIMIT 1");
     query.bind(":key", key);
     query.bind(":done", std::string(StateName(RecordingState::Done)));
     query.bind(":scheduled", std::string(StateName(RecordingState::Scheduled)));
     query.bind(":running", std::string(StateName(RecordingState::Running)));
-    if (!query.executeStep()) return {};
-    const std::string id = query.getColumn("id").getString();
-    return StateNamed(query.getColumn("state").getString()) == RecordingState::Done
-               ? Message{"skipped.already-recorded", {{"id", id}}, {}}
-               : Message{"skipped.already-planned", {{"id", id}}, {}};
+    if (query.executeStep()) {
+        const std::string id = query.getColumn("id").getString();
+        return StateNamed(query.getColumn("state").getString()) == RecordingState::Done
+                   ? Message{"skipped.already-recorded", {{"id", id}}, {}}
+                   : Message{"skipped.already-planned", {{"id", id}}, {}};
+    }
+    if (const std::optional<int64_t> entry = RecordedWholeInHistory(database, key))
+        return Message{"skipped.in-history", {{"entry", std::to_string(*entry)}}, {}};
+    return {};
+}
+
+// Why a rule for new episodes only records the airing of an episode that ended failed or
+// partial before, a repeat too; empty when no such recording is in the history.
+Message RecordAgainWhy(SQLite::Database& database, const std::string& key) {
+    const std::optional<HistoryEntry> failed = FailedInHistory(database, key);
+    if (!failed) return {};
+    return Message{"planned.again",
+                   {{"id", std::to_string(failed->RecordingId)}, {"state", std::string(StateName(failed->State))}},
+                   {}};
+}
+
+// Why a rule for new episodes only passes over the airing; empty when it records it, then
+// with `plannedWhy` set when it records an episode again.
+Message SkipReason(SQLite::Database& database, const Airing& airing, Message& plannedWhy) {
+    const std::string key = EpisodeKey(airing);
+    const Message known = key.empty() ? Message{} : KnownEpisode(database, key);
+    if (known.Empty() && !key.empty()) plannedWhy = RecordAgainWhy(database, key);
+    if (airing.PreviouslyShown && !airing.New && plannedWhy.Empty()) return Message{"skipped.repeat", {}, {}};
+    return known;
+}
+
+void NotePlannedWhy(SQLite::Database& database, int64_t recordingId, const Message& why) {
+    SQLite::Statement update(database, "UPDATE recordings SET planned_why = :why WHERE id = :id");
+    update.bind(":why", StoredForm(why));
+    update.bind(":id", recordingId);
+    update.exec();
+}
+
+// A keeping limit: NULL for none.
+void BindLimit(SQLite::Statement& statement, const char* parameter, std::optional<int> limit) {
+    if (limit)
+        statement.bind(parameter, *limit);
+    else
+        statement.bind(parameter);
 }
 
 void NoteSkipped(SQLite::Database& database, int64_t seriesId, const Airing& airing, const Message& reason) {
@@ -148,8 +191,10 @@ void NoteSkipped(SQLite::Database& database, int64_t seriesId, const Airing& air
 }  // namespace
 
 void NoteEpisode(SQLite::Database& database, int64_t recordingId, const Airing& airing) {
-    SQLite::Statement update(database, "UPDATE recordings SET episode_key = :key, episode_label = :label WHERE id = :id");
+    SQLite::Statement update(database, "UPDATE recordings SET episode_key = :key, episode_label = :label, "
+                                       "sub_title = :sub_title WHERE id = :id");
     update.bind(":key", EpisodeKey(airing));
+    update.bind(":sub_title", airing.SubTitle);
     update.bind(":label", EpisodeLabel(airing.Season, airing.Episode));
     update.bind(":id", recordingId);
     update.exec();
@@ -171,8 +216,9 @@ std::vector<SkippedAiring> SkippedAirings(SQLite::Database& database, TimePoint 
 int64_t InsertSeries(SQLite::Database& database, const SeriesRule& rule) {
     SQLite::Statement insert(database,
                              "INSERT INTO series(title, channel_id, profile, profiles_file, pre, post, folder, "
-                             "name_pattern, extension, new_only) VALUES(:title, :channel_id, :profile, :profiles_file, :pre, "
-                             ":post, :folder, :name_pattern, :extension, :new_only)");
+                             "name_pattern, extension, new_only, keep_count, keep_days) VALUES(:title, :channel_id, :profile, "
+                             ":profiles_file, :pre, :post, :folder, :name_pattern, :extension, :new_only, :keep_count, "
+                             ":keep_days)");
     insert.bind(":title", rule.Title);
     if (rule.ChannelId)
         insert.bind(":channel_id", *rule.ChannelId);
@@ -186,6 +232,8 @@ int64_t InsertSeries(SQLite::Database& database, const SeriesRule& rule) {
     insert.bind(":name_pattern", rule.NamePattern);
     insert.bind(":extension", rule.Extension);
     insert.bind(":new_only", rule.NewOnly ? 1 : 0);
+    BindLimit(insert, ":keep_count", rule.KeepCount);
+    BindLimit(insert, ":keep_days", rule.KeepDays);
     insert.exec();
     return database.getLastInsertRowid();
 }
@@ -227,8 +275,9 @@ std::vector<int64_t> ExpandSeries(SQLite::Database& database, TimePoint now) {
             // An airing already ordered on its own is that same recording.
             if (hasAiring.executeStep() || writer.PlannedFrom({airing.GuideChannel, airing.Start, airing.Title}))
                 continue;
+            Message plannedWhy;
             if (rule.NewOnly) {
-                if (const Message reason = SkipReason(database, airing); !reason.Empty()) {
+                if (const Message reason = SkipReason(database, airing, plannedWhy); !reason.Empty()) {
                     NoteSkipped(database, seriesId, airing, reason);
                     continue;
                 }
@@ -237,6 +286,7 @@ std::vector<int64_t> ExpandSeries(SQLite::Database& database, TimePoint now) {
             plan.SeriesId = seriesId;
             if (auto id = writer.Insert(plan)) {
                 NoteEpisode(database, *id, airing);
+                if (!plannedWhy.Empty()) NotePlannedWhy(database, *id, plannedWhy);
                 added.push_back(*id);
             }
         }
@@ -263,8 +313,13 @@ bool ChangeSeries(SQLite::Database& database, int64_t seriesId, const SeriesChan
         rule.Extension = change.Profile->Extension;
     }
     if (change.NewOnly) rule.NewOnly = *change.NewOnly;
+    if (change.KeepCount) rule.KeepCount = *change.KeepCount > 0 ? change.KeepCount : std::nullopt;
+    if (change.KeepDays) rule.KeepDays = *change.KeepDays > 0 ? change.KeepDays : std::nullopt;
     SQLite::Statement update(database, "UPDATE series SET pre = :pre, post = :post, profile = :profile, "
-                                       "extension = :extension, new_only = :new_only WHERE id = :id");
+                                       "extension = :extension, new_only = :new_only, keep_count = :keep_count, "
+                                       "keep_days = :keep_days WHERE id = :id");
+    BindLimit(update, ":keep_count", rule.KeepCount);
+    BindLimit(update, ":keep_days", rule.KeepDays);
     update.bind(":pre", static_cast<int64_t>(rule.Pre.count()));
     update.bind(":post", static_cast<int64_t>(rule.Post.count()));
     update.bind(":profile", rule.Profile);

@@ -22,9 +22,12 @@ struct SeriesRule {
     std::string Profile, ProfilesFile;
     std::chrono::seconds Pre{0}, Post{0};
     std::string Folder, NamePattern, Extension;
-    // Each episode once: an airing of an episode already recorded or planned, or that the
-    // guide calls a repeat, is skipped and kept with the reason (see SkippedAirings).
+    // Each episode once: an airing of an episode already recorded or planned (on the schedule
+    // or in the history), or that the guide calls a repeat, is skipped and kept with the
+    // reason (see SkippedAirings); an episode that ended failed or partial is recorded again.
     bool NewOnly = false;
+    // Its recordings kept: the newest KeepCount episodes, each for KeepDays after it ended.
+    std::optional<int> KeepCount, KeepDays;
 };
 
 // The recording of `airing` as `rule` wants it: its margins and profile, and a
@@ -71,6 +74,7 @@ struct SeriesChange {
     std::optional<std::chrono::seconds> Pre, Post;
     std::optional<RuleProfile> Profile;
     std::optional<bool> NewOnly;
+    std::optional<int> KeepCount, KeepDays;  // 0: no limit
 };
 // In one transaction: changes the rule and, as it would have planned them, its recordings
 // still to come. A recording to come keeps a padding or a profile changed on it alone;

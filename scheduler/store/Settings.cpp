@@ -8,6 +8,10 @@
 #include <charconv>
 #include <optional>
 
+#include <nlohmann/json.hpp>
+
+
+#include "scheduler/readers/InputBytes.h"
 #include "scheduler/store/FileNames.h"
 #include "scheduler/store/ValueChecks.h"
 
@@ -20,6 +24,8 @@ constexpr int64_t kMostAtOnce = 64;
 constexpr std::chrono::seconds kLongestFetch = std::chrono::hours(24);
 // Ten years of past guide is more than anyone looks back on; what was recorded stays in the recordings.
 constexpr int64_t kLongestGuidePastDays = 3650;
+// A command after a recording that runs longer than a day is stuck.
+constexpr std::chrono::seconds kLongestAfterRecording = std::chrono::hours(24);
 
 constexpr std::array kDefinitions{
     SettingDefinition{"max-parallel", "2", SettingKind::PositiveNumber,
@@ -42,6 +48,12 @@ constexpr std::array kDefinitions{
                       "setting.fetch-max-size"},
     SettingDefinition{"guide-past-days", "14", SettingKind::PositiveNumber,
                       "setting.guide-past-days", kLongestGuidePastDays},
+    SettingDefinition{"max-transcodes", "2", SettingKind::PositiveNumber,
+                      "setting.max-transcodes", kMostAtOnce},
+    SettingDefinition{"on-recorded", "", SettingKind::ProgramLine, "setting.on-recorded", INT64_MAX, true},
+    SettingDefinition{"on-recorded-max", "600", SettingKind::PositiveNumber, "setting.on-recorded-max",
+                      kLongestAfterRecording.count()},
+    SettingDefinition{"notify-url", "", SettingKind::WebAddress, "setting.notify-url"},
 };
 
 const SettingDefinition& Definition(std::string_view name) {
@@ -94,7 +106,9 @@ std::optional<int64_t> Number(const SettingDefinition& definition, std::string_v
     case SettingKind::TimeOfDay: return MinutesOfDay(value);
     case SettingKind::Text:
     case SettingKind::NamePattern:
-    case SettingKind::Folder: break;
+    case SettingKind::Folder:
+    case SettingKind::ProgramLine:
+    case SettingKind::WebAddress: break;
     }
     return std::nullopt;
 }
@@ -111,9 +125,26 @@ std::string Refusal(const SettingDefinition& definition, std::string_view value)
     case SettingKind::ByteSize: return start + "not a size (a number of bytes, or with K, M, G or T)";
     case SettingKind::TimeOfDay: return start + "not a time of day (HH:MM)";
     case SettingKind::Folder: return start + "not an absolute folder (or empty)";
+    case SettingKind::ProgramLine: return start + "not a program and its arguments (a JSON array of texts)";
+    case SettingKind::WebAddress: return start + "not an http:// or https:// address (or empty)";
     case SettingKind::Text: break;
     }
     return start + "holds a control character";
+}
+
+// The program and its arguments of a ProgramLine value: a JSON array of one or more
+// texts without a NUL, the first not empty; nothing for anything else.
+std::optional<std::vector<std::string>> ProgramWords(std::string_view value) {
+    const nlohmann::json parsed = nlohmann::json::parse(value, nullptr, false);
+    if (!parsed.is_array() || parsed.empty()) return std::nullopt;
+    std::vector<std::string> words;
+    for (const nlohmann::json& word : parsed) {
+        if (!word.is_string()) return std::nullopt;
+        words.push_back(word.get<std::string>());
+        if (words.back().find('\0') != std::string::npos) return std::nullopt;
+    }
+    if (words.front().empty()) return std::nullopt;
+    return words;
 }
 
 bool Acceptable(const SettingDefinition& definition, std::string_view value) {
@@ -122,6 +153,9 @@ bool Acceptable(const SettingDefinition& definition, std::string_view value) {
     case SettingKind::Text: return plainText;
     case SettingKind::NamePattern: return plainText && !NamePatternProblem(value);
     case SettingKind::Folder: return plainText && (value.empty() || value.front() == '/');
+    case SettingKind::ProgramLine: return value.empty() || ProgramWords(value).has_value();
+    case SettingKind::WebAddress:
+        return plainText && value.find(' ') == std::string_view::npos && (value.empty() || IsAddress(std::string(value)));
     default: return Number(definition, value).has_value();
     }
 }
@@ -165,6 +199,16 @@ void WriteSettings(SQLite::Database& database, const std::vector<std::pair<std::
         store.exec();
     }
     transaction.commit();
+}
+
+std::vector<std::string> ReadProgramSetting(SQLite::Database& database, std::string_view name) {
+    if (Definition(name).Kind != SettingKind::ProgramLine) throw SettingError(std::string(name) + " is no program setting");
+    return ProgramWords(ReadSetting(database, name)).value_or(std::vector<std::string>{});
+}
+
+std::string ProgramLineValue(const std::vector<std::string>& words) {
+    if (words.empty() || (words.size() == 1 && words.front().empty())) return "";
+    return nlohmann::json(words).dump();
 }
 
 std::string RecordingsFolder(SQLite::Database& database, const EnvironmentLookup& environment) {

@@ -29,6 +29,8 @@ enum class SettingKind {
     Folder,             // empty, or an absolute path
     TimeOfDay,          // HH:MM
     ByteSize,           // 1073741824, 512M, 1G (powers of 1024)
+    ProgramLine,        // a program and its arguments, kept as a JSON array of texts; empty: none
+    WebAddress,         // empty, or an http:// or https:// address
 };
 
 struct SettingDefinition {
@@ -36,6 +38,9 @@ struct SettingDefinition {
     SettingKind Kind;
     std::string_view MeaningCode;  // of its meaning's message
     int64_t Most = INT64_MAX;  // of a PositiveNumber
+    // Set only by the owner's own account (config), never through the page: a program the
+    // runner starts as its owner must not be chosen by whoever holds the page's password.
+    bool OwnerOnly = false;
 };
 
 // Every setting, in the order `config` lists them.
@@ -45,6 +50,11 @@ std::span<const SettingDefinition> SettingDefinitions();
 std::string ReadSetting(SQLite::Database& database, std::string_view name);
 // A number setting's value (a size in bytes, a time of day in minutes after midnight).
 int64_t ReadNumberSetting(SQLite::Database& database, std::string_view name);
+
+// A ProgramLine setting's program and arguments; empty when none is set.
+std::vector<std::string> ReadProgramSetting(SQLite::Database& database, std::string_view name);
+// The stored form of a program and its arguments; no word, or one empty word, clears it.
+std::string ProgramLineValue(const std::vector<std::string>& words);
 
 // Where recordings go unless one names its folder: the folder setting, else the
 // person's videos folder.

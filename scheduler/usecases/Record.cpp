@@ -20,7 +20,9 @@
 #include "scheduler/readers/TimeDisplay.h"
 #include "scheduler/store/ValueChecks.h"
 #include "scheduler/usecases/ChannelNamed.h"
+#include "scheduler/store/RecordingKeeping.h"
 #include "scheduler/usecases/Refusal.h"
+#include "scheduler/usecases/RuleExists.h"
 
 namespace schedule {
 
@@ -126,6 +128,7 @@ void RecordAiring(SQLite::Database& database, const Airing& airing, const AddReq
     plan.Priority = request.Priority;
     outcome.Added.push_back(*writer.Insert(plan));
     NoteEpisode(database, outcome.Added.back(), airing);
+    if (rule.KeepDays) SetRecordingKeeping(database, outcome.Added.back(), false, rule.KeepDays);
     RefuseWhatTheRecorderRefuses(*FindRecording(database, outcome.Added.back()), now);
 }
 
@@ -133,6 +136,30 @@ void NoteWhoGivesWay(SQLite::Database& database, TimePoint now, RecordOutcome& o
     const std::set<int64_t> givingWay = RecordingsThatGiveWay(database, now);
     for (int64_t id : outcome.Added)
         if (givingWay.count(id)) outcome.GivingWay.insert(id);
+}
+
+// A second rule for a title and channel is never made without a word: the rule already
+// there takes the request's choices when it says Replace, else the request is refused.
+// Returns the rule changed, if any.
+std::optional<int64_t> ReplaceRuleThere(SQLite::Database& database, const AddRequest& request, const SeriesRule& rule,
+                                        const std::string& channelName, TimePoint now) {
+    const std::optional<ExistingRule> existing = RuleForTitle(database, rule.Title, rule.ChannelId);
+    if (!existing) return std::nullopt;
+    if (!request.Replace)
+        throw RuleExists(*existing, {channelName.empty() ? (existing->NewOnly ? "refusal.rule-records-each-new-everywhere"
+                                                                              : "refusal.rule-records-every-airing-everywhere")
+                                                         : (existing->NewOnly ? "refusal.rule-records-each-new"
+                                                                              : "refusal.rule-records-every-airing"),
+                                     {{"id", std::to_string(existing->Id)}, {"title", existing->Title}, {"channel", channelName}}});
+    SeriesChange change;
+    change.Pre = rule.Pre;
+    change.Post = rule.Post;
+    change.Profile = RuleProfile{rule.Profile, rule.Extension};
+    change.NewOnly = rule.NewOnly;
+    change.KeepCount = rule.KeepCount.value_or(0);
+    change.KeepDays = rule.KeepDays.value_or(0);
+    ChangeSeries(database, existing->Id, change, now);
+    return existing->Id;
 }
 
 }  // namespace
@@ -161,22 +188,31 @@ RuleChoice ChooseRule(SQLite::Database& database, const AddRequest& request, con
                     pattern,
                     profile.Extension,
                     request.NewOnly};
+    if (request.KeepCount && *request.KeepCount < 1) throw Refusal(RefusalKind::Invalid, {"refusal.keep-one-or-more"});
+    if (request.KeepDays && *request.KeepDays < 1) throw Refusal(RefusalKind::Invalid, {"refusal.keep-days-one-or-more"});
+    rule.KeepCount = request.KeepCount;
+    rule.KeepDays = request.KeepDays;
     return {std::move(rule), profileName.empty() || profile.Known, profilesFile};
 }
 
 RecordOutcome Record(SQLite::Database& database, const AddRequest& asked, const EnvironmentLookup& environment,
                      TimePoint now) {
-    SQLite::Transaction transaction(database, SQLite::TransactionBehavior::IMMEDIATE);
     AddRequest request = asked;
     if (!request.GuideTitle.empty()) request.GuideTitle = GuideTitleMeant(database, request.GuideTitle, now);
-    RecordOutcome outcome{ChooseRule(database, request, environment), {}, {}, {}, {}};
-    if (request.GuideTitle.empty() || !request.Every) {
+    RecordOutcome outcome{ChooseRule(database, request, environment), {}, {}, {}, {}, {}};
+    const bool every = !request.GuideTitle.empty() && request.Every;
+    if (every && !request.Channel.empty()) outcome.Choice.Rule.ChannelId = RequireChannel(database, request.Channel).Id;
+    if (every) {
+        outcome.Replaced = ReplaceRuleThere(database, request, outcome.Choice.Rule, request.Channel, now);
+        if (outcome.Replaced) return outcome;
+    }
+    SQLite::Transaction transaction(database, SQLite::TransactionBehavior::IMMEDIATE);
+    if (!every) {
         const Airing airing = request.GuideTitle.empty() ? ManualAiring(database, request, now, outcome.Notes)
                                                          : NextAiring(database, request, now);
         RecordAiring(database, airing, request, now, outcome);
         if (outcome.Planned) return outcome;
     } else {
-        if (!request.Channel.empty()) outcome.Choice.Rule.ChannelId = RequireChannel(database, request.Channel).Id;
         InsertSeries(database, outcome.Choice.Rule);
         outcome.Added = ExpandSeries(database, now);
     }
@@ -187,14 +223,18 @@ RecordOutcome Record(SQLite::Database& database, const AddRequest& asked, const 
 
 RecordOutcome RecordProgramme(SQLite::Database& database, int64_t programmeId, bool every, const AddRequest& request,
                               const EnvironmentLookup& environment, TimePoint now) {
-    RecordOutcome outcome{ChooseRule(database, request, environment), {}, {}, {}, {}};
-    SQLite::Transaction transaction(database, SQLite::TransactionBehavior::IMMEDIATE);
+    RecordOutcome outcome{ChooseRule(database, request, environment), {}, {}, {}, {}, {}};
     const std::optional<Airing> airing = FindAiring(database, programmeId);
     if (!airing)
         throw Refusal(RefusalKind::NotFound, {"refusal.no-programme", {{"id", std::to_string(programmeId)}}});
     if (every) {
         outcome.Choice.Rule.Title = airing->Title;
         outcome.Choice.Rule.ChannelId = airing->ChannelId;
+        outcome.Replaced = ReplaceRuleThere(database, request, outcome.Choice.Rule, airing->ChannelName, now);
+        if (outcome.Replaced) return outcome;
+    }
+    SQLite::Transaction transaction(database, SQLite::TransactionBehavior::IMMEDIATE);
+    if (every) {
         InsertSeries(database, outcome.Choice.Rule);
         outcome.Added = ExpandSeries(database, now);
     } else {

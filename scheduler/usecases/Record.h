@@ -29,6 +29,11 @@ struct AddRequest {
     std::optional<int64_t> PreMinutes, PostMinutes;
     int64_t Priority = 0;
     bool NewOnly = false;  // with Every: each episode once, never a repeat
+    std::optional<int> KeepCount;  // with Every: the newest episodes kept, older ones deleted
+    std::optional<int> KeepDays;   // days its recordings are kept after their broadcast
+    // With Every: a rule already there for the title and channel takes this request's
+    // choices; without it, such a request is refused (RuleExists).
+    bool Replace = false;
 };
 
 // How the recordings of a request are made: its choices, else the stored settings'.
@@ -53,10 +58,12 @@ struct RecordOutcome {
     std::optional<PlannedAlready> Planned;  // the one airing asked was planned already: nothing added
     std::vector<Message> Notes;             // how a time was read, a long window
     std::set<int64_t> GivingWay;            // those added that give way to others
+    std::optional<int64_t> Replaced;        // the rule that took the request's choices
 };
 
 // By channel and times, the next airing of a guide title, or with Every each airing of the
-// title. Raises Refusal, or ValueError for a time or value that cannot be.
+// title (refused with RuleExists when a rule has that title and channel, unless Replace).
+// Raises Refusal, or ValueError for a time or value that cannot be.
 RecordOutcome Record(SQLite::Database& database, const AddRequest& request, const EnvironmentLookup& environment,
                      TimePoint now);
 // One airing of the guide by its programme's id, or with `every` each airing of its title on

@@ -16,6 +16,14 @@ std::optional<std::chrono::seconds> PaddingAsked(const char* what, std::optional
     return RequirePadding(what, *minutes);
 }
 
+// A rule's count of episodes or days kept: 0 takes the limit away.
+std::optional<int> KeepingAsked(const char* what, std::optional<int64_t> asked) {
+    if (!asked) return std::nullopt;
+    if (*asked < 0 || *asked > 100000)
+        throw Refusal(RefusalKind::Invalid, {"refusal.keeping-zero-or-more", {{"what", what}}});
+    return static_cast<int>(*asked);
+}
+
 }  // namespace
 
 std::vector<RuleOverview> ListRules(SQLite::Database& database, TimePoint now, size_t nextCount) {
@@ -34,6 +42,8 @@ RuleEdited EditRule(SQLite::Database& database, int64_t id, const RuleEdit& edit
     change.Pre = PaddingAsked("pre", edit.PreMinutes);
     change.Post = PaddingAsked("post", edit.PostMinutes);
     change.NewOnly = edit.NewOnly;
+    change.KeepCount = KeepingAsked("keep", edit.KeepCount);
+    change.KeepDays = KeepingAsked("keepDays", edit.KeepDays);
     const std::optional<SeriesRule> rule = FindSeries(database, id);
     if (!rule) throw NoRule(id);
     RuleEdited edited;

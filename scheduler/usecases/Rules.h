@@ -28,6 +28,7 @@ struct RuleEdit {
     std::optional<int64_t> PreMinutes, PostMinutes;
     std::optional<std::string> Profile;
     std::optional<bool> NewOnly;
+    std::optional<int64_t> KeepCount, KeepDays;  // 0: no limit
 };
 struct RuleEdited {
     // False when the profile named is in no profiles file the recorder finds: it will then

@@ -33,15 +33,18 @@
 #include "scheduler/usecases/ChannelLinks.h"
 #include "scheduler/usecases/Record.h"
 #include "scheduler/usecases/Refusal.h"
+#include "scheduler/usecases/RuleExists.h"
 #include "scheduler/web/AnswerMemory.h"
 #include "scheduler/web/ByteRanges.h"
 #include "scheduler/web/ConnectionFront.h"
 #include "scheduler/web/ConnectionStream.h"
+#include "scheduler/web/KeepingAnswers.h"
 #include "scheduler/web/LogoFetch.h"
 #include "scheduler/web/LoginThrottle.h"
 #include "scheduler/web/PageFolder.h"
 #include "scheduler/web/PageTexts.h"
 #include "scheduler/web/PasswordHash.h"
+#include "scheduler/web/Players.h"
 #include "scheduler/web/ReaderPool.h"
 #include "scheduler/web/RequestBody.h"
 #include "scheduler/web/RequestGuard.h"
@@ -59,13 +62,18 @@ const std::map<std::string, std::pair<std::string, std::string>> kPageFiles = {
     {"/", {"index.html", "text/html; charset=utf-8"}},
     {"/app.js", {"app.js", "text/javascript; charset=utf-8"}},
     {"/channels-guide.js", {"channels-guide.js", "text/javascript; charset=utf-8"}},
+    {"/keeping.js", {"keeping.js", "text/javascript; charset=utf-8"}},
+    {"/safeguards.js", {"safeguards.js", "text/javascript; charset=utf-8"}},
     {"/style.css", {"style.css", "text/css; charset=utf-8"}},
     {"/icon.svg", {"icon.svg", "image/svg+xml"}},
+    {"/player.js", {"player.js", "text/javascript; charset=utf-8"}},
+    // The player of HLS, from the npm registry (npm ci in the page's folder).
+    {"/players/hls.min.js", {"node_modules/hls.js/dist/hls.min.js", "text/javascript; charset=utf-8"}},
 };
 
 const httplib::Headers kSecurityHeaders = {
     {"Content-Security-Policy",
-     "default-src 'self'; script-src 'self'; style-src 'self'; img-src 'self' data:; media-src 'self'; "
+     "default-src 'self'; script-src 'self'; style-src 'self'; img-src 'self' data:; media-src 'self' blob:; "
      "object-src 'none'; frame-ancestors 'none'; base-uri 'none'; form-action 'self'"},
     {"X-Content-Type-Options", "nosniff"},
     {"Referrer-Policy", "same-origin"},
@@ -226,6 +234,11 @@ struct PageServer::State {
           texts(options.LocaleFolder) {
         database.exec("PRAGMA cache_size = -" + std::to_string(kConnectionCacheKiB));
         PreparePageFolder(folder);
+        PlayerOptions playerOptions;
+        playerOptions.Folder = std::filesystem::path(folder.Temporaries) / "players";
+        MakePrivateFolders(playerOptions.Folder.string());
+        players = std::make_unique<Players>(playerOptions, MakeHelperPrograms(),
+                                            [this](const std::function<void(SQLite::Database&)>& read) { read(*readers.Borrow()); });
     }
 
     ServeOptions options;
@@ -243,6 +256,7 @@ struct PageServer::State {
     // database's lock.
     std::counting_semaphore<2> hashing{2};
     SizeSamples samples;
+    std::unique_ptr<Players> players;  // ended first: its helpers read the database through `readers`
 
     // The password's hash as the database holds it now: `passwd` ends the sessions at once.
     std::string PasswordHash() { return StoredPasswordHash(*readers.Borrow()); }
@@ -305,6 +319,13 @@ struct PageServer::State {
             GiveBackAfterAnswer(response.body.size());
         } catch (const RequestError& error) {
             SendError(response, error.Status, error.what());
+        } catch (const RuleExists& error) {
+            // The page offers to change the rule there instead.
+            SendJson(response,
+                     {{"error", TextsOfAnswer(texts, response).Render(error.Said)},
+                      {"code", error.Said.Code},
+                      {"existingRule", {{"id", error.Rule.Id}, {"title", error.Rule.Title}, {"newOnly", error.Rule.NewOnly}}}},
+                     409);
         } catch (const Refusal& error) {
             SendRefusal(response, texts, error);
         } catch (const SettingError& error) {
@@ -392,6 +413,8 @@ struct PageServer::State {
     void AddSourceRoutes(httplib::Server& server);
     void AddRuleRoutes(httplib::Server& server);
     void AddChannelLinkRoutes(httplib::Server& server);
+    void AddKeepingRoutes(httplib::Server& server);
+    void AddPlayerRoutes(httplib::Server& server);
     void FetchLogosUntilStopped();
     // A recording by channel, date, start and stop (or duration), checked as `add` checks it.
     json RecordByTime(const json& body, const Catalogue& answerTexts);
@@ -769,13 +792,79 @@ void PageServer::State::AddRuleRoutes(httplib::Server& server) {
             const json body = BodyOf(request.body);
             return ChangeRule(state.database, IdOf(request),
                               {Field<int64_t>(body, "pre"), Field<int64_t>(body, "post"), Field<std::string>(body, "profile"),
-                               Field<bool>(body, "newOnly")},
+                               Field<bool>(body, "newOnly"), Field<int64_t>(body, "keep"), Field<int64_t>(body, "keepDays")},
                               state.options.Recorder, state.options.Environment, Now());
         });
     });
     server.Delete(R"(/api/rules/(\d+))", [&state](const httplib::Request& request, httplib::Response& response) {
         state.Answer(response, [&] {
             RemoveRule(state.database, IdOf(request));
+            return json::object();
+        });
+    });
+}
+
+// What stays of recordings: delete, the history, forget, keep.
+void PageServer::State::AddKeepingRoutes(httplib::Server& server) {
+    State& state = *this;
+    server.Post(R"(/api/recordings/(\d+)/delete)", [&state](const httplib::Request& request, httplib::Response& response) {
+        state.Answer(response, [&] {
+            return DeleteRecordingAnswer(state.database, IdOf(request), TextsFor(state.texts, request), Now());
+        });
+    });
+    server.Patch(R"(/api/recordings/(\d+)/keep)", [&state](const httplib::Request& request, httplib::Response& response) {
+        state.Answer(response, [&] {
+            const json body = BodyOf(request.body);
+            return KeepAnswer(state.database, IdOf(request), Field<bool>(body, "forever").value_or(false),
+                              Field<int64_t>(body, "days"));
+        });
+    });
+    server.Get("/api/history", [&state](const httplib::Request& request, httplib::Response& response) {
+        state.Read(response, [&](SQLite::Database& database) { return HistoryList(database, TextsFor(state.texts, request)); });
+    });
+    server.Post(R"(/api/history/(\d+)/forget)", [&state](const httplib::Request& request, httplib::Response& response) {
+        state.Answer(response, [&] { return ForgetAnswer(state.database, IdOf(request), Now()); });
+    });
+}
+
+// The players: a recording played, a channel watched live, and the files ffmpeg writes for them.
+void PageServer::State::AddPlayerRoutes(httplib::Server& server) {
+    State& state = *this;
+    server.Post(R"(/api/recordings/(\d+)/play)", [&state](const httplib::Request& request, httplib::Response& response) {
+        state.Respond(response, [&] { return state.players->PlayRecording(IdOf(request)); });
+    });
+    server.Post(R"(/api/channels/(\d+)/live)", [&state](const httplib::Request& request, httplib::Response& response) {
+        state.Respond(response, [&] { return state.players->WatchChannel(IdOf(request)); });
+    });
+    // Names serve chose, and only the names ffmpeg writes: nothing else of the request reaches a path.
+    server.Get(R"(/api/players/([0-9a-f]{32})/([A-Za-z0-9.-]{1,32}))", [&state](const httplib::Request& request,
+                                                                           httplib::Response& response) {
+        try {
+            const std::string name = request.matches[2];
+            const std::filesystem::path path = state.players->FileOf(request.matches[1], name);
+            const ServedFile file = ServedFile::Open(path.string(), std::nullopt);
+            std::string body(file.Size(), '\0');
+            size_t at = 0;
+            file.Send(0, file.Size(), [&](const char* data, size_t got) {
+                std::copy(data, data + got, body.begin() + static_cast<ptrdiff_t>(at));
+                at += got;
+                return true;
+            });
+            body.resize(at);
+            const bool playlist = name.ends_with(".m3u8");
+            response.set_content(std::move(body), playlist ? "application/vnd.apple.mpegurl" : "video/mp4");
+        } catch (const RequestError& refusal) {
+            SendError(response, refusal.Status, refusal.what());
+        } catch (const Refusal& refusal) {
+            SendError(response, refusal.Kind == RefusalKind::WrongState ? 410 : StatusOfRefusal(refusal.Kind), refusal.what());
+        }
+    });
+    server.Get(R"(/api/players/([0-9a-f]{32}))", [&state](const httplib::Request& request, httplib::Response& response) {
+        state.Respond(response, [&] { return state.players->StatusOf(request.matches[1]); });
+    });
+    server.Delete(R"(/api/players/([0-9a-f]{32}))", [&state](const httplib::Request& request, httplib::Response& response) {
+        state.Respond(response, [&] {
+            state.players->Close(request.matches[1]);
             return json::object();
         });
     });
@@ -804,6 +893,8 @@ PageServer::PageServer(ServeOptions options)
     state.AddSourceRoutes(server);
     state.AddRuleRoutes(server);
     state.AddChannelLinkRoutes(server);
+    state.AddKeepingRoutes(server);
+    state.AddPlayerRoutes(server);
 }
 
 PageServer::~PageServer() { Stop(); }

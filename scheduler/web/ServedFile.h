@@ -22,6 +22,8 @@ public:
     static ServedFile Open(const std::string& path, const std::optional<FileIdentity>& recorded);
 
     uint64_t Size() const { return size_; }
+    // The descriptor it reads through, for a helper that reads the same file.
+    int Descriptor() const { return *descriptor_; }
     // Hands `length` bytes from `offset` to `write` a piece at a time; false when the file ended
     // first or `write` refused.
     bool Send(uint64_t offset, uint64_t length, const std::function<bool(const char*, size_t)>& write) const;

@@ -49,7 +49,6 @@ json ProgrammeJson(const GuideProgramme& programme) {
             {"categories", programme.Categories}};
 }
 
-
 int64_t FileSize(const std::string& path) {
     std::error_code error;
     const auto size = std::filesystem::file_size(path, error);
@@ -204,7 +203,12 @@ json RecordingsList(SQLite::Database& database, SizeSamples& samples, const Cata
                      {"size", recording.Size ? json(*recording.Size) : json(nullptr)},
                      {"restarts", recording.Restarts ? json(*recording.Restarts) : json(nullptr)},
                      {"spaceWarning", texts.Render(recording.SpaceWarning)},
-                     {"exitStatus", recording.ExitStatus ? json(*recording.ExitStatus) : json(nullptr)}};
+                     {"exitStatus", recording.ExitStatus ? json(*recording.ExitStatus) : json(nullptr)},
+                     {"keepForever", recording.KeepForever},
+                     {"keepDays", recording.KeepDays ? json(*recording.KeepDays) : json(nullptr)},
+                     {"plannedWhy", texts.Render(recording.PlannedWhy)},
+                     {"afterRecorded", texts.Render(recording.AfterOutcome)},
+                     {"afterExit", recording.AfterExit ? json(*recording.AfterExit) : json(nullptr)}};
         const int64_t size = recording.State == RecordingState::Scheduled ? 0 : FileSize(recording.File);
         item["hasFile"] = size > 0;
         if (recording.State == RecordingState::Running) {
@@ -256,7 +260,8 @@ json SettingsList(SQLite::Database& database, const Catalogue& texts) {
         settings.push_back({{"name", setting.Definition.Name},
                             {"value", setting.Value},
                             {"default", setting.Definition.Default},
-                            {"meaning", texts.Render(Message{std::string(setting.Definition.MeaningCode), {}, {}})}});
+                            {"meaning", texts.Render(Message{std::string(setting.Definition.MeaningCode), {}, {}})},
+                            {"ownerOnly", setting.Definition.OwnerOnly}});
     return settings;
 }
 
@@ -265,6 +270,10 @@ void ChangeSettings(SQLite::Database& database, const json& values) {
     std::vector<std::pair<std::string, std::string>> asked;
     for (const auto& [name, value] : values.items()) {
         if (!value.is_string()) throw RequestError(400, "the value of " + name + " is a text");
+        const auto definition = std::find_if(SettingDefinitions().begin(), SettingDefinitions().end(),
+                                             [&](const SettingDefinition& known) { return known.Name == name; });
+        if (definition != SettingDefinitions().end() && definition->OwnerOnly)
+            throw RequestError(403, name + " is set only with velmora-schedule config, by the machine's owner");
         asked.emplace_back(name, value.get<std::string>());
     }
     SetSettings(database, asked);
@@ -333,6 +342,8 @@ json RulesList(SQLite::Database& database, TimePoint now) {
                          {"post", rule.Post.count() / 60},
                          {"profile", rule.Profile},
                          {"newOnly", rule.NewOnly},
+                         {"keep", rule.KeepCount.value_or(0)},
+                         {"keepDays", rule.KeepDays.value_or(0)},
                          {"next", std::move(next)}});
     }
     return rules;

@@ -30,7 +30,7 @@ import urllib.request
 from pathlib import Path
 
 from selenium import webdriver
-from selenium.common.exceptions import StaleElementReferenceException
+from selenium.common.exceptions import NoAlertPresentException, StaleElementReferenceException
 from selenium.webdriver.chrome.service import Service
 from selenium.webdriver.common.by import By
 from selenium.webdriver.support.ui import WebDriverWait
@@ -577,6 +577,51 @@ def more_finished():
     assert not find("#more-finished").is_displayed()
 
 
+# ---- Deleting and the history
+def file_status(number):
+    """The status of a recording's file as the page serves it; its first byte only."""
+    request = urllib.request.Request(f"{page}api/recordings/{number}/file",
+                                     headers={"Cookie": session_cookie[0], "Range": "bytes=0-0"})
+    try:
+        with urllib.request.urlopen(request, timeout=10) as answer:
+            return answer.status
+    except urllib.error.HTTPError as error:
+        return error.code
+
+
+def click_delete(number):
+    """Clicks a recording's Delete; found again should the list be drawn again meanwhile."""
+    wait.until(lambda _: find(f'li[data-recording="{number}"] button.delete').click() or True)
+
+
+@case("Delete asks first, then takes a finished recording's file and entry; History keeps it, Forget marks it")
+def delete_and_history():
+    tab("guide")
+    tab("recordings")
+    film = wait_for(lambda: next((r for r in recordings() if "Film de nuit" in r["text"] and r["state"] == "partial"), None),
+                    20, "the film stopped before")
+    assert file_status(film["id"]) == 206, "its file is served before"
+    click_delete(film["id"])
+    question = wait.until(lambda _: driver.switch_to.alert)
+    assert question.text.startswith("Delete this recording and its files?"), question.text
+    question.dismiss()
+    assert file_status(film["id"]) == 206, "dismissed, nothing is deleted"
+    click_delete(film["id"])
+    wait.until(lambda _: driver.switch_to.alert).accept()
+    message("Deleted")
+    wait_for(lambda: all(r["id"] != film["id"] for r in recordings()) or None, 20, "the entry gone from the list")
+    assert file_status(film["id"]) == 404, "its file is gone"
+    tab("history")
+    entry = wait.until(lambda _: next((li for li in driver.find_elements(By.CSS_SELECTOR, "#history-list li[data-entry]")
+                                       if "Film de nuit" in li.text), None))
+    assert "deleted" in entry.text and "deleted by you" in entry.text, entry.text
+    wait.until(lambda _: next(li for li in driver.find_elements(By.CSS_SELECTOR, "#history-list li[data-entry]")
+                              if "Film de nuit" in li.text).find_element(By.CSS_SELECTOR, "button.forget").click() or True)
+    wait.until(lambda _: driver.switch_to.alert).accept()
+    wait.until(lambda _: any("Film de nuit" in li.text and "forgotten" in li.text
+                             for li in driver.find_elements(By.CSS_SELECTOR, "#history-list li[data-entry]")))
+
+
 @case("the page speaks French to a French browser")
 def french():
     other = browser("fr-FR")
@@ -754,6 +799,263 @@ def link_on_page():
     channels = api("GET", "/api/channels")[1]["channels"]
     assert next(c for c in channels if c["name"] == "Sans numéro")["guideId"] == "", channels
 
+
+# ---- Playback and live watching: recordings played in the page through serve's players
+# (repackaged or transcoded by ffmpeg into HLS for hls.js), one still recording, and a channel
+# watched live under max-parallel.
+subprocess.run(["ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i", "testsrc=size=320x240:rate=25", "-f", "lavfi",
+                "-i", "sine=frequency=660:sample_rate=48000", "-t", "10", "-c:v", "libx264", "-preset", "ultrafast",
+                "-g", "25", "-c:a", "aac", "-ac", "2", "-f", "mpegts", str(work / "h264.ts")], check=True)
+h264_broadcast = start([ROOT / "tools/serve-broadcast", work / "h264.ts", "--seconds", "10"],
+                       stdout=open(work / "h264.port", "w"))
+h264_port = wait_for(lambda: (work / "h264.port").read_text().strip(), 10, "the H.264 broadcast")
+
+
+def schedule(*command):
+    return subprocess.run([options.schedule, "--db", str(database), *command], env=environment, check=True,
+                          capture_output=True, text=True).stdout
+
+
+def codecs_of(number):
+    with sqlite3.connect(database) as connection:
+        file = connection.execute("SELECT file FROM recordings WHERE id = ?", (number,)).fetchone()[0]
+    probe = subprocess.run(["ffprobe", "-v", "error", "-show_entries", "stream=codec_name", "-of", "json", file],
+                           capture_output=True, text=True, check=True).stdout
+    return [stream["codec_name"] for stream in json.loads(probe)["streams"]]
+
+
+def playing():
+    """The player's video: its time, its error, and what serve said of it."""
+    return driver.execute_script("""const video = document.querySelector("#player-video");
+        return {time: video.currentTime, error: video.error && video.error.message, name: player.name,
+                edge: player.hls && player.hls.liveSyncPosition,
+                growing: player.growing, live: player.live, transcoded: player.transcoded,
+                message: document.querySelector("#player-message").hidden ? "" : document.querySelector("#player-message").textContent};""")
+
+
+def plays_for(seconds, wait_seconds=60):
+    """Waits until the player's time has advanced `seconds`, without an error."""
+    start_time = wait_for(lambda: playing()["name"] and playing(), 30, "the player to start")["time"]
+
+    def advanced():
+        now_playing = playing()
+        assert not now_playing["error"] and not now_playing["message"], now_playing
+        return now_playing["time"] - start_time >= seconds and now_playing
+    return wait_for(advanced, wait_seconds, f"the video to play {seconds} s")
+
+
+def press_play(number):
+    """Play of a recording, found and pressed in one go: the list is drawn again every few seconds."""
+    tab("recordings")
+    wait.until(lambda _: driver.execute_script("""const play = document.querySelector(arguments[0]);
+        if (play) play.click();
+        return Boolean(play);""", f'li[data-recording="{number}"] button.play'))
+
+
+played = {}
+
+
+def close_player():
+    if find("#player").is_displayed():
+        find("#close-player").click()
+
+
+@case("a recording still being recorded plays from its start and jumps near live; a live view is refused meanwhile")
+def play_growing():
+    driver.get(owner_address)
+    wait.until(lambda _: find("main").is_displayed())
+    (work / "h264.m3u").write_text(f"#EXTM3U\n#EXTINF:-1,Loop H264\nhttp://127.0.0.1:{h264_port}/live.ts\n")
+    schedule("channels", "import", str(work / "h264.m3u"))
+    schedule("config", "max-parallel", "2")
+    for channel, title in (("Loop A", "Direct MPEG-2"), ("Loop H264", "Direct H264")):
+        schedule("add", "--channel", channel, "--start", "now", "--duration", "45s", "--title", title,
+                 "--profile", "Copie TS")
+    listed_now = api("GET", "/api/recordings")[1]["recordings"]
+    played.update({r["title"]: str(r["id"]) for r in listed_now if r["title"] in ("Direct MPEG-2", "Direct H264")})
+    tab("recordings")
+    growing = played["Direct MPEG-2"]
+    recording("running", 60, growing)
+    recording("running", 60, played["Direct H264"])
+    # Both tuners record: a live view is refused, saying why.
+    channels = api("GET", "/api/channels")[1]["channels"]
+    played["live"] = next(c for c in channels if c["name"] == "Loop B")
+    token = api("GET", "/api/session")[1]["token"]
+    status, answer = api("POST", f"/api/channels/{played['live']['id']}/live", {},
+                         headers={"Origin": page.rstrip("/"), "X-Velmora-Token": token, "Content-Type": "application/json"})
+    assert status == 409 and "every tuner is busy" in answer["error"], (status, answer)
+    wait_for(lambda: next((r for r in api("GET", "/api/recordings")[1]["recordings"]
+                           if str(r["id"]) == growing and (r["size"] or 0) > 1000000), None), 40, "a file of a few seconds")
+    press_play(growing)
+    state = plays_for(4)
+    assert state["growing"] and state["transcoded"], state
+    assert find("#to-live").is_displayed()
+    # Once live is well ahead of what plays, the button jumps near it.
+    ahead = wait_for(lambda: (playing()["edge"] or 0) > playing()["time"] + 6 and playing(), 40, "live to move ahead")
+    find("#to-live").click()
+    jumped = wait_for(lambda: playing()["time"] > ahead["time"] + 5 and playing(), 20, "the jump near live")
+    assert not jumped["error"], jumped
+
+
+def play_finished(title, codecs):
+    """Plays a finished recording of the test from the list: the player's state once it has played
+    6 s, and the number of times the list was drawn again meanwhile."""
+    close_player()
+    tab("recordings")
+    number = played[title]
+    recording("done", 90, number)
+    assert sorted(codecs_of(number)) == sorted(codecs), codecs_of(number)
+    refreshes = 'return performance.getEntriesByType("resource").filter((e) => e.name.includes("/api/recordings?since=")).length'
+    driver.execute_script("performance.clearResourceTimings()")  # its buffer holds 250 at most
+    press_play(number)
+    state = plays_for(6)
+    return state, driver.execute_script(refreshes)
+
+
+@case("an H.264 + AAC recording plays repackaged, without encoding again")
+def play_h264():
+    state, _ = play_finished("Direct H264", ["h264", "aac"])
+    assert not state["transcoded"] and not state["growing"], state
+
+
+@case("H.264 with MP3 sound plays, its video repackaged and its sound encoded again")
+def play_mp3():
+    mp3 = work / "mp3.ts"
+    subprocess.run(["ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i", "testsrc=size=320x240:rate=25", "-f", "lavfi",
+                    "-i", "sine=frequency=440:sample_rate=48000", "-t", "12", "-c:v", "libx264", "-preset", "ultrafast",
+                    "-g", "25", "-c:a", "libmp3lame", "-f", "mpegts", str(mp3)], check=True)
+    ended = int(time.time()) - 60
+    with sqlite3.connect(database) as db:
+        played["H.264 MP3"] = str(db.execute("INSERT INTO recordings(channel_id, title, start, stop, file, state) "
+                                             "VALUES(1, 'H.264 MP3', ?, ?, ?, 'done')", (ended - 12, ended, str(mp3))).lastrowid)
+    # Put in the database behind the page's back: the list is loaded again whole.
+    driver.get(page)
+    wait.until(lambda _: find("main").is_displayed())
+    state, _ = play_finished("H.264 MP3", ["h264", "mp3"])
+    assert state["transcoded"], state
+
+
+@case("an MPEG-2 + MP2 recording of the Copie TS profile plays transcoded, and the player outlives the refreshes")
+def play_mpeg2():
+    state, refreshes = play_finished("Direct MPEG-2", ["mpeg2video", "mp2"])
+    assert state["transcoded"] and not state["growing"], state
+    assert refreshes >= 2, "the list was not drawn again while it played"
+    # A seek back plays again from there.
+    driver.execute_script('document.querySelector("#player-video").currentTime = 1')
+    wait_for(lambda: 1 <= playing()["time"] < 5 and not playing()["error"], 20, "the seek")
+    plays_for(2)
+    assert api("GET", f"/api/players/{state['name']}")[1]["ended"] == "", "the player was ended"
+
+
+@case("a player's files are only those ffmpeg writes, under a name serve chose, for a session")
+def player_files():
+    name = playing()["name"]
+
+    def status_of(path, cookie=True):
+        headers = {"Cookie": session_cookie[0]} if cookie else {}
+        try:
+            with urllib.request.urlopen(urllib.request.Request(page + path.lstrip("/"), headers=headers), timeout=10) as answer:
+                return answer.status, answer.read()
+        except urllib.error.HTTPError as error:
+            return error.code, error.read()
+    status, playlist = status_of(f"/api/players/{name}/index.m3u8")
+    assert status == 200 and b"#EXTM3U" in playlist and b"segment-00000.m4s" in playlist, (status, playlist)
+    for path in (f"/api/players/{name}/..%2F..%2Fschedule.db", f"/api/players/{name}/segment-1.m4s",
+                 f"/api/players/{name}/index.m3u8.tmp", f"/api/players/{'0' * 32}/index.m3u8"):
+        assert status_of(path)[0] == 404, (path, status_of(path))
+    assert status_of(f"/api/players/{name}/index.m3u8", cookie=False)[0] == 401
+
+
+@case("a channel plays live from the guide, and gives way to a recording that becomes due")
+def watch_live():
+    close_player()
+    schedule("config", "max-parallel", "1")
+    tab("guide")
+    go_to_day_of(int(time.time()))
+    button = wait.until(lambda _: find(f'#grid .row[data-channel="{played["live"]["id"]}"] .watch-live'))
+    button.click()
+    state = plays_for(4)
+    assert state["live"] and not state["growing"], state
+    # A recording that starts within a few seconds needs the one tuner: the live view ends, saying why.
+    schedule("add", "--channel", "Loop A", "--start", "+8s", "--duration", "10s", "--title", "Prioritaire")
+    shown = wait_for(lambda: playing()["message"], 30, "the live view to end")
+    assert "a scheduled recording needs its tuner" in shown, shown
+    tab("recordings")
+    due = recording("running", 30)
+    assert "Prioritaire" in due["text"], due
+# ---- After a recording, and the safeguards
+def owner_page(tab_name):
+    """The owner's page on this server again (another server's session may have replaced its cookie)."""
+    driver.get(owner_address)
+    wait.until(lambda _: find("main").is_displayed())
+    tab(tab_name)
+
+
+def question_asked():
+    """The page's question (confirm) once it is shown, which may be after an answer of the server."""
+    def shown():
+        try:
+            return driver.switch_to.alert
+        except NoAlertPresentException:
+            return None
+    return wait_for(shown, 20, "the page's question")
+
+
+@case("a second rule for a title and channel is not made: the page offers to change the first")
+def second_rule():
+    owner_page("guide")
+    open_programme("Magazine des régions", later + 3600)
+    find("#record-new").click()
+    question = question_asked()
+    assert question.text.startswith("A rule already records every airing of “Magazine des régions”"), question.text
+    question.accept()
+    message("The rule is changed")
+    rules = api("GET", "/api/rules")[1]
+    assert [(r["title"], r["newOnly"]) for r in rules] == [("Magazine des régions", True)], rules
+
+
+@case("removing a rule or a source asks first, and a no keeps it")
+def removal_asks():
+    for tab_name, item, asked, listed in (
+            ("rules", "#rule-list li[data-rule]", "Remove this rule and its recordings to come?", "/api/rules"),
+            ("channels", "#source-list li[data-source]", "Stop importing this each day?", "/api/sources")):
+        owner_page(tab_name)
+        wait.until(lambda _: find(item)).find_element(By.CSS_SELECTOR, "button.remove").click()
+        question = question_asked()
+        assert question.text == asked, question.text
+        question.dismiss()
+        time.sleep(1)
+        assert len(api("GET", listed)[1]) == 1, f"{listed} kept after a no"
+        find(item).find_element(By.CSS_SELECTOR, "button.remove").click()
+        question_asked().accept()
+        wait_for(lambda: api("GET", listed)[1] == [], 10, f"{listed} removed after a yes")
+
+
+@case("the program run after recordings is shown read-only, and the other settings still save")
+def after_recorded_read_only():
+    subprocess.run([options.schedule, "--db", str(database), "config", "on-recorded", "/usr/local/bin/after", "--all"],
+                   env=environment, check=True, capture_output=True, timeout=30)
+    owner_page("channels")
+    field = wait.until(lambda _: find("#setting-on-recorded"))
+    assert field.get_attribute("readonly") is not None
+    assert field.get_attribute("value") == '["/usr/local/bin/after","--all"]', field.get_attribute("value")
+    limit = find("#setting-on-recorded-max")
+    limit.clear()
+    limit.send_keys("120")
+    find("#settings button[type=submit]").click()
+    message("Saved")
+    with sqlite3.connect(database) as db:
+        stored = dict(db.execute("SELECT name, value FROM settings WHERE name LIKE 'on-recorded%'").fetchall())
+    assert stored == {"on-recorded": '["/usr/local/bin/after","--all"]', "on-recorded-max": "120"}, stored
+
+
+@case("how the program run after a recording ended is shown with it")
+def after_recorded_shown():
+    with sqlite3.connect(database) as db:
+        db.execute("""UPDATE recordings SET after_outcome = '{"code": "after.exit", "values": {"status": "4"}}'
+                      WHERE id = (SELECT max(id) FROM recordings WHERE state IN ('done', 'partial'))""")
+    owner_page("recordings")
+    wait_for(lambda: next((r for r in recordings() if "after: on-recorded ended with exit 4" in r["text"]), None), 20,
+             "the program's end shown")
 
 
 driver.quit()

@@ -1,6 +1,7 @@
 #include "scheduler/platform/posix/PosixRunnerPlatform.h"
 
 #include <pthread.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -65,6 +66,15 @@ bool PosixRunnerPlatform::MoveStop(RecorderHandle recorder, std::chrono::seconds
 }
 
 void PosixRunnerPlatform::Stop(RecorderHandle recorder) { AskToEnd(Find(recorder).Process); }
+
+void PosixRunnerPlatform::Kill(RecorderHandle program) {
+    const Recorder& watched = Find(program);
+    // Only a child not yet reaped: its pid, and its process group's, cannot have been reused.
+    if (!watched.Child) throw std::logic_error("only a program this runner started is killed");
+    const auto pid = static_cast<pid_t>(watched.Process.Pid);
+    killpg(pid, SIGKILL);
+    kill(pid, SIGKILL);
+}
 
 void PosixRunnerPlatform::Forget(RecorderHandle recorder) {
     const auto found = recorders_.find(recorder);

@@ -28,6 +28,7 @@ public:
     std::optional<RecorderEnd> Ended(RecorderHandle recorder) override;
     bool MoveStop(RecorderHandle recorder, std::chrono::seconds left) override;
     void Stop(RecorderHandle recorder) override;
+    void Kill(RecorderHandle program) override;
     void Forget(RecorderHandle recorder) override;
     bool StillLaunched(const ProcessIdentity& process, const std::optional<std::string>& token) override;
     std::optional<ProcessIdentity> FindLaunch(const std::string& token) override;

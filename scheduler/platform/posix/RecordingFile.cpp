@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <system_error>
 
 namespace schedule {
 
@@ -43,6 +44,16 @@ std::optional<FileIdentity> IdentityOfPath(const std::string& path) {
     struct stat info {};
     if (stat(path.c_str(), &info) != 0) return std::nullopt;
     return IdentityOf(info);
+}
+
+std::optional<FileAtName> LookAtName(const std::string& path) {
+    struct stat info;
+    if (lstat(path.c_str(), &info) != 0) return std::nullopt;
+    return FileAtName{IdentityOf(info), static_cast<uint64_t>(info.st_size), S_ISREG(info.st_mode)};
+}
+
+void RemoveName(const std::string& path) {
+    if (unlink(path.c_str()) != 0) throw std::system_error(errno, std::generic_category(), "cannot delete " + path);
 }
 
 bool FileLockedByARecorder(const std::string& path) {

@@ -7,7 +7,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
+#include <string_view>
 
 extern char** environ;
 
@@ -65,7 +67,15 @@ pid_t SpawnWithLog(const std::string& program, const std::vector<std::string>& a
     argv.push_back(nullptr);
 
     std::vector<char*> envp;
-    for (char** variable = environ; *variable; ++variable) envp.push_back(*variable);
+    // A variable given replaces the scheduler's own of that name.
+    const auto Given = [&environment](std::string_view variable) {
+        const std::string_view name = variable.substr(0, variable.find('='));
+        return std::any_of(environment.begin(), environment.end(), [name](const std::string& given) {
+            return given.size() > name.size() && given.compare(0, name.size(), name) == 0 && given[name.size()] == '=';
+        });
+    };
+    for (char** variable = environ; *variable; ++variable)
+        if (!Given(*variable)) envp.push_back(*variable);
     for (const std::string& variable : environment) envp.push_back(const_cast<char*>(variable.c_str()));
     envp.push_back(nullptr);
 

@@ -13,7 +13,8 @@ namespace schedule {
 
 // Starts `program` (searched on PATH when it has no "/") with `arguments`, standard
 // input from /dev/null, standard output appended to `logPath` and standard error to
-// `errorsPath`, with `environment` ("NAME=VALUE") added to this program's, in a
+// `errorsPath`, with `environment` ("NAME=VALUE") added to this program's (replacing
+// its variables of those names), in a
 // process group of its own so that a Ctrl-C meant for the scheduler does not reach
 // it. Raises SpawnError when it cannot start. The child is not ended with this
 // program: a recording goes on while the scheduler restarts.

@@ -42,7 +42,7 @@ std::vector<std::string> Lines(const std::filesystem::path& source) {
 TEST(Layers, EachFolderOfTheSchedulerIncludesOnlyFoldersBelowIt) {
     // From the bottom up.
     const std::vector<std::string> layers = {"messages", "platform", "readers", "store",  "planning",
-                                             "usecases", "texts",    "runner",  "web",    "commands"};
+                                             "usecases", "texts",    "runner",  "media",  "web",    "commands"};
     const auto rank = [&layers](const std::string& folder) {
         return std::find(layers.begin(), layers.end(), folder) - layers.begin();
     };

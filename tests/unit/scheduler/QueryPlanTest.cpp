@@ -148,8 +148,10 @@ TEST_F(QueryPlans, ListAddAndTheRunnersQueriesUseIndexes) {
     const auto environment = [](const char*) -> const char* { return nullptr; };
     ListCommand(database, EnglishTexts(), out);
     AddCommand(database, ByTimes(), environment, EnglishTexts(), out, warnings);
-    const AddRequest rule = ByTitle("Titre 7", true);
+    AddRequest rule = ByTitle("Titre 7", true);
     AddCommand(database, rule, environment, EnglishTexts(), out, warnings);
+    // The same title again changes the rule there and plans its recordings to come again.
+    rule.Replace = true;
     AddCommand(database, rule, environment, EnglishTexts(), out, warnings);
     const std::vector<Recording> pending = PendingRecordings(database);
     ASSERT_FALSE(pending.empty());

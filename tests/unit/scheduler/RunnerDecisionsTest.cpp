@@ -47,6 +47,7 @@ public:
         ++Stops;
         end_ = RecorderEnd{ChildEnd{0, std::nullopt}};
     }
+    void Kill(RecorderHandle) override {}
     void Forget(RecorderHandle) override {}
     bool StillLaunched(const ProcessIdentity&, const std::optional<std::string>&) override { return false; }
     std::optional<ProcessIdentity> FindLaunch(const std::string&) override { return std::nullopt; }
