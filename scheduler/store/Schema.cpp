@@ -251,6 +251,7 @@ constexpr const char* kSteps[] = {
         type TEXT NOT NULL DEFAULT '',
         fetched_at INTEGER,
         error TEXT NOT NULL DEFAULT '');
+    )",
     // 14: the history of what was recorded, failed or deleted, kept after the recordings and
     // their files go: new-episodes-only rules read it, unless a person forgets an entry. How
     // long recordings are kept: a rule's count of episodes and days, a recording's own days
@@ -288,6 +289,7 @@ constexpr const char* kSteps[] = {
                r.recorded_ms, r.reason, r.ended_at
         FROM recordings r JOIN channels c ON c.id = r.channel_id
         WHERE r.state IN ('done', 'partial', 'failed', 'missed', 'conflict');
+    )",
     // 15: what the owner's command run after a recording made of it: its exit status, and
     // how it ended as a message (ended, killed at its time limit, could not start).
     R"(

@@ -56,7 +56,7 @@ std::vector<ListedRule> RulesByTitle(SQLite::Database& database) {
                             "SELECT s.id AS id, s.title AS title, s.channel_id AS channel_id, s.profile AS profile, "
                             "s.profiles_file AS profiles_file, s.pre AS pre, s.post AS post, s.folder AS folder, "
                             "s.name_pattern AS name_pattern, s.extension AS extension, s.new_only AS new_only, "
-                            "c.name AS channel_name FROM series s LEFT JOIN channels c ON c.id = s.channel_id "
+                            "s.keep_count AS keep_count, s.keep_days AS keep_days, c.name AS channel_name FROM series s LEFT JOIN channels c ON c.id = s.channel_id "
                             "ORDER BY s.title COLLATE NOCASE");
     std::vector<ListedRule> rules;
     while (query.executeStep()) {
