@@ -12,6 +12,7 @@
 #include "scheduler/messages/Language.h"
 #include "scheduler/store/ScheduleDatabase.h"
 #include "scheduler/commands/CommandLine.h"
+#include "scheduler/texts/ErrorText.h"
 
 namespace {
 
@@ -64,7 +65,7 @@ int main(int argc, char** argv) {
                   << '\n';
         return 1;
     } catch (const std::exception& error) {
-        std::cerr << "velmora-schedule: " << error.what() << '\n';
+        std::cerr << "velmora-schedule: " << schedule::ErrorText(error, context.Texts()) << '\n';
         return 1;
     }
     return context.ExitStatus;

@@ -2,105 +2,11 @@
 // put into the page as text (textContent), never as markup.
 "use strict";
 
-const TEXTS = {
-  en: {
-    tabGuide: "Guide", tabRecordings: "Recordings", tabRules: "Rules", tabChannels: "Channels and settings",
-    password: "Password", logIn: "Log in", logOut: "Log out",
-    openAddress: "Open the address velmora-schedule serve printed (velmora-schedule serve --url prints it again).",
-    previousDay: "Previous day", nextDay: "Next day",
-    searchPlaceholder: "Title, sub-title, description", search: "Search", toCome: "To come",
-    running: "Recording now", finished: "Finished", moreFinished: "More", importTitle: "Import", channelList: "Channel list (M3U)",
-    guideFile: "Guide (XMLTV)", import: "Import", settings: "Settings", save: "Save settings", channelsTitle: "Channels",
-    channel: "Channel", group: "Group", guideChannel: "Guide channel", unlinked: "Guide channels linked to no channel",
-    pre: "Minutes before", post: "Minutes after", profile: "Profile", record: "Record",
-    recordEvery: "Record every airing", recordNew: "New episodes only", newOnly: "new episodes only", close: "Close", remove: "Remove", stopNow: "Stop now", change: "Change",
-    stopAt: "Stop at", download: "Download", play: "Play", episode: "Episode", noResult: "Nothing found",
-    planned: "planned", givesWay: "gives way: more recordings at once than the tuners allow",
-    free: "free in", lowSpace: "low free space", reason: "reason", saved: "Saved", recorded: "Planned", nextAirings: "Next airings",
-    none: "none in the guide", everyChannel: "every channel", noGuide: "No guide for this day yet: import one under Channels and settings.",
-    restarts: "input restarts", rate: "rate", bytes: "B", removeConfirm: "Remove this recording?",
-    stopConfirm: "Stop this recording now? What it recorded is kept.",
-    address: "Address (http or https)", kind: "Kind", keepDaily: "Import it again each day",
-    sourcesTitle: "Imported each day", noSource: "Nothing is imported each day yet.", kinds: { channels: "Channel list", guide: "Guide" },
-    lastImported: "last imported", notImported: "not imported yet", failed: "failed", unknownProfile: "the recorder has no such profile: it will use its default",
-    states: { scheduled: "to come", running: "recording", done: "done", partial: "partial", failed: "failed",
-              missed: "missed", conflict: "conflict", cancelled: "cancelled" },
-    // Channels in the guide, manual recordings, links
-    allCategories: "All categories", category: "Category", zoomIn: "Zoom in", zoomOut: "Zoom out",
-    recordByTime: "Record by channel and time", date: "Date", start: "Start", stop: "Stop", duration: "or duration",
-    titleOptional: "Title (optional)", noGuideChannel: "(no guide channel)", linked: "Linked",
-    alreadyPlanned: "Already planned", alreadyRecorded: "Already recorded", sameTitle: "This title elsewhere",
-    otherAirings: "Other airings", givesWayTo: "Gives way to", priority: "Priority", setPriority: "Change priority",
-    // Deleting, keeping and the history
-    tabHistory: "History", deleteFiles: "Delete", deleteConfirm: "Delete this recording and its files? The history keeps what was recorded.",
-    deletedDone: "Deleted", keepForever: "keep forever", keepDays: "days kept", keepEpisodes: "episodes kept",
-    zeroKeepsAll: "(0: all)", plannedWhy: "why", deletedAt: "deleted", forgotten: "forgotten: new episodes only record it again",
-    forget: "Forget", forgetConfirm: "Forget this entry? Rules for new episodes only will record it again.",
-    noHistory: "No recording has ended yet.",
-    // The player
-    watchLive: "Live", live: "Live", toLive: "To live", closePlayer: "Close the player",
-    playerPreparing: "Preparing the video…", playerFailed: "The video stopped",
-    playerUnsupported: "This browser cannot play video here (no Media Source Extensions)",
-    // After a recording, and the safeguards
-    afterRecorded: "after", removeRuleConfirm: "Remove this rule and its recordings to come?",
-    removeSourceConfirm: "Stop importing this each day?",
-    ruleThere: (rule, mode) => `A rule already records ${rule.newOnly ? "each new episode" : "every airing"} of “${rule.title}” on this channel.`
-      + ` Change it to record ${mode === "new" ? "each new episode only" : "every airing"}?`,
-    ruleChanged: "The rule is changed", ruleKept: "The rule is kept as it was",
-  },
-  fr: {
-    tabGuide: "Guide", tabRecordings: "Enregistrements", tabRules: "Règles", tabChannels: "Chaînes et réglages",
-    password: "Mot de passe", logIn: "Se connecter", logOut: "Se déconnecter",
-    openAddress: "Ouvrez l'adresse que velmora-schedule serve a affichée (velmora-schedule serve --url l'affiche à nouveau).",
-    previousDay: "Jour précédent", nextDay: "Jour suivant",
-    searchPlaceholder: "Titre, sous-titre, description", search: "Chercher", toCome: "À venir",
-    running: "En cours", finished: "Terminés", moreFinished: "Plus", importTitle: "Importer", channelList: "Liste de chaînes (M3U)",
-    guideFile: "Guide (XMLTV)", import: "Importer", settings: "Réglages", save: "Enregistrer les réglages",
-    channelsTitle: "Chaînes", channel: "Chaîne", group: "Groupe", guideChannel: "Chaîne du guide",
-    unlinked: "Chaînes du guide liées à aucune chaîne", pre: "Minutes avant", post: "Minutes après", profile: "Profil",
-    record: "Enregistrer", recordEvery: "Enregistrer chaque diffusion", recordNew: "Nouveaux épisodes seulement", newOnly: "nouveaux épisodes seulement", close: "Fermer", remove: "Supprimer",
-    stopNow: "Arrêter", change: "Modifier", stopAt: "Fin à", download: "Télécharger", play: "Lire",
-    episode: "Épisode", noResult: "Aucun résultat", planned: "prévu",
-    givesWay: "cède la place : plus d'enregistrements à la fois que de tuners", free: "libres dans",
-    lowSpace: "peu d'espace libre", reason: "raison", saved: "Enregistré", recorded: "Prévu", nextAirings: "Prochaines diffusions",
-    none: "aucune dans le guide", everyChannel: "toutes les chaînes",
-    noGuide: "Pas encore de guide pour ce jour : importez-en un sous Chaînes et réglages.",
-    restarts: "redémarrages de l'entrée", rate: "débit", bytes: "o", removeConfirm: "Supprimer cet enregistrement ?",
-    stopConfirm: "Arrêter cet enregistrement maintenant ? Ce qui est enregistré est gardé.",
-    address: "Adresse (http ou https)", kind: "Type", keepDaily: "L'importer à nouveau chaque jour",
-    sourcesTitle: "Importés chaque jour", noSource: "Rien n'est encore importé chaque jour.", kinds: { channels: "Liste de chaînes", guide: "Guide" },
-    lastImported: "dernier import", notImported: "pas encore importé", failed: "échec", unknownProfile: "l'enregistreur n'a pas ce profil : il utilisera celui par défaut",
-    states: { scheduled: "à venir", running: "en cours", done: "terminé", partial: "partiel", failed: "échoué",
-              missed: "manqué", conflict: "conflit", cancelled: "annulé" },
-    // Channels in the guide, manual recordings, links
-    allCategories: "Toutes les catégories", category: "Catégorie", zoomIn: "Zoom avant", zoomOut: "Zoom arrière",
-    recordByTime: "Enregistrer par chaîne et horaire", date: "Date", start: "Début", stop: "Fin", duration: "ou durée",
-    titleOptional: "Titre (facultatif)", noGuideChannel: "(aucune chaîne du guide)", linked: "Liée",
-    alreadyPlanned: "Déjà prévu", alreadyRecorded: "Déjà enregistré", sameTitle: "Ce titre ailleurs",
-    otherAirings: "Autres diffusions", givesWayTo: "Cède la place à", priority: "Priorité", setPriority: "Changer la priorité",
-    // Suppression, conservation et historique
-    tabHistory: "Historique", deleteFiles: "Supprimer le fichier",
-    deleteConfirm: "Supprimer cet enregistrement et ses fichiers ? L'historique garde ce qui a été enregistré.",
-    deletedDone: "Supprimé", keepForever: "garder toujours", keepDays: "jours gardés", keepEpisodes: "épisodes gardés",
-    zeroKeepsAll: "(0 : tous)", plannedWhy: "pourquoi", deletedAt: "supprimé le", forgotten: "oublié : les nouveaux épisodes seuls l'enregistrent de nouveau",
-    forget: "Oublier", forgetConfirm: "Oublier cette entrée ? Les règles des nouveaux épisodes seuls l'enregistreront de nouveau.",
-    noHistory: "Aucun enregistrement n'est encore fini.",
-    // Le lecteur
-    watchLive: "Direct", live: "Direct", toLive: "Au direct", closePlayer: "Fermer le lecteur",
-    playerPreparing: "Préparation de la vidéo…", playerFailed: "La vidéo s'est arrêtée",
-    playerUnsupported: "Ce navigateur ne peut pas lire de vidéo ici (pas de Media Source Extensions)",
-    // After a recording, and the safeguards
-    afterRecorded: "après", removeRuleConfirm: "Supprimer cette règle et ses enregistrements à venir ?",
-    removeSourceConfirm: "Ne plus l'importer chaque jour ?",
-    ruleThere: (rule, mode) => `Une règle enregistre déjà ${rule.newOnly ? "chaque nouvel épisode" : "chaque diffusion"} de « ${rule.title} » sur cette chaîne.`
-      + ` La changer pour enregistrer ${mode === "new" ? "les nouveaux épisodes seulement" : "chaque diffusion"} ?`,
-    ruleChanged: "La règle est changée", ruleKept: "La règle reste telle quelle",
-  },
-};
-// The browser's first language that the page speaks, else English.
-const LANGUAGE = (navigator.languages || [navigator.language || "en"])
-  .map((language) => language.toLowerCase().slice(0, 2)).find((language) => language in TEXTS) || "en";
-const T = TEXTS[LANGUAGE];
+// The page's fixed texts, in the language the server chose from the browser's own (GET
+// /api/texts, from the scheduler's catalogues). Filled before anything is drawn: await
+// textsReady before using T or the formats below.
+const T = {};
+let LANGUAGE = "en";
 const $ = (selector) => document.querySelector(selector);
 
 // An element with attributes and children; strings become text nodes.
@@ -116,9 +22,7 @@ function el(tag, attributes = {}, ...children) {
   return node;
 }
 
-const timeFormat = new Intl.DateTimeFormat(LANGUAGE, { hour: "2-digit", minute: "2-digit" });
-const dayFormat = new Intl.DateTimeFormat(LANGUAGE, { weekday: "long", day: "numeric", month: "long" });
-const dateTimeFormat = new Intl.DateTimeFormat(LANGUAGE, { weekday: "short", day: "numeric", month: "short", hour: "2-digit", minute: "2-digit" });
+let timeFormat, dayFormat, dateTimeFormat;
 const time = (unix) => timeFormat.format(new Date(unix * 1000));
 const dateTime = (unix) => dateTimeFormat.format(new Date(unix * 1000));
 function size(bytes) {
@@ -130,6 +34,18 @@ function size(bytes) {
 }
 
 let token = null;
+
+async function loadTexts() {
+  const response = await fetch("/api/texts", { credentials: "same-origin" });
+  if (!response.ok) throw new Error(`/api/texts: ${response.status}`);
+  const answer = await response.json();
+  Object.assign(T, answer.texts);
+  LANGUAGE = answer.language;
+  timeFormat = new Intl.DateTimeFormat(LANGUAGE, { hour: "2-digit", minute: "2-digit" });
+  dayFormat = new Intl.DateTimeFormat(LANGUAGE, { weekday: "long", day: "numeric", month: "long" });
+  dateTimeFormat = new Intl.DateTimeFormat(LANGUAGE, { weekday: "short", day: "numeric", month: "short", hour: "2-digit", minute: "2-digit" });
+}
+const textsReady = loadTexts();
 
 function say(text, isError = false) {
   const message = $("#message");
@@ -532,6 +448,7 @@ async function logOut() {
 }
 
 async function start() {
+  await textsReady;
   document.documentElement.lang = LANGUAGE;
   for (const node of document.querySelectorAll("[data-text]")) node.textContent = T[node.dataset.text];
   for (const node of document.querySelectorAll("[data-placeholder]")) node.placeholder = T[node.dataset.placeholder];

@@ -12,6 +12,12 @@ document.addEventListener("click", (event) => {
   event.preventDefault();
 }, true);
 
+// The question when a rule for the title is there already: what it records, what it would.
+function ruleThere(rule, mode) {
+  const records = (rule.newOnly ? T.ruleRecordsEachNew : T.ruleRecordsEvery).replace("{title}", () => rule.title);
+  return `${records} ${mode === "new" ? T.ruleChangeToNew : T.ruleChangeToEvery}`;
+}
+
 // Recording every airing or new episodes only, when a rule is there already.
 const recordAsAsked = record;
 record = async function recordOrChangeTheRule(mode) {
@@ -20,7 +26,7 @@ record = async function recordOrChangeTheRule(mode) {
   } catch (error) {
     const rule = error.answer && error.answer.existingRule;
     if (!rule) throw error;
-    if (!confirm(T.ruleThere(rule, mode))) {
+    if (!confirm(ruleThere(rule, mode))) {
       say(T.ruleKept);
       return;
     }

@@ -14,27 +14,35 @@ namespace schedule {
 
 namespace {
 
-void Report(std::ostream& out, const Recording& recording, TimePoint now) {
-    out << "added #" << recording.Id << ": " << EscapedControls(recording.ChannelName) << " - "
-        << EscapedControls(recording.Title) << (recording.EpisodeLabel.empty() ? "" : " " + recording.EpisodeLabel)
-        << ", " << FormatNearNow(recording.Start, now) << " to " << FormatNearNow(recording.Stop, now) << "\n    "
-        << EscapedControls(recording.File) << '\n';
+void Report(const Catalogue& texts, std::ostream& out, const Recording& recording, TimePoint now) {
+    out << texts.Render({"command.added",
+                         {{"id", std::to_string(recording.Id)},
+                          {"channel", EscapedControls(recording.ChannelName)},
+                          {"title", EscapedControls(recording.Title) +
+                                        (recording.EpisodeLabel.empty() ? "" : " " + recording.EpisodeLabel)},
+                          {"start", FormatNearNow(recording.Start, now)},
+                          {"stop", FormatNearNow(recording.Stop, now)},
+                          {"file", EscapedControls(recording.File)}}})
+        << '\n';
 }
 
 }  // namespace
 
 void AddCommand(SQLite::Database& database, const AddRequest& request, const EnvironmentLookup& environment,
-                std::ostream& out, std::ostream& warnings) {
+                const Catalogue& texts, std::ostream& out, std::ostream& warnings) {
     const TimePoint now = Now();
     const RecordOutcome outcome = Record(database, request, environment, now);
-    if (!outcome.Choice.ProfileKnown)
-        warnings << "warning: no profile \"" << outcome.Choice.Rule.Profile << "\" in "
-                 << outcome.Choice.ProfilesFile.value_or("any profiles file")
-                 << ": the recorder will use its default chain\n";
+    if (!outcome.Choice.ProfileKnown) {
+        const std::string file = outcome.Choice.ProfilesFile.value_or(texts.Render({"command.any-profiles-file"}));
+        warnings << texts.Render({"command.no-such-profile", {{"profile", outcome.Choice.Rule.Profile}, {"file", file}}})
+                 << '\n';
+    }
     if (outcome.Planned) {
-        out << "already planned: #" << outcome.Planned->Id << " records that airing of \""
-            << EscapedControls(outcome.Planned->Title) << "\" (" << FormatNearNow(outcome.Planned->Start, now)
-            << "); nothing added\n";
+        out << texts.Render({"command.already-planned",
+                             {{"id", std::to_string(outcome.Planned->Id)},
+                              {"title", EscapedControls(outcome.Planned->Title)},
+                              {"start", FormatNearNow(outcome.Planned->Start, now)}}})
+            << '\n';
         return;
     }
     if (outcome.Replaced) {
@@ -43,23 +51,26 @@ void AddCommand(SQLite::Database& database, const AddRequest& request, const Env
         return;
     }
     if (request.Every)
-        out << (request.NewOnly ? "each new episode of \"" : "every airing of \"") << EscapedControls(outcome.Choice.Rule.Title)
-            << "\" will be recorded, also those of guides imported later\n";
-    for (const std::string& note : outcome.Notes) out << "note: " << note << '\n';
+        out << texts.Render({request.NewOnly ? "command.each-new-episode" : "command.every-airing",
+                             {{"title", EscapedControls(outcome.Choice.Rule.Title)}}})
+            << '\n';
+    for (const Message& note : outcome.Notes) out << texts.Render({"command.note", {{"note", texts.Render(note)}}}) << '\n';
     // Read back by id, one prepared statement for all: a rule may add thousands, the schedule hold far more.
-    ForEachRecordingOf(database, outcome.Added, [&out, now](const Recording& recording) { Report(out, recording, now); });
-    if (outcome.Added.empty()) out << "no airing to come in the guide yet (or each is already planned)\n";
+    ForEachRecordingOf(database, outcome.Added,
+                       [&texts, &out, now](const Recording& recording) { Report(texts, out, recording, now); });
+    if (outcome.Added.empty()) out << texts.Render({"command.no-airing-yet"}) << '\n';
     for (int64_t id : outcome.Added)
         if (outcome.GivingWay.count(id))
-            out << "conflict: #" << id << " gives way: more than " << ReadSetting(database, "max-parallel")
-                << " recordings at once (config max-parallel), and those added earlier or with a higher priority "
-                   "go first; see velmora-schedule list\n";
+            out << texts.Render({"command.gives-way",
+                                 {{"id", std::to_string(id)}, {"most", ReadSetting(database, "max-parallel")}}})
+                << '\n';
 }
 
-void PriorityCommand(SQLite::Database& database, int64_t id, int64_t priority, std::ostream& out) {
+void PriorityCommand(SQLite::Database& database, int64_t id, int64_t priority, const Catalogue& texts, std::ostream& out) {
     const bool givesWay = SetRecordingPriority(database, id, priority, Now());
-    out << "#" << id << " has the priority " << priority << '\n';
-    if (givesWay) out << "conflict: #" << id << " still gives way\n";
+    const std::pair<std::string, std::string> idValue{"id", std::to_string(id)};
+    out << texts.Render({"command.priority-set", {idValue, {"priority", std::to_string(priority)}}}) << '\n';
+    if (givesWay) out << texts.Render({"command.still-gives-way", {idValue}}) << '\n';
 }
 
 void AddAddCommand(CLI::App& app, CommandContext& context) {
@@ -102,7 +113,7 @@ void AddAddCommand(CLI::App& app, CommandContext& context) {
     command->callback([&context, add] {
         SQLite::Database database = OpenCommandDatabase(context);
         add->Recorder = RecorderToStart(context, "");
-        AddCommand(database, *add, context.Environment, std::cout, std::cerr);
+        AddCommand(database, *add, context.Environment, context.Texts(), std::cout, std::cerr);
     });
 }
 
@@ -113,7 +124,7 @@ void AddPriorityCommand(CLI::App& app, CommandContext& context) {
     command->add_option("N", asked->second, "higher first when tuners run short")->required();
     command->callback([&context, asked] {
         SQLite::Database database = OpenCommandDatabase(context);
-        PriorityCommand(database, asked->first, asked->second, std::cout);
+        PriorityCommand(database, asked->first, asked->second, context.Texts(), std::cout);
     });
 }
 

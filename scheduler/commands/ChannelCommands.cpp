@@ -21,13 +21,13 @@ std::string FirstLine(const std::string& text) { return text.substr(0, text.find
 
 }  // namespace
 
-void ImportChannelsCommand(SQLite::Database& database, const std::string& location, std::ostream& out,
-                           const FetchLimits& limits) {
+void ImportChannelsCommand(SQLite::Database& database, const std::string& location, const Catalogue& texts,
+                           std::ostream& out, const FetchLimits& limits) {
     const ImportInput input{location, {}};
-    out << ImportText(ImportChannelList(database, input, limits), input.Name());
+    out << ImportText(ImportChannelList(database, input, limits), input.Name(), texts);
 }
 
-void ListChannelsCommand(SQLite::Database& database, std::ostream& out) {
+void ListChannelsCommand(SQLite::Database& database, const Catalogue& texts, std::ostream& out) {
     for (const StoredChannel& channel : ListChannels(database)) {
         if (!channel.Number.empty()) out << EscapedControls(channel.Number) << "  ";
         out << EscapedControls(channel.Entry.Name);
@@ -40,24 +40,26 @@ void ListChannelsCommand(SQLite::Database& database, std::ostream& out) {
     bool first = true;
     for (const GuideChannelLink& guide : ListGuideChannels(database)) {
         if (guide.Linked) continue;
-        if (std::exchange(first, false)) out << "guide channels linked to no channel (channels link CHANNEL GUIDE-CHANNEL):\n";
+        if (std::exchange(first, false)) out << texts.Render({"command.unlinked-guide-channels"}) << '\n';
         out << "    " << EscapedControls(guide.XmltvId) << "  " << EscapedControls(guide.DisplayName) << '\n';
     }
 }
 
 void LinkChannelCommand(SQLite::Database& database, const std::string& channel, const std::string& guideChannel,
-                        std::ostream& out) {
+                        const Catalogue& texts, std::ostream& out) {
     const ChannelLink link = LinkChannel(database, channel, guideChannel);
-    out << EscapedControls(link.Channel.Entry.Name) << " takes its programmes from the guide channel "
-        << EscapedControls(link.GuideChannel.XmltvId) << ", also after the next imports\n";
+    out << texts.Render({"command.channel-linked",
+                         {{"channel", EscapedControls(link.Channel.Entry.Name)},
+                          {"guide-channel", EscapedControls(link.GuideChannel.XmltvId)}}})
+        << '\n';
 }
 
-void UnlinkChannelCommand(SQLite::Database& database, const std::string& channel, std::ostream& out) {
+void UnlinkChannelCommand(SQLite::Database& database, const std::string& channel, const Catalogue& texts,
+                          std::ostream& out) {
     const auto [unlinked, count] = UnlinkChannel(database, channel);
-    if (count == 0)
-        out << EscapedControls(unlinked.Entry.Name) << " was linked to no guide channel\n";
-    else
-        out << EscapedControls(unlinked.Entry.Name) << " has no guide channel now, also after the next imports\n";
+    out << texts.Render({count == 0 ? "command.channel-was-not-linked" : "command.channel-unlinked",
+                         {{"channel", EscapedControls(unlinked.Entry.Name)}}})
+        << '\n';
 }
 
 void AddChannelsCommands(CLI::App& app, CommandContext& context) {
@@ -66,13 +68,13 @@ void AddChannelsCommands(CLI::App& app, CommandContext& context) {
     channels->add_subcommand("import", "adds or updates the channels of an M3U list")
         ->callback([&context, file] {
             SQLite::Database database = OpenCommandDatabase(context);
-            ImportChannelsCommand(database, *file, std::cout, StoredFetchLimits(database));
+            ImportChannelsCommand(database, *file, context.Texts(), std::cout, StoredFetchLimits(database));
         })
         ->add_option("FILE", *file, "M3U list or Kellomar's Tuner.m3u: a file, - or an http(s) address")
         ->required();
     channels->add_subcommand("list", "shows the channels")->callback([&context] {
         SQLite::Database database = OpenCommandDatabase(context);
-        ListChannelsCommand(database, std::cout);
+        ListChannelsCommand(database, context.Texts(), std::cout);
     });
     auto names = std::make_shared<std::pair<std::string, std::string>>();
     auto* link = channels->add_subcommand("link", "takes a channel's programmes from a guide channel, kept across imports");
@@ -80,13 +82,13 @@ void AddChannelsCommands(CLI::App& app, CommandContext& context) {
     link->add_option("GUIDE-CHANNEL", names->second, "the guide channel's XMLTV id or one of its names")->required();
     link->callback([&context, names] {
         SQLite::Database database = OpenCommandDatabase(context);
-        LinkChannelCommand(database, names->first, names->second, std::cout);
+        LinkChannelCommand(database, names->first, names->second, context.Texts(), std::cout);
     });
     auto* unlink = channels->add_subcommand("unlink", "takes a channel off the guide, kept across imports");
     unlink->add_option("CHANNEL", names->first, "channel name, in any case (or tvg-id)")->required();
     unlink->callback([&context, names] {
         SQLite::Database database = OpenCommandDatabase(context);
-        UnlinkChannelCommand(database, names->first, std::cout);
+        UnlinkChannelCommand(database, names->first, context.Texts(), std::cout);
     });
     AddSourceCommands(*channels, source_kind::Channels, "channel lists", context);
 }

@@ -24,7 +24,7 @@ void ConfigCommand(SQLite::Database& database, const std::vector<std::string>& w
         out << words[0] << " = " << ReadSetting(database, words[0]) << '\n';
         return;
     }
-    if (words.size() > 2) throw CommandError("config takes a setting's name and, to change it, a value");
+    if (words.size() > 2) throw CommandError({"command.config-words"});
     if (words.size() == 2) {
         SetSettings(database, {{words[0], words[1]}});
         out << words[0] << " = " << SettingValue(database, words[0]) << '\n';

@@ -10,10 +10,10 @@
 
 namespace schedule {
 
-void ImportGuideCommand(SQLite::Database& database, const std::string& location, std::ostream& out,
-                        const FetchLimits& limits) {
+void ImportGuideCommand(SQLite::Database& database, const std::string& location, const Catalogue& texts,
+                        std::ostream& out, const FetchLimits& limits) {
     const ImportInput input{location, {}};
-    out << ImportText(ImportGuideFile(database, input, limits, Now()), input.Name());
+    out << ImportText(ImportGuideFile(database, input, limits, Now()), input.Name(), texts);
 }
 
 void AddGuideCommands(CLI::App& app, CommandContext& context) {
@@ -22,7 +22,7 @@ void AddGuideCommands(CLI::App& app, CommandContext& context) {
     guide->add_subcommand("import", "imports an XMLTV guide")
         ->callback([&context, file] {
             SQLite::Database database = OpenCommandDatabase(context);
-            ImportGuideCommand(database, *file, std::cout, StoredFetchLimits(database));
+            ImportGuideCommand(database, *file, context.Texts(), std::cout, StoredFetchLimits(database));
         })
         ->add_option("FILE", *file, "XMLTV guide, plain or gzip: a file, - or an http(s) address")
         ->required();

@@ -105,7 +105,7 @@ void AddHistoryCommands(CLI::App& app, CommandContext& context) {
     keep->add_flag("--as-rule", keeping->AsRule, "as its rule says (else until deleted)")->excludes(forever)->excludes(days);
     keep->callback([&context, keeping] {
         if (!keeping->Forever && !keeping->Days && !keeping->AsRule)
-            throw CommandError("say how long: --forever, --days D or --as-rule");
+            throw CommandError({"command.keep-how-long"});
         SQLite::Database database = OpenCommandDatabase(context);
         KeepCommand(database, keeping->Id, keeping->Forever, keeping->Days, std::cout);
     });

@@ -51,7 +51,7 @@ size_t ChannelColumnWidth(SQLite::Database& database) {
 
 void ListCommand(SQLite::Database& database, const Catalogue& texts, std::ostream& out) {
     if (const auto trouble = ReadDatabaseTrouble(database.getFilename())) out << DatabaseTroubleText(*trouble) << '\n';
-    ReportFailedSources(database, out);
+    ReportFailedSources(database, texts, out);
     const TimePoint now = Now();
     const std::set<int64_t> givingWay = RecordingsThatGiveWay(database, now);
     const std::string today = FormatLocalPattern(now, "%Y-%m-%d");
@@ -61,7 +61,7 @@ void ListCommand(SQLite::Database& database, const Catalogue& texts, std::ostrea
     size_t listed = 0;
     ForEachListed(database, [&](const Recording& recording) {
         if (listed++ == 0) {
-            out << "times in " << TimeZoneText(now) << ", today " << today << '\n';
+            out << texts.Render({"list.times-in", {{"zone", TimeZoneText(now)}, {"today", today}}}) << '\n';
             out << "ID    " << Padded("STATE", 11) << Padded("START", timeWidth) << Padded("STOP", timeWidth)
                 << Padded("PADDING", 13) << Padded("CHANNEL", channelWidth) << "TITLE\n";
         }
@@ -77,17 +77,19 @@ void ListCommand(SQLite::Database& database, const Catalogue& texts, std::ostrea
         out << "    " << EscapedControls(recording.File) << '\n';
         for (const std::string& file : recording.Files) out << "    " << EscapedControls(file) << '\n';
         if (!outcome.empty()) out << "    " << EscapedControls(outcome) << '\n';
-        if (!recording.Reason.Empty()) out << "    reason: " << EscapedControls(texts.Render(recording.Reason)) << '\n';
-        if (!recording.PlannedWhy.Empty()) out << "    why: " << EscapedControls(texts.Render(recording.PlannedWhy)) << '\n';
+        if (!recording.Reason.Empty())
+            out << "    " << texts.Render({"list.reason", {{"reason", EscapedControls(texts.Render(recording.Reason))}}}) << '\n';
+        if (!recording.PlannedWhy.Empty())
+            out << "    " << texts.Render({"list.why", {{"why", EscapedControls(texts.Render(recording.PlannedWhy))}}}) << '\n';
         if (!recording.SpaceWarning.Empty())
-            out << "    warning: " << EscapedControls(texts.Render(recording.SpaceWarning)) << '\n';
+            out << "    " << texts.Render({"list.warning", {{"warning", EscapedControls(texts.Render(recording.SpaceWarning))}}})
+                << '\n';
         if (!recording.AfterOutcome.Empty())
-            out << "    after: " << EscapedControls(texts.Render(recording.AfterOutcome)) << '\n';
+            out << "    " << texts.Render({"list.after", {{"after", EscapedControls(texts.Render(recording.AfterOutcome))}}})
+                << '\n';
     });
-    if (listed == 0) out << "no recording\n";
-    if (!givingWay.empty())
-        out << "conflict: more recordings at once than the " << ReadSetting(database, "max-parallel")
-            << " that can run together (config max-parallel); those added later or with a lower priority give way\n";
+    if (listed == 0) out << texts.Render({"list.no-recording"}) << '\n';
+    if (!givingWay.empty()) out << texts.Render({"list.conflict", {{"most", ReadSetting(database, "max-parallel")}}}) << '\n';
 }
 
 void AddListCommand(CLI::App& app, CommandContext& context) {

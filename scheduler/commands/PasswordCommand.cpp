@@ -19,7 +19,7 @@ void PasswordCommand(SQLite::Database& database, std::istream& in, std::ostream&
         std::getline(in, password);
         if (hidden.Active()) out << '\n';
     }
-    if (password.size() < 8) throw CommandError("the password needs 8 characters or more");
+    if (password.size() < 8) throw CommandError({"command.password-too-short"});
     StorePasswordHash(database, web::HashPassword(password));
     out << "password set; the sessions of the page opened before end now\n";
 }

@@ -7,17 +7,21 @@
 
 namespace schedule {
 
-void RemoveCommand(SQLite::Database& database, int64_t id, bool series, std::ostream& out) {
+void RemoveCommand(SQLite::Database& database, int64_t id, bool series, const Catalogue& texts, std::ostream& out) {
     const Removal removal = RemoveFromSchedule(database, id, series);
-    out << "removed #" << id << ": " << removal.Removed.ChannelName << " - " << removal.Removed.Title << '\n';
-    if (series) out << "and every airing of \"" << removal.Removed.Title << "\" still to come\n";
+    const Recording& removed = removal.Removed;
+    out << texts.Render({"command.removed",
+                         {{"id", std::to_string(id)}, {"channel", removed.ChannelName}, {"title", removed.Title}}})
+        << '\n';
+    if (series) out << texts.Render({"command.removed-series", {{"title", removed.Title}}}) << '\n';
     if (removal.RecorderEnding)
-        out << "its recorder" << (removal.Removed.Process ? " (pid " + std::to_string(removal.Removed.Process->Pid) + ")" : "")
-            << " was asked to stop\n";
-    if (removal.FileStays)
-        out << "its file stays: " << removal.Removed.File << '\n';
-    else
-        out << "it has no file\n";
+        out << (removed.Process
+                    ? texts.Render({"command.recorder-asked-to-stop", {{"pid", std::to_string(removed.Process->Pid)}}})
+                    : texts.Render({"command.recorder-without-pid-asked-to-stop"}))
+            << '\n';
+    out << (removal.FileStays ? texts.Render({"command.file-stays", {{"file", removed.File}}})
+                              : texts.Render({"command.no-file-made"}))
+        << '\n';
 }
 
 void AddRemoveCommand(CLI::App& app, CommandContext& context) {
@@ -31,7 +35,7 @@ void AddRemoveCommand(CLI::App& app, CommandContext& context) {
     remove->add_flag("--every", asked->Series, "also every airing to come of the title it was added for");
     remove->callback([&context, asked] {
         SQLite::Database database = OpenCommandDatabase(context);
-        RemoveCommand(database, asked->Id, asked->Series, std::cout);
+        RemoveCommand(database, asked->Id, asked->Series, context.Texts(), std::cout);
     });
 }
 

@@ -32,7 +32,9 @@ int RunLocked(const CommandContext& context, const RunRequest& request, const Ru
     settings.Texts = context.Texts();
     if (!request.Until.empty()) settings.Until = RequireWhen("--until", request.Until, Now()).When;
     const volatile std::sig_atomic_t& stopRequested = CatchStopRequests();
-    std::cout << "velmora-schedule: running " << settings.Recorder << " for " << context.DatabasePath << std::endl;
+    std::cout << "velmora-schedule: "
+              << context.Texts().Render({"command.running", {{"recorder", settings.Recorder}, {"database", context.DatabasePath}}})
+              << std::endl;
     const std::unique_ptr<RunnerPlatform> platform = MakeRunnerPlatform(settings.DatabasePath);
     return RunSchedule(settings, lock, *platform, std::cout, stopRequested);
 }
@@ -52,7 +54,7 @@ int Serve(const CommandContext& context, const RunRequest& request, const std::s
     options.LocaleFolder = DefaultLocaleFolder(platform::ProgramFolder());
     if (!listen.empty()) {
         const auto address = web::ParseListenAddress(listen);
-        if (!address) throw CommandError("--listen \"" + listen + "\": expected ADDRESS:PORT");
+        if (!address) throw CommandError({"command.listen-unreadable", {{"listen", listen}}});
         options.Listen = *address;
     }
     web::PageServer server(options);
@@ -61,10 +63,11 @@ int Serve(const CommandContext& context, const RunRequest& request, const std::s
     // (adm, systemd-journal) may read; serve --url gives the address to its owner alone.
     const std::string& address = server.OwnerAddress();
     if (StandardOutputIsTerminal() || address.find('?') == std::string::npos)
-        std::cout << "velmora-schedule: the page is at " << address << std::endl;
+        std::cout << "velmora-schedule: " << context.Texts().Render({"command.page-at", {{"address", address}}}) << std::endl;
     else
-        std::cout << "velmora-schedule: the page is at " << address.substr(0, address.find('?'))
-                  << " (velmora-schedule serve --url prints the address to open)" << std::endl;
+        std::cout << "velmora-schedule: "
+                  << context.Texts().Render({"command.page-at-without-token", {{"address", address.substr(0, address.find('?'))}}})
+                  << std::endl;
     server.ServeInBackground();
     return RunLocked(context, request, lock);
 }
@@ -72,7 +75,7 @@ int Serve(const CommandContext& context, const RunRequest& request, const std::s
 // The address a running serve gave its owner to open.
 void PrintPageAddress(const CommandContext& context) {
     const auto address = web::RunningPageAddress(web::PageFolderOf(context.DatabasePath));
-    if (!address) throw CommandError("serve is not running for " + context.DatabasePath);
+    if (!address) throw CommandError({"command.serve-not-running", {{"database", context.DatabasePath}}});
     std::cout << *address << std::endl;
 }
 

@@ -16,11 +16,11 @@ constexpr size_t kMostShown = 200;
 
 }  // namespace
 
-void SearchCommand(SQLite::Database& database, const std::string& text, std::ostream& out) {
+void SearchCommand(SQLite::Database& database, const std::string& text, const Catalogue& texts, std::ostream& out) {
     const TimePoint now = Now();
     const std::vector<GuideProgramme> found = SearchProgrammes(database, text, now, kMostShown);
     if (found.empty()) {
-        out << "nothing to come in the guide holds \"" << EscapedControls(text) << "\"\n";
+        out << texts.Render({"command.search-found-nothing", {{"text", EscapedControls(text)}}}) << '\n';
         return;
     }
     for (const GuideProgramme& programme : found) {
@@ -33,7 +33,8 @@ void SearchCommand(SQLite::Database& database, const std::string& text, std::ost
         if (!programme.SubTitle.empty()) out << "\n    " << EscapedControls(programme.SubTitle);
         out << '\n';
     }
-    if (found.size() == kMostShown) out << "(the first " << kMostShown << " only: search for more words)\n";
+    if (found.size() == kMostShown)
+        out << texts.Render({"command.search-first-only", {{"most", std::to_string(kMostShown)}}}) << '\n';
 }
 
 void AddSearchCommand(CLI::App& app, CommandContext& context) {
@@ -43,7 +44,7 @@ void AddSearchCommand(CLI::App& app, CommandContext& context) {
     command->add_option("TEXT", *text, "words to find, e.g. \"karambolage\" or \"tele\" for \"Télé\"")->required();
     command->callback([&context, text] {
         SQLite::Database database = OpenCommandDatabase(context);
-        SearchCommand(database, *text, std::cout);
+        SearchCommand(database, *text, context.Texts(), std::cout);
     });
 }
 

@@ -7,10 +7,10 @@ namespace schedule {
 void ListSkippedAiringsCommand(SQLite::Database& database, const Catalogue& texts, std::ostream& out) {
     const std::vector<SkippedAiring> skipped = SkippedAirings(database, Now());
     if (skipped.empty()) {
-        out << "no airing skipped for new episodes only\n";
+        out << texts.Render({"list.nothing-skipped"}) << '\n';
         return;
     }
-    out << "skipped for new episodes only:\n";
+    out << texts.Render({"list.skipped"}) << '\n';
     for (const SkippedAiring& airing : skipped)
         out << "    " << FormatLocalMinutes(airing.Start) << "  " << FormatLocalPattern(airing.Stop, "%H:%M") << "  "
             << airing.ChannelName << "  " << airing.Title << (airing.EpisodeLabel.empty() ? "" : " " + airing.EpisodeLabel)

@@ -7,10 +7,14 @@
 
 namespace schedule {
 
-void StopCommand(SQLite::Database& database, int64_t id, std::ostream& out) {
+void StopCommand(SQLite::Database& database, int64_t id, const Catalogue& texts, std::ostream& out) {
     const Recording stopping = StopRecordingNow(database, id);
-    out << "stopping #" << id << ": " << stopping.ChannelName << " - " << stopping.Title
-        << "; the runner ends its recorder and keeps what was recorded in " << stopping.File << '\n';
+    out << texts.Render({"command.stopping",
+                         {{"id", std::to_string(id)},
+                          {"channel", stopping.ChannelName},
+                          {"title", stopping.Title},
+                          {"file", stopping.File}}})
+        << '\n';
 }
 
 void AddStopCommand(CLI::App& app, CommandContext& context) {
@@ -18,7 +22,7 @@ void AddStopCommand(CLI::App& app, CommandContext& context) {
     app.add_subcommand("stop", "ends a running recording now and keeps it, with its file")
         ->callback([&context, id] {
             SQLite::Database database = OpenCommandDatabase(context);
-            StopCommand(database, *id, std::cout);
+            StopCommand(database, *id, context.Texts(), std::cout);
         })
         ->add_option("ID", *id, "recording number, as list shows it")
         ->required();

@@ -45,9 +45,7 @@ std::string PlayerSessions::Open(const PlayerRequest& request, int64_t most, Ste
             return name;
         }
     if (RunningCount() >= most)
-        throw Refusal(RefusalKind::WrongState, "the " + std::to_string(most) +
-                                                   " player(s) that can prepare video at once (config max-transcodes) "
-                                                   "are all in use: close one, or try again shortly");
+        throw Refusal(RefusalKind::WrongState, {"refusal.every-player-busy", {{"most", std::to_string(most)}}});
     const std::string name = NewPlayerName();
     const std::filesystem::path folder = folder_ / name;
     MakePrivateFolders(folder.string());
@@ -65,8 +63,8 @@ std::string PlayerSessions::Open(const PlayerRequest& request, int64_t most, Ste
 std::filesystem::path PlayerSessions::FileOf(const std::string& name, const std::string& file, Steady now) {
     const std::lock_guard lock(mutex_);
     const auto found = players_.find(name);
-    if (found == players_.end() || !IsPlayerFileName(file)) throw Refusal(RefusalKind::NotFound, "no such player's file");
-    if (!found->second.Ended.empty()) throw Refusal(RefusalKind::WrongState, found->second.Ended);
+    if (found == players_.end() || !IsPlayerFileName(file)) throw Refusal(RefusalKind::NotFound, {"refusal.no-player-file"});
+    if (!found->second.Ended.empty()) throw Refusal(RefusalKind::WrongState, Verbatim(found->second.Ended));
     found->second.LastAsked = now;
     return folder_ / name / file;
 }
@@ -74,7 +72,7 @@ std::filesystem::path PlayerSessions::FileOf(const std::string& name, const std:
 PlayerSessions::Status PlayerSessions::StatusOf(const std::string& name) {
     const std::lock_guard lock(mutex_);
     const auto found = players_.find(name);
-    if (found == players_.end()) throw Refusal(RefusalKind::NotFound, "no such player");
+    if (found == players_.end()) throw Refusal(RefusalKind::NotFound, {"refusal.no-player"});
     Player& player = found->second;
     if (player.Helper && !helpers_.Running(*player.Helper)) player.Helper.reset();
     return {player.Helper.has_value(), player.Ended};

@@ -92,6 +92,10 @@ std::string Catalogue::Render(const Message& message) const {
     std::string shown;
     if (const auto text = texts_.find(message.Code); text != texts_.end()) {
         shown = Substituted(text->second, message);
+    } else if (message.Code == kVerbatimCode) {
+        // A text kept word for word reads the same without a catalogue, as in a log.
+        for (const auto& [name, value] : message.Values)
+            if (name == "text") shown = value;
     } else {
         shown = message.Code;
         for (const auto& [name, value] : message.Values) shown += " " + name + "=" + value;

@@ -139,19 +139,20 @@ public:
                 if (!next || *next > now) return notWhole_ ? 1 : 0;
             }
             const Wake wake = platform_.Wait(Timeout(now), refresh_.Busy() ? &refresh_.Done() : nullptr);
-            if (wake.ClockStepped) out_ << "the wall clock was set: now " << FormatLocal(Now()) << std::endl;
+            if (wake.ClockStepped) Log({"runner.clock-set", {{"now", FormatLocal(Now())}}});
             if (wake.DatabaseChanged) databaseChanged_ = true;
         }
         const size_t running = watched_.size() + startAgain_.size();
-        if (running > 0) out_ << running << " recording(s) go on; the next run watches them" << std::endl;
+        if (running > 0) Log({"runner.recordings-go-on", {{"count", std::to_string(running)}}});
         after_.Finish();
-        if (!pending_.Empty())
-            out_ << pending_.Size() << " change(s) of the database could not be written; the next run finds the "
-                 << "recordings' ends again" << std::endl;
+        if (!pending_.Empty()) Log({"runner.changes-not-written", {{"count", std::to_string(pending_.Size())}}});
         return 0;
     }
 
 private:
+    // A line of the log, in the runner's language.
+    void Log(const Message& said) { out_ << settings_.Texts.Render(said) << std::endl; }
+
     void Open() {
         database_.emplace(OpenScheduleDatabase(settings_.DatabasePath));
         identity_ = IdentityOfPath(settings_.DatabasePath);
@@ -164,15 +165,14 @@ private:
         const std::optional<FileIdentity> identity = IdentityOfPath(settings_.DatabasePath);
         if (identity == identity_) return true;
         if (!identity) {
-            out_ << "the database " << settings_.DatabasePath
-                 << " was moved or removed; the runner ends (its recorders go on)" << std::endl;
+            Log({"runner.database-moved", {{"database", settings_.DatabasePath}}});
             return false;
         }
-        out_ << "the database " << settings_.DatabasePath << " was replaced; it is opened again" << std::endl;
+        Log({"runner.database-replaced", {{"database", settings_.DatabasePath}}});
         try {
             replacementLocks_.emplace_back(settings_.DatabasePath);
         } catch (const std::runtime_error& error) {
-            out_ << error.what() << "; this runner ends (its recorders go on)" << std::endl;
+            Log({"runner.ends", {{"error", error.what()}}});
             return false;
         }
         // The file replaced shares its write-ahead log and its shared memory with the new one,
@@ -216,7 +216,7 @@ private:
         Guarded([&] {
             if (refresh_.Busy()) return;
             if (const auto refresh = NextSourceRefresh(*database_, now); refresh && *refresh <= now)
-                refresh_.Start(settings_.DatabasePath, now);
+                refresh_.Start(settings_.DatabasePath, now, settings_.Texts);
         });
     }
 
@@ -233,7 +233,7 @@ private:
     // Said on the runner's output and kept beside the database, where list and the page
     // show it until a pass gets through again.
     void ReportDatabaseError(const SQLite::Exception& error) {
-        out_ << "database error, tried again in " << kRetryAfter.count() << " s: " << error.what() << std::endl;
+        Log({"runner.database-error", {{"seconds", std::to_string(kRetryAfter.count())}, {"error", error.what()}}});
         try {
             KeepDatabaseTrouble(settings_.DatabasePath, {Now(), error.what()});
             troubleKept_ = true;
@@ -284,7 +284,7 @@ private:
             if (process) {
                 Watch(recording, recording.LaunchToken.value_or(""), platform_.Adopt(*process),
                       recording.OrderedStop.value_or(recording.WindowStop()), file, start);
-                out_ << "watching " << Describe(recording) << ", still recording (pid " << process->Pid << ")" << std::endl;
+                Log({"runner.watching", {{"recording", Describe(recording)}, {"pid", std::to_string(process->Pid)}}});
             } else {
                 LaunchEnded(recording, file, std::nullopt, now, std::chrono::milliseconds(0), start,
                             recording.StopRequested ? kStoppedByYou : Message{});
@@ -379,15 +379,14 @@ private:
             const std::optional<Recording> recording = FindRecording(*database_, watched.Id);
             if (!recording || recording->LaunchToken.value_or("") != token) {
                 if (watched.EndedBy.Empty())
-                    out_ << "the recording of pid " << watched.Process.Pid << " (#" << watched.Id
-                         << ") was removed; its recorder is stopped" << std::endl;
+                    Log({"runner.removed-stopped", {{"pid", std::to_string(watched.Process.Pid)}, {"id", std::to_string(watched.Id)}}});
                 EndOnPurpose(watched, Message{"reason.removed", {}, {}});
                 continue;
             }
             if (recording->StopRequested) {
                 if (watched.EndedBy.Empty())
-                    out_ << (recording->RemovalRequested ? "removing " : "stopping ") << Describe(*recording)
-                         << ", as asked" << std::endl;
+                    Log({recording->RemovalRequested ? "runner.removing-as-asked" : "runner.stopping-as-asked",
+                         {{"recording", Describe(*recording)}}});
                 EndOnPurpose(watched, kStoppedByYou);
                 continue;
             }
@@ -399,8 +398,7 @@ private:
             Write(recording->Id, [this, id = recording->Id, token = watched.Token, stop = watched.OrderedStop] {
                 KeepOrderedStop(*database_, id, token, stop);
             });
-            out_ << "moved the end of " << Describe(*recording) << " to " << FormatLocal(recording->WindowStop())
-                 << std::endl;
+            Log({"runner.end-moved", {{"recording", Describe(*recording)}, {"stop", FormatLocal(recording->WindowStop())}}});
         }
         for (auto entry = startAgain_.begin(); entry != startAgain_.end();) {
             const std::optional<Recording> recording = FindRecording(*database_, entry->first);
@@ -511,7 +509,7 @@ private:
                           {}};
         for (auto& [token, watched] : watched_) {
             if (!watched.EndedBy.Empty() || !GivesWayNow(watched.Id)) continue;
-            out_ << "stopping #" << watched.Id << ": it " << settings_.Texts.Render(why) << std::endl;
+            Log({"runner.stopping-because", {{"id", std::to_string(watched.Id)}, {"why", settings_.Texts.Render(why)}}});
             EndOnPurpose(watched, why);
             return true;
         }
@@ -550,7 +548,7 @@ private:
                 });
                 after_.Ended(*database_, recording, outcome, LogOf(recording));
                 notWhole_ = true;
-                out_ << "conflict " << Describe(recording) << ": " << settings_.Texts.Render(outcome.Note) << std::endl;
+                Log({"runner.conflict", {{"recording", Describe(recording)}, {"note", settings_.Texts.Render(outcome.Note)}}});
             } else {
                 Launch(recording, now, recording.File);
             }
@@ -613,14 +611,14 @@ private:
             after_.Ended(*database_, recording, outcome, LogOf(recording));
             deadlines_.erase(recording.Id);
             notWhole_ = true;
-            out_ << "could not start " << Describe(recording) << ": " << error.what() << std::endl;
+            Log({"runner.could-not-start", {{"recording", Describe(recording)}, {"error", error.what()}}});
             return;
         }
         Watch(launched, launch.Token, recorder, recording.WindowStop(), file, start);
         const ProcessIdentity process = platform_.Identity(recorder);
-        out_ << "started " << Describe(recording) << " (pid " << process.Pid << ") into " << file << std::endl;
+        Log({"runner.started", {{"recording", Describe(recording)}, {"pid", std::to_string(process.Pid)}, {"file", file}}});
         if (!spaceWarning.Empty()) {
-            out_ << "warning: " << Describe(recording) << ": " << settings_.Texts.Render(spaceWarning) << std::endl;
+            Log({"runner.space-warning", {{"recording", Describe(recording)}, {"warning", settings_.Texts.Render(spaceWarning)}}});
             after_.LowSpace(*database_, recording, spaceWarning);
         }
         // Until written, the recorder is known by its launch token.
@@ -642,7 +640,7 @@ private:
         });
         after_.Ended(*database_, recording, outcome, LogOf(recording));
         notWhole_ = true;
-        out_ << "missed " << Describe(recording) << std::endl;
+        Log({"runner.missed", {{"recording", Describe(recording)}}});
     }
 
     // Until the next thing to do: a window's start, a recorder to start again, a

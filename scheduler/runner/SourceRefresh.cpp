@@ -4,6 +4,7 @@
 
 #include "scheduler/store/Settings.h"
 #include "scheduler/store/SourceStore.h"
+#include "scheduler/texts/ErrorText.h"
 #include "scheduler/texts/ImportText.h"
 #include "scheduler/usecases/Imports.h"
 
@@ -60,8 +61,8 @@ std::optional<TimePoint> NextSourceRefresh(SQLite::Database& database, TimePoint
     return due;
 }
 
-std::vector<SourceFailure> RefreshDueSources(SQLite::Database& database, TimePoint now, std::ostream& log,
-                                             std::stop_token stop) {
+std::vector<SourceFailure> RefreshDueSources(SQLite::Database& database, TimePoint now, const Catalogue& texts,
+                                             std::ostream& log, std::stop_token stop) {
     std::vector<SourceFailure> failures;
     FetchLimits limits = StoredFetchLimits(database);
     limits.Stop = stop;
@@ -72,18 +73,19 @@ std::vector<SourceFailure> RefreshDueSources(SQLite::Database& database, TimePoi
         std::string report, error;
         try {
             const ImportInput input{source.Location, {}};
-            report = ImportText(ImportOfKind(database, source.Kind, input, limits, now), input.Name());
+            report = ImportText(ImportOfKind(database, source.Kind, input, limits, now), input.Name(), texts);
         } catch (const std::exception& failure) {
-            error = failure.what();
+            error = ErrorText(failure, texts);
         }
         // A refresh stopped half-way is no failure of its source: it is tried again at the next start.
         if (stop.stop_requested()) return failures;
         NoteAttempt(database, source.Id, now, error);
+        const std::pair<std::string, std::string> kind{"kind", source.Kind}, id{"id", std::to_string(source.Id)};
         if (error.empty())
-            log << "refreshed " << source.Kind << " source #" << source.Id << ": " << report << std::flush;
+            log << texts.Render({"runner.source-refreshed", {kind, id, {"report", report}}}) << std::flush;
         else {
-            log << "could not refresh " << source.Kind << " source #" << source.Id << " (" << source.Location
-                << "): " << error << std::endl;
+            log << texts.Render({"runner.source-failed", {kind, id, {"location", source.Location}, {"error", error}}})
+                << std::endl;
             failures.push_back({source.Id, source.Kind, source.Location, error});
         }
     }

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "scheduler/messages/Catalogue.h"
 #include "scheduler/readers/InputBytes.h"
 #include "scheduler/readers/TimeText.h"
 
@@ -38,7 +39,9 @@ struct SourceFailure {
 // transaction. A failure is reported on `log` and kept with the source (its time and
 // message, as `list` shows them); the old channels and guide stay. Never raises for a
 // source's failure. A stop asked through `stop` ends a download under way and the sources
-// not begun are left for the next time. Returns the sources that failed.
-std::vector<SourceFailure> RefreshDueSources(SQLite::Database& database, TimePoint now, std::ostream& log, std::stop_token stop = {});
+// not begun are left for the next time. Reports and failures are in the language of `texts`.
+// Returns the sources that failed.
+std::vector<SourceFailure> RefreshDueSources(SQLite::Database& database, TimePoint now, const Catalogue& texts,
+                                             std::ostream& log, std::stop_token stop = {});
 
 }  // namespace schedule

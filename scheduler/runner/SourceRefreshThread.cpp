@@ -15,15 +15,15 @@ SourceRefreshThread::~SourceRefreshThread() {
     }
 }
 
-void SourceRefreshThread::Start(const std::string& databasePath, TimePoint now) {
+void SourceRefreshThread::Start(const std::string& databasePath, TimePoint now, const Catalogue& texts) {
     if (Busy()) throw std::logic_error("a source refresh is already under way");
-    thread_ = std::jthread([this, databasePath, now](std::stop_token stop) {
+    thread_ = std::jthread([this, databasePath, now, texts](std::stop_token stop) {
         std::ostringstream log;
         try {
             SQLite::Database database = OpenScheduleDatabase(databasePath);
-            failures_ = RefreshDueSources(database, now, log, stop);
+            failures_ = RefreshDueSources(database, now, texts, log, stop);
         } catch (const std::exception& error) {
-            log << "could not refresh the sources: " << error.what() << '\n';
+            log << texts.Render({"runner.sources-failed", {{"error", error.what()}}}) << '\n';
         }
         report_ = log.str();
         done_.Raise();

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "scheduler/messages/Catalogue.h"
 #include "scheduler/platform/DoneSignal.h"
 #include "scheduler/readers/TimeText.h"
 #include "scheduler/runner/SourceRefresh.h"
@@ -23,8 +24,9 @@ public:
     SourceRefreshThread(const SourceRefreshThread&) = delete;
     SourceRefreshThread& operator=(const SourceRefreshThread&) = delete;
 
-    // Refreshes the sources due at `now` of the database at `databasePath`. Not while Busy.
-    void Start(const std::string& databasePath, TimePoint now);
+    // Refreshes the sources due at `now` of the database at `databasePath`, reporting in
+    // the language of `texts`. Not while Busy.
+    void Start(const std::string& databasePath, TimePoint now, const Catalogue& texts);
     // From Start until its report is taken.
     bool Busy() const { return thread_.joinable(); }
     // Raised once the refresh has ended: to wait on with the runner's other wakes.

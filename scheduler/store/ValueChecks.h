@@ -9,12 +9,16 @@
 #include <stdexcept>
 #include <string_view>
 
+#include "scheduler/messages/Message.h"
 #include "scheduler/readers/TimeText.h"
 
 namespace schedule {
 
+// What is wrong with the value, as a message shown in the language of whoever reads it;
+// what() holds its code and values, for a log that has no catalogue at hand.
 struct ValueError : std::runtime_error {
-    using std::runtime_error::runtime_error;
+    explicit ValueError(Message said);
+    Message Said;
 };
 
 // Minutes recorded before the start or after the stop; `what` names the value ("--post").

@@ -3,11 +3,13 @@
 
 #include <string>
 
+#include "scheduler/messages/Catalogue.h"
 #include "scheduler/usecases/Imports.h"
 
 namespace schedule {
 
-// `shownLocation` names the list as the person knows it (an upload by its file's name).
-std::string ImportText(const ImportOutcome& outcome, const std::string& shownLocation);
+// `shownLocation` names the list as the person knows it (an upload by its file's name);
+// `texts` is the language of whoever reads it.
+std::string ImportText(const ImportOutcome& outcome, const std::string& shownLocation, const Catalogue& texts);
 
 }  // namespace schedule

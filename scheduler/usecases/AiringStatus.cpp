@@ -28,7 +28,7 @@ std::vector<Recording> RecordingsOfTitle(SQLite::Database& database, const std::
 
 AiringStatus StatusOfAiring(SQLite::Database& database, int64_t programmeId, TimePoint now) {
     std::optional<GuideProgramme> programme = FindProgramme(database, programmeId);
-    if (!programme) throw Refusal(RefusalKind::NotFound, "no programme " + std::to_string(programmeId));
+    if (!programme) throw Refusal(RefusalKind::NotFound, {"refusal.no-programme-with-id", {{"id", std::to_string(programmeId)}}});
     AiringStatus status{*programme, {}, false, {}, {}, {}};
     for (Recording& recording : RecordingsOfTitle(database, programme->Title)) {
         if (!status.Planned && recording.ChannelId == programme->ChannelId && recording.Start == programme->Start)

@@ -9,9 +9,7 @@ ChannelLink LinkChannel(SQLite::Database& database, const std::string& channel, 
     const StoredChannel listed = RequireChannel(database, channel);
     const std::optional<StoredGuideChannel> guide = FindGuideChannel(database, guideChannel);
     if (!guide)
-        throw Refusal(RefusalKind::NotFound, "no guide channel \"" + guideChannel +
-                                                 "\": give its XMLTV id or one of its names (see: velmora-schedule "
-                                                 "channels list)");
+        throw Refusal(RefusalKind::NotFound, {"refusal.no-guide-channel", {{"guide-channel", guideChannel}}});
     LinkByHand(database, listed.Id, guide->Id);
     return {*FindChannel(database, listed.Entry.Name), *guide};
 }

@@ -7,7 +7,7 @@ namespace schedule {
 StoredChannel RequireChannel(SQLite::Database& database, const std::string& name) {
     std::optional<StoredChannel> channel = FindChannel(database, name);
     if (!channel)
-        throw Refusal(RefusalKind::NotFound, "no channel \"" + name + "\" (see: velmora-schedule channels list)");
+        throw Refusal(RefusalKind::NotFound, {"refusal.no-channel", {{"channel", name}}});
     return *channel;
 }
 

@@ -10,7 +10,7 @@ namespace schedule {
 
 namespace {
 
-Refusal NoRecording(int64_t id) { return Refusal(RefusalKind::NotFound, "no recording #" + std::to_string(id)); }
+Refusal NoRecording(int64_t id) { return Refusal(RefusalKind::NotFound, {"refusal.no-recording", {{"id", std::to_string(id)}}}); }
 
 // Deletes the file at `path` when it is the recording's own; `kept`, when given, is the
 // identity the recording wrote.
@@ -41,10 +41,8 @@ Deletion DeleteRecording(SQLite::Database& database, int64_t id, const Message& 
     const std::optional<Recording> found = FindRecording(database, id);
     if (!found) throw NoRecording(id);
     if (!HasEnded(found->State))
-        throw Refusal(RefusalKind::WrongState,
-                      "#" + std::to_string(id) + " is " + std::string(StateName(found->State)) +
-                          ": only a finished recording is deleted (stop ends a running one, remove takes one to come "
-                          "off the schedule)");
+        throw Refusal(RefusalKind::WrongState, {"refusal.deletes-only-finished",
+                                                {{"id", std::to_string(id)}, {"state", std::string(StateName(found->State))}}});
     Deletion deletion{*found, why, {}, {}};
     DeleteOwnFile(found->File, found->FileKept, deletion);
     for (const std::string& file : found->Files) DeleteOwnFile(file, std::nullopt, deletion);

@@ -12,7 +12,7 @@ namespace schedule {
 Forgotten ForgetEpisode(SQLite::Database& database, int64_t entryId, TimePoint now) {
     SQLite::Transaction transaction(database, SQLite::TransactionBehavior::IMMEDIATE);
     if (!ForgetHistoryEntry(database, entryId))
-        throw Refusal(RefusalKind::NotFound, "no history entry " + std::to_string(entryId));
+        throw Refusal(RefusalKind::NotFound, {"refusal.no-history-entry", {{"id", std::to_string(entryId)}}});
     Forgotten forgotten{*FindHistoryEntry(database, entryId), ExpandSeries(database, now)};
     transaction.commit();
     return forgotten;

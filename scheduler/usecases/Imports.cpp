@@ -19,7 +19,7 @@ std::string ReadWholeList(const ImportInput& input, const FetchLimits& limits) {
     try {
         return InputBytes::Open(input.Location, limits, input.ShownAs).ReadAll(kLargestList);
     } catch (const InputError& error) {
-        throw Refusal(RefusalKind::Unreadable, std::string(error.what()) + "; the channels kept before are unchanged");
+        throw Refusal(RefusalKind::Unreadable, {"refusal.channels-unreadable", {{"error", error.what()}}});
     }
 }
 
@@ -28,7 +28,7 @@ std::string ReadWholeList(const ImportInput& input, const FetchLimits& limits) {
 ChannelImportCounts ImportChannelList(SQLite::Database& database, const ImportInput& input, const FetchLimits& limits) {
     const std::vector<ChannelEntry> entries = ReadM3u(ReadWholeList(input, limits));
     if (entries.empty())
-        throw Refusal(RefusalKind::Invalid, input.Name() + " holds no channel (an #EXTINF line followed by an address)");
+        throw Refusal(RefusalKind::Invalid, {"refusal.no-channel-in-list", {{"list", input.Name()}}});
     return ImportChannels(database, entries);
 }
 
@@ -38,9 +38,9 @@ GuideImport ImportGuideFile(SQLite::Database& database, const ImportInput& input
     try {
         outcome.Counts = ImportGuide(database, input.Location, limits, input.ShownAs);
     } catch (const GuideReadError& error) {
-        throw Refusal(RefusalKind::Invalid, error.what());
+        throw Refusal(RefusalKind::Invalid, Verbatim(error.what()));
     } catch (const InputError& error) {
-        throw Refusal(RefusalKind::Unreadable, std::string(error.what()) + "; the guide kept before is unchanged");
+        throw Refusal(RefusalKind::Unreadable, {"refusal.guide-unreadable", {{"error", error.what()}}});
     }
     outcome.Followed = FollowGuide(database, now);
     SQLite::Transaction transaction(database, SQLite::TransactionBehavior::IMMEDIATE);

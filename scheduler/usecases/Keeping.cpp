@@ -55,9 +55,9 @@ RetentionFacts GatherFacts(SQLite::Database& database, TimePoint now, const std:
 }  // namespace
 
 Recording KeepRecording(SQLite::Database& database, int64_t id, bool forever, std::optional<int> days) {
-    if (days && *days < 1) throw Refusal(RefusalKind::Invalid, "a recording is kept for 1 day or more");
+    if (days && *days < 1) throw Refusal(RefusalKind::Invalid, {"refusal.kept-one-day-or-more"});
     if (!SetRecordingKeeping(database, id, forever, days))
-        throw Refusal(RefusalKind::NotFound, "no recording #" + std::to_string(id));
+        throw Refusal(RefusalKind::NotFound, {"refusal.no-recording", {{"id", std::to_string(id)}}});
     return *FindRecording(database, id);
 }
 

@@ -29,19 +29,18 @@ namespace schedule {
 namespace {
 
 // A time of day alone is read as its next coming, which may be the next day: said so.
-WrittenTime ReadTime(const std::string& text, const char* option, TimePoint reference, std::vector<std::string>& notes) {
+WrittenTime ReadTime(const std::string& text, const char* option, TimePoint reference, std::vector<Message>& notes) {
     const WrittenTime written = RequireWhen(option, text, reference);
     if (written.TimeOfDayAlone && !SameLocalDate(written.When, reference))
-        notes.push_back(std::string(option) + " " + text + " is taken as the next day: " +
-                        FormatLocalPattern(written.When, "%a %Y-%m-%d %H:%M"));
+        notes.push_back({"note.taken-as-next-day",
+                         {{"option", option}, {"value", text}, {"when", FormatLocalPattern(written.When, "%a %Y-%m-%d %H:%M")}}});
     return written;
 }
 
 // The broadcast ordered by channel and times, as an airing of its own.
-Airing ManualAiring(SQLite::Database& database, const AddRequest& request, TimePoint now, std::vector<std::string>& notes) {
+Airing ManualAiring(SQLite::Database& database, const AddRequest& request, TimePoint now, std::vector<Message>& notes) {
     if (request.Channel.empty() || request.Start.empty() || (request.Stop.empty() == request.Duration.empty()))
-        throw Refusal(RefusalKind::Invalid,
-                      "add needs --channel, --start and either --stop or --duration (or --guide TITLE)");
+        throw Refusal(RefusalKind::Invalid, {"refusal.add-needs-times"});
     Airing airing;
     const StoredChannel channel = RequireChannel(database, request.Channel);
     airing.ChannelId = channel.Id;
@@ -55,18 +54,18 @@ Airing ManualAiring(SQLite::Database& database, const AddRequest& request, TimeP
     } else {
         auto span = ParseSpan(request.Duration);
         if (!span)
-            throw Refusal(RefusalKind::Invalid,
-                          "--duration \"" + request.Duration + "\": expected a span such as 90s, 45m or 1h30m");
+            throw Refusal(RefusalKind::Invalid, {"refusal.duration-unreadable", {{"duration", request.Duration}}});
         airing.Stop = RequireSaneTime("--duration \"" + request.Duration + "\"", airing.Start + *span);
     }
     if (airing.Stop <= airing.Start)
-        throw Refusal(RefusalKind::Invalid, "the stop (" + FormatLocalMinutes(airing.Stop) +
-                                                ") is not after the start (" + FormatLocalMinutes(airing.Start) + ")");
+        throw Refusal(RefusalKind::Invalid, {"refusal.stop-not-after-start",
+                                             {{"stop", FormatLocalMinutes(airing.Stop)}, {"start", FormatLocalMinutes(airing.Start)}}});
     // A long window written with its dates is taken, and said, in case a date was a slip.
     if (airing.Stop - airing.Start > timetext::kLongestWindowWithoutDate)
-        notes.push_back("the recording lasts " + FormatSpanText(airing.Stop - airing.Start) + ", from " +
-                        FormatLocalPattern(airing.Start, "%a %Y-%m-%d %H:%M") + " to " +
-                        FormatLocalPattern(airing.Stop, "%a %Y-%m-%d %H:%M"));
+        notes.push_back({"note.long-window",
+                         {{"span", FormatSpanText(airing.Stop - airing.Start)},
+                          {"start", FormatLocalPattern(airing.Start, "%a %Y-%m-%d %H:%M")},
+                          {"stop", FormatLocalPattern(airing.Stop, "%a %Y-%m-%d %H:%M")}}});
     return airing;
 }
 
@@ -92,8 +91,7 @@ std::string GuideTitleMeant(SQLite::Database& database, const std::string& writt
     for (size_t i = 0; i < std::min(titles.size(), kCandidatesNamed); ++i)
         named += (named.empty() ? "\"" : ", \"") + titles[i] + "\"";
     if (titles.size() > kCandidatesNamed) named += ", ...";
-    throw Refusal(RefusalKind::Invalid, "\"" + written + "\" names several titles of the guide: " + named +
-                                            "; give one of them (see: velmora-schedule search)");
+    throw Refusal(RefusalKind::Invalid, {"refusal.names-several-titles", {{"written", written}, {"titles", named}}});
 }
 
 // The next airing of the guide title, on the channel named if one is.
@@ -103,10 +101,8 @@ Airing NextAiring(SQLite::Database& database, const AddRequest& request, TimePoi
     if (std::optional<Airing> first = FirstAiring(database, request.GuideTitle, channel, now)) return *first;
     if (const std::string unlinked = UnlinkedGuideChannel(database, request.GuideTitle, now); !unlinked.empty())
         throw Refusal(RefusalKind::NotFound,
-                      "\"" + request.GuideTitle + "\" airs on the guide's channel \"" + unlinked +
-                          "\", which is linked to no channel of the list (give a channel its tvg-id, see: "
-                          "velmora-schedule channels list)");
-    throw Refusal(RefusalKind::NotFound, "no airing of \"" + request.GuideTitle + "\" to come in the guide");
+                      {"refusal.airs-on-unlinked-channel", {{"title", request.GuideTitle}, {"guide-channel", unlinked}}});
+    throw Refusal(RefusalKind::NotFound, {"refusal.no-airing-to-come", {{"title", request.GuideTitle}}});
 }
 
 void RefuseWhatTheRecorderRefuses(const Recording& recording, TimePoint now) {
@@ -114,14 +110,14 @@ void RefuseWhatTheRecorderRefuses(const Recording& recording, TimePoint now) {
     const RecorderOrder order{recording.Address, recording.File, recording.Title, recording.ChannelName,
                               recording.Profile, recording.ProfilesFile, recording.WindowStop() - launch};
     if (auto refusal = RecorderRefusal(order, launch))
-        throw Refusal(RefusalKind::Invalid, "the recorder would refuse this recording: " + *refusal);
+        throw Refusal(RefusalKind::Invalid, {"refusal.recorder-would-refuse", {{"reason", *refusal}}});
 }
 
 // One airing as the rule wants it, in the caller's transaction; nothing when it is planned already.
 void RecordAiring(SQLite::Database& database, const Airing& airing, const AddRequest& request, TimePoint now,
                   RecordOutcome& outcome) {
     const SeriesRule& rule = outcome.Choice.Rule;
-    if (airing.Stop + rule.Post <= now) throw Refusal(RefusalKind::Invalid, "the recording would end in the past");
+    if (airing.Stop + rule.Post <= now) throw Refusal(RefusalKind::Invalid, {"refusal.ends-in-the-past"});
     RecordingWriter writer(database);
     RecordingPlan plan = PlanForAiring(writer, airing, rule);
     if (plan.Origin)
@@ -150,11 +146,11 @@ std::optional<int64_t> ReplaceRuleThere(SQLite::Database& database, const AddReq
     const std::optional<ExistingRule> existing = RuleForTitle(database, rule.Title, rule.ChannelId);
     if (!existing) return std::nullopt;
     if (!request.Replace)
-        throw RuleExists(*existing, std::string("rule #") + std::to_string(existing->Id) + " already records " +
-                                        (existing->NewOnly ? "each new episode" : "every airing") + " of \"" +
-                                        existing->Title + "\" on " +
-                                        (channelName.empty() ? std::string("every channel") : channelName) +
-                                        "; to give it these choices instead, add --replace (or change it under Rules on the page)");
+        throw RuleExists(*existing, {channelName.empty() ? (existing->NewOnly ? "refusal.rule-records-each-new-everywhere"
+                                                                              : "refusal.rule-records-every-airing-everywhere")
+                                                         : (existing->NewOnly ? "refusal.rule-records-each-new"
+                                                                              : "refusal.rule-records-every-airing"),
+                                     {{"id", std::to_string(existing->Id)}, {"title", existing->Title}, {"channel", channelName}}});
     SeriesChange change;
     change.Pre = rule.Pre;
     change.Post = rule.Post;
@@ -176,7 +172,7 @@ RuleChoice ChooseRule(SQLite::Database& database, const AddRequest& request, con
     std::string folder = request.Folder.value_or("");
     if (folder.empty()) folder = RecordingsFolder(database, environment);
     const std::string pattern = request.NamePattern.value_or(ReadSetting(database, "name-pattern"));
-    if (auto problem = NamePatternProblem(pattern)) throw Refusal(RefusalKind::Invalid, *problem);
+    if (auto problem = NamePatternProblem(pattern)) throw Refusal(RefusalKind::Invalid, Verbatim(*problem));
     const auto minutesOf = [&database](const std::optional<int64_t>& given, const char* option, const char* setting) {
         return given ? RequirePadding(option, *given) : RequirePadding(setting, ReadNumberSetting(database, setting));
     };
@@ -192,8 +188,8 @@ RuleChoice ChooseRule(SQLite::Database& database, const AddRequest& request, con
                     pattern,
                     profile.Extension,
                     request.NewOnly};
-    if (request.KeepCount && *request.KeepCount < 1) throw Refusal(RefusalKind::Invalid, "--keep is 1 or more");
-    if (request.KeepDays && *request.KeepDays < 1) throw Refusal(RefusalKind::Invalid, "--keep-days is 1 or more");
+    if (request.KeepCount && *request.KeepCount < 1) throw Refusal(RefusalKind::Invalid, {"refusal.keep-one-or-more"});
+    if (request.KeepDays && *request.KeepDays < 1) throw Refusal(RefusalKind::Invalid, {"refusal.keep-days-one-or-more"});
     rule.KeepCount = request.KeepCount;
     rule.KeepDays = request.KeepDays;
     return {std::move(rule), profileName.empty() || profile.Known, profilesFile};
@@ -230,8 +226,7 @@ RecordOutcome RecordProgramme(SQLite::Database& database, int64_t programmeId, b
     RecordOutcome outcome{ChooseRule(database, request, environment), {}, {}, {}, {}, {}};
     const std::optional<Airing> airing = FindAiring(database, programmeId);
     if (!airing)
-        throw Refusal(RefusalKind::NotFound,
-                      "no programme " + std::to_string(programmeId) + " with an end on a channel of the list");
+        throw Refusal(RefusalKind::NotFound, {"refusal.no-programme", {{"id", std::to_string(programmeId)}}});
     if (every) {
         outcome.Choice.Rule.Title = airing->Title;
         outcome.Choice.Rule.ChannelId = airing->ChannelId;

@@ -56,7 +56,7 @@ struct RecordOutcome {
     RuleChoice Choice;
     std::vector<int64_t> Added;
     std::optional<PlannedAlready> Planned;  // the one airing asked was planned already: nothing added
-    std::vector<std::string> Notes;         // how a time was read, a long window
+    std::vector<Message> Notes;             // how a time was read, a long window
     std::set<int64_t> GivingWay;            // those added that give way to others
     std::optional<int64_t> Replaced;        // the rule that took the request's choices
 };

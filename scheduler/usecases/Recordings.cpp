@@ -11,7 +11,7 @@ namespace schedule {
 
 namespace {
 
-Refusal NoRecording(int64_t id) { return Refusal(RefusalKind::NotFound, "no recording #" + std::to_string(id)); }
+Refusal NoRecording(int64_t id) { return Refusal(RefusalKind::NotFound, {"refusal.no-recording", {{"id", std::to_string(id)}}}); }
 
 // A recording as the schedule shows it: one taken off while it runs is gone already.
 Recording OnSchedule(SQLite::Database& database, int64_t id) {
@@ -39,7 +39,7 @@ TimePoint StopAsked(const RecordingChange& change, TimePoint start, TimePoint ot
 Removal RemoveFromSchedule(SQLite::Database& database, int64_t id, bool series) {
     const Recording found = OnSchedule(database, id);
     if (series && !found.SeriesId)
-        throw Refusal(RefusalKind::Invalid, "#" + std::to_string(id) + " was not added with --every");
+        throw Refusal(RefusalKind::Invalid, {"refusal.not-added-with-every", {{"id", std::to_string(id)}}});
     const std::optional<Recording> removed =
         series ? (RemoveSeries(database, *found.SeriesId, id) ? std::optional(found) : std::nullopt)
                : RemoveRecording(database, id);
@@ -53,9 +53,8 @@ Removal RemoveFromSchedule(SQLite::Database& database, int64_t id, bool series) 
 Recording StopRecordingNow(SQLite::Database& database, int64_t id) {
     const Recording found = OnSchedule(database, id);
     if (!RequestStop(database, id))
-        throw Refusal(RefusalKind::WrongState,
-                      "#" + std::to_string(id) + " is " + std::string(StateName(found.State)) +
-                          ": only a running recording stops (remove takes one off the schedule)");
+        throw Refusal(RefusalKind::WrongState, {"refusal.stops-only-running",
+                                                {{"id", std::to_string(id)}, {"state", std::string(StateName(found.State))}}});
     return found;
 }
 
@@ -63,16 +62,15 @@ void ChangeRecordingTimes(SQLite::Database& database, int64_t id, const Recordin
     const Recording recording = OnSchedule(database, id);
     const bool running = recording.State == RecordingState::Running;
     if (recording.State != RecordingState::Scheduled && !running)
-        throw Refusal(RefusalKind::WrongState, "#" + std::to_string(id) + " is " + std::string(StateName(recording.State)) +
-                                                   ": only a recording to come or running changes");
+        throw Refusal(RefusalKind::WrongState, {"refusal.changes-only-to-come-or-running",
+                                                {{"id", std::to_string(id)}, {"state", std::string(StateName(recording.State))}}});
     RecordingTimes times{PaddingAsked("pre", change.PreMinutes, recording.Pre),
                          PaddingAsked("post", change.PostMinutes, recording.Post),
                          StopAsked(change, recording.Start, recording.Stop)};
     // A running recording has begun: its end moves, its start cannot.
     if (running && times.Pre != recording.Pre)
-        throw Refusal(RefusalKind::WrongState,
-                      "#" + std::to_string(id) + " is running: its start has passed, only its end changes");
-    if (times.Stop <= recording.Start) throw Refusal(RefusalKind::Invalid, "the recording would stop before it starts");
+        throw Refusal(RefusalKind::WrongState, {"refusal.running-start-passed", {{"id", std::to_string(id)}}});
+    if (times.Stop <= recording.Start) throw Refusal(RefusalKind::Invalid, {"refusal.would-stop-before-start"});
     // Set only in the state it was read in: one launched or ended meanwhile is weighed again
     // in its new state, which it leaves once at most each way.
     if (!ChangeTimes(database, id, recording.State, times)) ChangeRecordingTimes(database, id, change);

@@ -1,9 +1,11 @@
-// A request a use case turns down, with the kind of refusal: each face says it its own
-// way (the command line with its message and status 1, the page with an HTTP status).
+// A request a use case turns down, with the kind of refusal and what to tell the person:
+// each face says it its own way (the command line in the person's language and status 1,
+// the page in the request's language with an HTTP status).
 #pragma once
 
 #include <stdexcept>
-#include <string>
+
+#include "scheduler/messages/Message.h"
 
 namespace schedule {
 
@@ -15,8 +17,10 @@ enum class RefusalKind {
 };
 
 struct Refusal : std::runtime_error {
-    Refusal(RefusalKind kind, const std::string& message) : std::runtime_error(message), Kind(kind) {}
+    // what() holds the code and its values, for a log that has no catalogue at hand.
+    Refusal(RefusalKind kind, Message said);
     RefusalKind Kind;
+    Message Said;
 };
 
 }  // namespace schedule

@@ -8,8 +8,7 @@
 namespace schedule {
 
 struct RuleExists : Refusal {
-    RuleExists(const ExistingRule& rule, const std::string& message)
-        : Refusal(RefusalKind::Invalid, message), Rule(rule) {}
+    RuleExists(const ExistingRule& rule, Message said) : Refusal(RefusalKind::Invalid, std::move(said)), Rule(rule) {}
     ExistingRule Rule;
 };
 

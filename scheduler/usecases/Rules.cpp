@@ -9,7 +9,7 @@ namespace schedule {
 
 namespace {
 
-Refusal NoRule(int64_t id) { return Refusal(RefusalKind::NotFound, "no rule " + std::to_string(id)); }
+Refusal NoRule(int64_t id) { return Refusal(RefusalKind::NotFound, {"refusal.no-rule", {{"id", std::to_string(id)}}}); }
 
 std::optional<std::chrono::seconds> PaddingAsked(const char* what, std::optional<int64_t> minutes) {
     if (!minutes) return std::nullopt;
@@ -20,7 +20,7 @@ std::optional<std::chrono::seconds> PaddingAsked(const char* what, std::optional
 std::optional<int> KeepingAsked(const char* what, std::optional<int64_t> asked) {
     if (!asked) return std::nullopt;
     if (*asked < 0 || *asked > 100000)
-        throw Refusal(RefusalKind::Invalid, std::string(what) + " is 0 (no limit) or more");
+        throw Refusal(RefusalKind::Invalid, {"refusal.keeping-zero-or-more", {{"what", what}}});
     return static_cast<int>(*asked);
 }
 

@@ -15,7 +15,7 @@ std::string SettingValue(SQLite::Database& database, const std::string& name) {
     try {
         return ReadSetting(database, name);
     } catch (const SettingError& error) {
-        throw Refusal(RefusalKind::NotFound, error.what());
+        throw Refusal(RefusalKind::NotFound, Verbatim(error.what()));
     }
 }
 
@@ -23,7 +23,7 @@ void SetSettings(SQLite::Database& database, const std::vector<std::pair<std::st
     try {
         WriteSettings(database, values);
     } catch (const SettingError& error) {
-        throw Refusal(RefusalKind::Invalid, error.what());
+        throw Refusal(RefusalKind::Invalid, Verbatim(error.what()));
     }
 }
 

@@ -50,7 +50,7 @@ json ForgetAnswer(SQLite::Database& database, int64_t entryId, TimePoint now) {
 }
 
 json KeepAnswer(SQLite::Database& database, int64_t id, bool forever, std::optional<int64_t> days) {
-    if (days && (*days < 1 || *days > 100000)) throw Refusal(RefusalKind::Invalid, "days are 1 or more");
+    if (days && (*days < 1 || *days > 100000)) throw Refusal(RefusalKind::Invalid, {"refusal.days-one-or-more"});
     const Recording kept =
         KeepRecording(database, id, forever, days ? std::optional<int>(static_cast<int>(*days)) : std::nullopt);
     return {{"keepForever", kept.KeepForever}, {"keepDays", kept.KeepDays ? json(*kept.KeepDays) : json(nullptr)}};

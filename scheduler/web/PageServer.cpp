@@ -11,6 +11,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -41,6 +42,7 @@
 #include "scheduler/web/LogoFetch.h"
 #include "scheduler/web/LoginThrottle.h"
 #include "scheduler/web/PageFolder.h"
+#include "scheduler/web/PageTexts.h"
 #include "scheduler/web/PasswordHash.h"
 #include "scheduler/web/Players.h"
 #include "scheduler/web/ReaderPool.h"
@@ -104,6 +106,22 @@ void SendJson(httplib::Response& response, const json& body, int status = 200) {
 
 void SendError(httplib::Response& response, int status, const std::string& message) {
     SendJson(response, {{"error", message}}, status);
+}
+
+// The language of the answer, as the request asked it: every answer of the API says it.
+void SetAnswerLanguage(const httplib::Request& request, httplib::Response& response) {
+    response.set_header("Content-Language",
+                        LanguageTag(LanguageOfAcceptLanguage(request.get_header_value("Accept-Language"))));
+}
+
+const Catalogue& TextsOfAnswer(const Catalogues& texts, const httplib::Response& response) {
+    return texts.Of(LanguageOfAcceptLanguage(response.get_header_value("Content-Language")));
+}
+
+// A use case's refusal in the answer's language, with its code for programs.
+void SendRefusal(httplib::Response& response, const Catalogues& texts, const Refusal& refusal) {
+    SendJson(response, {{"error", TextsOfAnswer(texts, response).Render(refusal.Said)}, {"code", refusal.Said.Code}},
+             StatusOfRefusal(refusal.Kind));
 }
 
 // A database error said for what it is: busy (tried again shortly), or damaged (the
@@ -304,15 +322,16 @@ struct PageServer::State {
         } catch (const RuleExists& error) {
             // The page offers to change the rule there instead.
             SendJson(response,
-                     {{"error", error.what()},
+                     {{"error", TextsOfAnswer(texts, response).Render(error.Said)},
+                      {"code", error.Said.Code},
                       {"existingRule", {{"id", error.Rule.Id}, {"title", error.Rule.Title}, {"newOnly", error.Rule.NewOnly}}}},
                      409);
         } catch (const Refusal& error) {
-            SendError(response, StatusOfRefusal(error.Kind), error.what());
+            SendRefusal(response, texts, error);
         } catch (const SettingError& error) {
             SendError(response, 400, error.what());
         } catch (const ValueError& error) {
-            SendError(response, 400, error.what());
+            SendError(response, 400, TextsOfAnswer(texts, response).Render(error.Said));
         } catch (const SQLite::Exception& error) {
             SendDatabaseError(response, options.DatabasePath, error);
         } catch (const std::exception& error) {
@@ -328,8 +347,10 @@ struct PageServer::State {
         UploadFile file(folder.Temporaries);
         if (request.get_header_value("Content-Type").rfind("application/json", 0) != 0) {
             if (!ReceiveUpload(reader, file.Path(), response)) return;
-            const std::string shownAs = kind == source_kind::Channels ? "the list sent" : "the guide sent";
-            return Answer(response, [&] { return ImportReceived(database, kind, file.Path(), shownAs); });
+            const Catalogue& answerTexts = TextsOfAnswer(texts, response);
+            const std::string shownAs =
+                answerTexts.Render({kind == source_kind::Channels ? "import.list-sent" : "import.guide-sent"});
+            return Answer(response, [&] { return ImportReceived(database, kind, file.Path(), shownAs, answerTexts); });
         }
         std::string text;
         reader([&](const char* data, size_t length) {
@@ -349,7 +370,7 @@ struct PageServer::State {
             limits.Stop = stopping.get_token();
             DownloadTo(address, limits, file.Path());
             const std::lock_guard lock(databaseMutex);
-            json answer = ImportReceived(database, kind, file.Path(), address);
+            json answer = ImportReceived(database, kind, file.Path(), address, TextsOfAnswer(texts, response));
             if (Field<bool>(body, "keep").value_or(false)) answer["source"] = KeepSource(database, kind, address, Now());
             return answer;
         });
@@ -384,6 +405,7 @@ struct PageServer::State {
     void GuardRequests(httplib::Server& server);
     void AddPageFiles(httplib::Server& server);
     void AddSessionRoutes(httplib::Server& server);
+    void AddTextsRoute(httplib::Server& server);
     void AddGuideRoutes(httplib::Server& server);
     void AddRecordingRoutes(httplib::Server& server);
     void AddRecordingFileRoute(httplib::Server& server);
@@ -395,10 +417,10 @@ struct PageServer::State {
     void AddPlayerRoutes(httplib::Server& server);
     void FetchLogosUntilStopped();
     // A recording by channel, date, start and stop (or duration), checked as `add` checks it.
-    json RecordByTime(const json& body);
+    json RecordByTime(const json& body, const Catalogue& answerTexts);
 };
 
-json PageServer::State::RecordByTime(const json& body) {
+json PageServer::State::RecordByTime(const json& body, const Catalogue& answerTexts) {
     State& state = *this;
     AddRequest request;
     request.Channel = Field<std::string>(body, "channel").value_or("");
@@ -414,9 +436,11 @@ json PageServer::State::RecordByTime(const json& body) {
     request.Profile = Field<std::string>(body, "profile");
     request.Recorder = state.options.Recorder;
     const RecordOutcome outcome = Record(state.database, request, state.options.Environment, Now());
+    json notes = json::array();
+    for (const Message& note : outcome.Notes) notes.push_back(answerTexts.Render(note));
     return {{"added", outcome.Added},
             {"conflicts", outcome.GivingWay},
-            {"notes", outcome.Notes},
+            {"notes", notes},
             {"profileKnown", outcome.Choice.ProfileKnown}};
 }
 
@@ -447,6 +471,7 @@ void PageServer::State::GuardRequests(httplib::Server& server) {
     // comes from this server's page, with its session's token.
     server.set_pre_routing_handler([&state](const httplib::Request& request, httplib::Response& response) {
         const bool api = request.path.rfind("/api/", 0) == 0;
+        if (api) SetAnswerLanguage(request, response);
         const bool changes = request.method != "GET" && request.method != "HEAD";
         const std::string passwordHash = state.PasswordHash();
         if (passwordHash.empty() && !HostHeaderIsLoopback(request.get_header_value("Host"))) {
@@ -469,7 +494,7 @@ void PageServer::State::GuardRequests(httplib::Server& server) {
                                          " KiB, or of a length not said beforehand");
             return httplib::Server::HandlerResponse::Handled;
         }
-        if (!api || request.path == "/api/session" || request.path == "/api/login")
+        if (!api || request.path == "/api/session" || request.path == "/api/login" || request.path == "/api/texts")
             return httplib::Server::HandlerResponse::Unhandled;
         if (!token) {
             SendError(response, 401, "log in first");
@@ -513,6 +538,26 @@ void PageServer::State::AddSessionRoutes(httplib::Server& server) {
         state.sessions.Close(CookieValue(request.get_header_value("Cookie"), kSessionCookie));
         response.set_header("Set-Cookie", std::string(kSessionCookie) + "=; Path=/; HttpOnly; SameSite=Strict; Max-Age=0");
         SendJson(response, json::object());
+    });
+}
+
+// The page's fixed texts in the browser's language, asked before a session (the login form
+// needs them). A browser keeps them for each language and asks whether they changed.
+void PageServer::State::AddTextsRoute(httplib::Server& server) {
+    State& state = *this;
+    server.Get("/api/texts", [&state](const httplib::Request& request, httplib::Response& response) {
+        const Language language = LanguageOfAcceptLanguage(request.get_header_value("Accept-Language"));
+        const std::string body = json{{"language", LanguageTag(language)}, {"texts", PageTexts(state.texts.Of(language))}}.dump();
+        const std::string tag = "\"" + std::string(LanguageTag(language)) + "-" + std::to_string(std::hash<std::string>{}(body)) + "\"";
+        response.headers.erase("Cache-Control");
+        response.set_header("Cache-Control", "no-cache");
+        response.set_header("Vary", "Accept-Language");
+        response.set_header("ETag", tag);
+        if (request.get_header_value("If-None-Match") == tag) {
+            response.status = 304;
+            return;
+        }
+        response.set_content(body, "application/json; charset=utf-8");
     });
 }
 
@@ -560,7 +605,7 @@ void PageServer::State::AddRecordingRoutes(httplib::Server& server) {
     server.Post("/api/recordings", [&state](const httplib::Request& request, httplib::Response& response) {
         state.Answer(response, [&] {
             const json body = BodyOf(request.body);
-            if (body.contains("channel")) return state.RecordByTime(body);
+            if (body.contains("channel")) return state.RecordByTime(body, TextsFor(state.texts, request));
             RecordOrder order;
             order.ProgrammeId = Field<int64_t>(body, "programme").value_or(0);
             const std::string mode = Field<std::string>(body, "mode").value_or("once");
@@ -840,6 +885,7 @@ PageServer::PageServer(ServeOptions options)
     state.GuardRequests(server);
     state.AddPageFiles(server);
     state.AddSessionRoutes(server);
+    state.AddTextsRoute(server);
     state.AddGuideRoutes(server);
     state.AddRecordingRoutes(server);
     state.AddRecordingFileRoute(server);

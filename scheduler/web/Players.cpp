@@ -52,9 +52,9 @@ media::PlaybackPlan Players::Probe(const std::string& input, std::optional<int> 
     const std::string errors = (options_.Folder / "ffprobe.errors").string();
     const std::optional<std::string> output =
         helpers_->Output({options_.Ffprobe, media::ProbeArguments(input), errors, descriptor}, kProbeLimit);
-    if (!output) throw Refusal(RefusalKind::Unreadable, "ffprobe could not read its streams (see " + errors + ")");
+    if (!output) throw Refusal(RefusalKind::Unreadable, {"refusal.streams-unreadable", {{"errors", errors}}});
     const std::optional<media::PlaybackPlan> plan = media::PlanFor(media::StreamsOfProbe(*output));
-    if (!plan) throw Refusal(RefusalKind::Unreadable, "it holds neither video nor sound");
+    if (!plan) throw Refusal(RefusalKind::Unreadable, {"refusal.no-video-nor-sound"});
     return *plan;
 }
 
@@ -70,9 +70,8 @@ json Players::Start(media::PlayerRequest request, const media::PlaybackPlan& pla
         const std::filesystem::path playlist = sessions_.FileOf(name, media::kPlaylistName, std::chrono::steady_clock::now());
         if (std::filesystem::exists(playlist)) break;
         if (!sessions_.StatusOf(name).Running || std::chrono::steady_clock::now() > deadline) {
-            const std::string why = "ffmpeg could not prepare it for the browser (see " + errors + ")";
-            sessions_.End(name, why);
-            throw Refusal(RefusalKind::Unreadable, why);
+            sessions_.End(name, "ffmpeg could not prepare it for the browser (see " + errors + ")");
+            throw Refusal(RefusalKind::Unreadable, {"refusal.not-prepared-for-browser", {{"errors", errors}}});
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
     }
@@ -92,7 +91,7 @@ json Players::PlayRecording(int64_t id) {
         const std::optional<Recording> recording = FindRecording(database, id);
         growing = recording && recording->State == RecordingState::Running;
     });
-    if (!recorded) throw Refusal(RefusalKind::NotFound, "this recording has no file");
+    if (!recorded) throw Refusal(RefusalKind::NotFound, {"refusal.recording-has-no-file"});
     // The file the recording wrote, checked as a download is, read by ffmpeg through the
     // descriptor checked.
     const ServedFile file = ServedFile::Open(recorded->Path, recorded->Identity);
@@ -108,12 +107,11 @@ json Players::WatchChannel(int64_t id) {
         for (StoredChannel& stored : ListChannels(database))
             if (stored.Id == id) channel = std::move(stored);
     });
-    if (!channel) throw Refusal(RefusalKind::NotFound, "no channel has the number " + std::to_string(id));
+    if (!channel) throw Refusal(RefusalKind::NotFound, {"refusal.no-channel-numbered", {{"id", std::to_string(id)}}});
     // The address alone, without the recorder's option lines.
     const std::string address = channel->Entry.Address.substr(0, channel->Entry.Address.find_first_of("\r\n"));
     if (!IsWatchableAddress(address))
-        throw Refusal(RefusalKind::Invalid, "the address of " + channel->Entry.Name +
-                                                " is no broadcast ffmpeg can open (http, https, udp, rtp or rtsp)");
+        throw Refusal(RefusalKind::Invalid, {"refusal.address-not-watchable", {{"channel", channel->Entry.Name}}});
     const std::lock_guard lock(liveStarts_);
     const std::string key = "live " + std::to_string(id);
     std::vector<LiveWindow> views;
@@ -131,10 +129,7 @@ json Players::WatchChannel(int64_t id) {
         tuners = ReadNumberSetting(database, "max-parallel");
     });
     if (refused)
-        throw Refusal(RefusalKind::WrongState,
-                      "every tuner is busy: the " + std::to_string(tuners) +
-                          " recording(s) that can run at once (config max-parallel) are taken by recordings running "
-                          "or about to start, or by other live views");
+        throw Refusal(RefusalKind::WrongState, {"refusal.every-tuner-busy", {{"tuners", std::to_string(tuners)}}});
     const media::PlaybackPlan plan = Probe(address, std::nullopt);
     return Start({key, id, {}}, plan, address, std::nullopt, media::PlaylistForm::LiveWindow);
 }

@@ -280,9 +280,10 @@ void ChangeSettings(SQLite::Database& database, const json& values) {
 }
 
 json ImportReceived(SQLite::Database& database, const std::string& kind, const std::string& path,
-                    const std::string& shownAs) {
+                    const std::string& shownAs, const Catalogue& texts) {
     const ImportInput input{path, shownAs};
-    return {{"message", ImportText(ImportOfKind(database, kind, input, StoredFetchLimits(database), Now()), input.Name())}};
+    return {{"message",
+             ImportText(ImportOfKind(database, kind, input, StoredFetchLimits(database), Now()), input.Name(), texts)}};
 }
 
 int64_t KeepSource(SQLite::Database& database, const std::string& kind, const std::string& address,

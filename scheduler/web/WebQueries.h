@@ -91,9 +91,10 @@ nlohmann::json SettingsList(SQLite::Database& database, const Catalogue& texts);
 void ChangeSettings(SQLite::Database& database, const nlohmann::json& values);
 
 // Imports a channel list or a guide (`kind`: source_kind::Channels or source_kind::Guide)
-// from a file the server received or fetched; the report calls the file `shownAs`.
+// from a file the server received or fetched; the report, in the language of `texts`,
+// calls the file `shownAs`.
 nlohmann::json ImportReceived(SQLite::Database& database, const std::string& kind, const std::string& path,
-                              const std::string& shownAs);
+                              const std::string& shownAs, const Catalogue& texts);
 // Keeps the address as a source of that kind imported again each day, the first time at `importedAt`.
 int64_t KeepSource(SQLite::Database& database, const std::string& kind, const std::string& address,
                    TimePoint importedAt);

@@ -215,6 +215,22 @@ check "it is shown in English as it was written" contains "$work/older-en.list" 
 check "and in French to a French reader" contains "$work/older-fr.list" \
   "l'enregistreur s'est terminé avec le code 7 (voir son journal)"
 
+# A French reader is told a command's refusal and an import's report in French, and an
+# English one as before.
+french=$work/french.db
+in_french() { env -u LC_ALL -u LC_MESSAGES LANG=fr_FR.UTF-8 "$schedule" --db "$french" "$@"; }
+in_french channels import "$work/channels.m3u" >"$work/french-channels.out" 2>&1
+guide "$work/french-guide.xml" $((now + 3600)) Film
+in_french guide import "$work/french-guide.xml" >"$work/french-guide.out" 2>&1
+in_french remove 999 >"$work/french-remove.out" 2>&1
+check "a refusal ends in error in French too" [ $? = 1 ]
+check "the refusal is said in French" contains "$work/french-remove.out" "aucun enregistrement n°999"
+check "the list's import is reported in French" contains "$work/french-channels.out" \
+  "chaînes : 3 ajoutée(s), 0 mise(s) à jour depuis"
+check "the guide's import is reported in French" contains "$work/french-guide.out" "programmes sur 3 chaînes"
+env -u LC_ALL -u LC_MESSAGES LANG=C.UTF-8 "$schedule" --db "$french" remove 999 >"$work/english-remove.out" 2>&1
+check "and in English to an English reader" contains "$work/english-remove.out" "no recording #999"
+
 # A database whose recordings table is damaged past its header: run and serve refuse it at
 # their start, with the message list gives, rather than start and fail later.
 damaged=$work/damaged.db

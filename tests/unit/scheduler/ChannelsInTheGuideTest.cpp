@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <sstream>
 
+#include "BuiltTexts.h"
 #include "scheduler/commands/Commands.h"
 #include "scheduler/readers/M3uReader.h"
 #include "scheduler/readers/NaturalOrder.h"
@@ -218,7 +219,7 @@ TEST_F(ChannelsInTheGuide, TheSearchCommandShowsChannelTimeAndEpisode) {
     ImportList();
     ImportGuideFile();
     std::ostringstream out;
-    SearchCommand(database, "telefoot", out);
+    SearchCommand(database, "telefoot", EnglishTexts(), out);
     EXPECT_NE(out.str().find("France 2  T\xC3\xA9l\xC3\xA9" "foot  S02E05"), std::string::npos) << out.str();
     EXPECT_NE(out.str().find(FormatNearNow(now + 2h, now)), std::string::npos) << out.str();
 }

@@ -12,6 +12,8 @@
 #include "BuiltTexts.h"
 #include "scheduler/messages/Language.h"
 #include "scheduler/messages/Message.h"
+#include "scheduler/store/RecordingState.h"
+#include "scheduler/store/SourceStore.h"
 
 namespace schedule {
 namespace {
@@ -26,6 +28,11 @@ std::set<std::string> Placeholders(const std::string& text) {
     return names;
 }
 
+std::string TextOf(const std::filesystem::path& file) {
+    std::ifstream in(file);
+    return std::string((std::istreambuf_iterator<char>(in)), {});
+}
+
 // The codes written in the scheduler's sources: every string of a family the catalogues
 // know ("reason.disk-full" for the family "reason"), wherever it is written.
 std::set<std::string> CodesInTheSources(const std::set<std::string>& families) {
@@ -34,12 +41,31 @@ std::set<std::string> CodesInTheSources(const std::set<std::string>& families) {
     for (const auto& entry :
          std::filesystem::recursive_directory_iterator(std::filesystem::path(VELMORA_SOURCE_DIR) / "scheduler")) {
         if (entry.path().extension() != ".cpp" && entry.path().extension() != ".h") continue;
-        std::ifstream in(entry.path());
-        const std::string text((std::istreambuf_iterator<char>(in)), {});
+        const std::string text = TextOf(entry.path());
         for (auto match = std::sregex_iterator(text.begin(), text.end(), literal); match != std::sregex_iterator();
              ++match)
             if (families.count((*match)[1]) > 0) codes.insert((*match)[1].str() + "." + (*match)[2].str());
     }
+    return codes;
+}
+
+// The codes of the texts the page uses: T.key and T.group.key in its scripts, data-text and
+// data-placeholder in its markup, and for the groups it indexes by a value (T.states[state])
+// a text for each value.
+std::set<std::string> CodesOfThePage() {
+    std::set<std::string> codes;
+    const std::regex scriptUse(R"(\bT\.([A-Za-z]+(?:\.[A-Za-z]+)?)(\[)?)");
+    const std::regex markupUse(R"re(data-(?:text|placeholder)="([A-Za-z.]+)")re");
+    for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(VELMORA_SOURCE_DIR) / "web")) {
+        const std::string extension = entry.path().extension().string();
+        if (extension != ".js" && extension != ".html") continue;
+        const std::string text = TextOf(entry.path());
+        const std::regex& use = extension == ".js" ? scriptUse : markupUse;
+        for (auto match = std::sregex_iterator(text.begin(), text.end(), use); match != std::sregex_iterator(); ++match)
+            if (match->size() < 3 || !(*match)[2].matched) codes.insert("page." + (*match)[1].str());
+    }
+    for (const RecordingState state : AllStates()) codes.insert("page.states." + std::string(StateName(state)));
+    for (const char* kind : {source_kind::Channels, source_kind::Guide}) codes.insert("page.kinds." + std::string(kind));
     return codes;
 }
 
@@ -55,6 +81,9 @@ TEST(Messages, EveryCodeHasAnEnglishAndAFrenchTextNamingTheSameValues) {
     const std::set<std::string> written = CodesInTheSources(families);
     EXPECT_GT(written.size(), 20u) << "the sources' codes were not found";
     codes.insert(written.begin(), written.end());
+    const std::set<std::string> ofThePage = CodesOfThePage();
+    EXPECT_GT(ofThePage.size(), 40u) << "the page's texts were not found";
+    codes.insert(ofThePage.begin(), ofThePage.end());
     for (const std::string& code : codes) {
         const auto inEnglish = english.find(code);
         const auto inFrench = french.find(code);

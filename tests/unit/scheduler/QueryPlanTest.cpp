@@ -147,12 +147,12 @@ TEST_F(QueryPlans, ListAddAndTheRunnersQueriesUseIndexes) {
     std::ostringstream out, warnings;
     const auto environment = [](const char*) -> const char* { return nullptr; };
     ListCommand(database, EnglishTexts(), out);
-    AddCommand(database, ByTimes(), environment, out, warnings);
+    AddCommand(database, ByTimes(), environment, EnglishTexts(), out, warnings);
     AddRequest rule = ByTitle("Titre 7", true);
-    AddCommand(database, rule, environment, out, warnings);
+    AddCommand(database, rule, environment, EnglishTexts(), out, warnings);
     // The same title again changes the rule there and plans its recordings to come again.
     rule.Replace = true;
-    AddCommand(database, rule, environment, out, warnings);
+    AddCommand(database, rule, environment, EnglishTexts(), out, warnings);
     const std::vector<Recording> pending = PendingRecordings(database);
     ASSERT_FALSE(pending.empty());
     FindRecording(database, pending.front().Id);
@@ -171,15 +171,15 @@ TEST_F(QueryPlans, ListAddAndTheRunnersQueriesUseIndexes) {
 TEST_F(QueryPlans, AddRemoveAGuideDayASearchARecordingsPageAndAGuideImportReadOnlyWhatTheyAnswer) {
     std::ostringstream out, warnings;
     const auto environment = [](const char*) -> const char* { return nullptr; };
-    AddCommand(database, ByTimes(), environment, out, warnings);
-    AddCommand(database, ByTitle("Titre 9", false), environment, out, warnings);
-    AddCommand(database, ByTitle("Titre 7", true), environment, out, warnings);
+    AddCommand(database, ByTimes(), environment, EnglishTexts(), out, warnings);
+    AddCommand(database, ByTitle("Titre 9", false), environment, EnglishTexts(), out, warnings);
+    AddCommand(database, ByTitle("Titre 7", true), environment, EnglishTexts(), out, warnings);
     // The recording to remove is found outside what is explained: list's own query finds it.
     sqlite3_trace_v2(database.getHandle(), 0, nullptr, nullptr);
     const std::vector<Recording> pending = PendingRecordings(database);
     ASSERT_FALSE(pending.empty());
     sqlite3_trace_v2(database.getHandle(), SQLITE_TRACE_STMT, Remember, &ran);
-    RemoveCommand(database, pending.back().Id, false, out);
+    RemoveCommand(database, pending.back().Id, false, EnglishTexts(), out);
     const TimePoint now = Now();
     const nlohmann::json day = web::GuideBetween(database, now - std::chrono::hours(2), now + std::chrono::hours(22), now);
     ASSERT_FALSE(day["channels"].empty());
@@ -194,7 +194,7 @@ TEST_F(QueryPlans, AddRemoveAGuideDayASearchARecordingsPageAndAGuideImportReadOn
     web::RecordingsAsked refresh;
     refresh.ChangedSince = now - std::chrono::minutes(1);
     web::RecordingsList(database, samples, EnglishTexts(), now, refresh);
-    ImportGuideCommand(database, folder / "guide.xml", out, {});
+    ImportGuideCommand(database, folder / "guide.xml", EnglishTexts(), out, {});
     ExpectEachRanQueryCheap(Listing::Refused);
 }
 

@@ -10,6 +10,7 @@
 #include "scheduler/store/ChannelStore.h"
 #include "scheduler/store/ScheduleDatabase.h"
 #include "scheduler/store/Settings.h"
+#include "BuiltTexts.h"
 #include "scheduler/runner/SourceRefresh.h"
 #include "scheduler/runner/SourceRefreshThread.h"
 #include "scheduler/store/SourceStore.h"
@@ -46,7 +47,7 @@ protected:
 
     std::string Refresh(TimePoint when) {
         std::ostringstream log;
-        RefreshDueSources(database, when, log);
+        RefreshDueSources(database, when, EnglishTexts(), log);
         return log.str();
     }
 };
@@ -111,7 +112,7 @@ TEST_F(Sources, ARefreshOnItsOwnThreadReportsWhenItHasEnded) {
     AddSource(database, source_kind::Guide, folder.Write("guide.xml", "<tv><channel id=\"a.tv\"/></tv>"));
     SourceRefreshThread refresh;
     EXPECT_FALSE(refresh.TakeReport()) << "none ran";
-    refresh.Start(folder / "schedule.db", now);
+    refresh.Start(folder / "schedule.db", now, EnglishTexts());
     ASSERT_TRUE(ReadableWithin(refresh.Done().Waitable(), seconds(30)));
     const std::optional<std::string> report = refresh.TakeReport();
     ASSERT_TRUE(report);
@@ -125,7 +126,7 @@ TEST_F(Sources, ARefreshAskedToStopEndsItsDownloadAtOnceAndLeavesTheSourceForThe
     WriteSetting(database, "fetch-timeout", "300");
     AddSource(database, source_kind::Guide, "http://127.0.0.1:" + std::to_string(silent.Port()) + "/guide.xml");
     auto refresh = std::make_unique<SourceRefreshThread>();
-    refresh->Start(folder / "schedule.db", now);
+    refresh->Start(folder / "schedule.db", now, EnglishTexts());
     EXPECT_FALSE(ReadableWithin(refresh->Done().Waitable(), milliseconds(500))) << "the server has not answered";
     EXPECT_TRUE(refresh->Busy());
     EXPECT_FALSE(refresh->TakeReport()) << "no report while it runs";

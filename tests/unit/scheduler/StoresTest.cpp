@@ -75,10 +75,10 @@ TEST_F(Stores, AGuideImportKeepsThePastTheSettingSaysAndNoMore) {
         return kept;
     };
     std::ostringstream out;
-    ImportGuideCommand(database, guide, out, {});
+    ImportGuideCommand(database, guide, EnglishTexts(), out, {});
     EXPECT_EQ(titles(), (std::vector<std::string>{"Recent", "Coming"})) << "14 days by default";
     WriteSetting(database, "guide-past-days", "2");
-    ImportGuideCommand(database, guide, out, {});
+    ImportGuideCommand(database, guide, EnglishTexts(), out, {});
     EXPECT_EQ(titles(), std::vector<std::string>{"Coming"});
 }
 
@@ -487,7 +487,7 @@ TEST_F(Stores, RecordingsFollowANewerGuide) {
     EXPECT_EQ(outcome["Replaced"],
               "cancelled 1400-1500 the newer guide no longer lists it: \"Something else\" airs at that time");
     EXPECT_EQ(outcome["Beyond"], "scheduled 2200-2300 ");
-    const std::string said = ImportText(GuideImport{{}, counts, 0}, "guide.xml");
+    const std::string said = ImportText(GuideImport{{}, counts, 0}, "guide.xml", EnglishTexts());
     EXPECT_TRUE(said.find("1 recording(s) cancelled") != std::string::npos) << said;
 }
 

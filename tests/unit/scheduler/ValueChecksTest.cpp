@@ -1,6 +1,7 @@
 // The one check of the values a person gives, for add, config and the page alike.
 #include <gtest/gtest.h>
 
+#include "BuiltTexts.h"
 #include "scheduler/store/ValueChecks.h"
 #include "tests/unit/scheduler/TestTimes.h"
 
@@ -22,7 +23,7 @@ TEST(ValueChecks, APaddingIsZeroToADay) {
             RequirePadding("post", c.minutes);
             ADD_FAILURE() << c.minutes << ": taken";
         } catch (const ValueError& error) {
-            EXPECT_EQ(std::string(error.what()),
+            EXPECT_EQ(EnglishTexts().Render(error.Said),
                       "post \"" + std::to_string(c.minutes) + "\": a padding is 0 to 1440 minutes (24 hours)");
         }
     }

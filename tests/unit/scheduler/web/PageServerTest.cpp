@@ -628,3 +628,64 @@ TEST_F(PageServerTest, ReadsAreAnsweredWhileAChangeWaitsForTheDatabase) {
     ASSERT_TRUE(change && *change);
     EXPECT_EQ((*change)->status, 200) << (*change)->body;
 }
+
+// The page's texts come before a session, in the browser's language, and a browser that
+// holds them for that language is told they have not changed.
+TEST_F(PageServerTest, ThePagesTextsAreSentInTheBrowsersLanguageBeforeASession) {
+    Start(Options());
+    httplib::Client stranger = Stranger();
+    struct Case {
+        const char* acceptLanguage;
+        const char* language;
+        const char* logIn;
+        const char* doneState;
+    };
+    const Case cases[] = {
+        {"fr-FR,fr;q=0.9,en;q=0.8", "fr", "Se connecter", "termin\u00e9"},
+        {"en-GB,fr;q=0.5", "en", "Log in", "done"},
+        {"", "en", "Log in", "done"},
+    };
+    for (const Case& c : cases) {
+        const auto answer = stranger.Get("/api/texts", {{"Accept-Language", c.acceptLanguage}});
+        ASSERT_TRUE(answer);
+        ASSERT_EQ(answer->status, 200) << c.acceptLanguage << ": " << answer->body;
+        const nlohmann::json body = nlohmann::json::parse(answer->body);
+        EXPECT_EQ(body["language"], c.language);
+        EXPECT_EQ(body["texts"]["logIn"], c.logIn) << c.acceptLanguage;
+        EXPECT_EQ(body["texts"]["states"]["done"], c.doneState) << c.acceptLanguage;
+        EXPECT_EQ(answer->get_header_value("Vary"), "Accept-Language");
+        EXPECT_EQ(answer->get_header_value_count("Cache-Control"), 1u);
+        EXPECT_NE(answer->get_header_value("Cache-Control"), "no-store") << "the texts are kept by the browser";
+        const std::string tag = answer->get_header_value("ETag");
+        ASSERT_FALSE(tag.empty());
+        const auto again = stranger.Get("/api/texts", {{"Accept-Language", c.acceptLanguage}, {"If-None-Match", tag}});
+        EXPECT_EQ(again->status, 304) << c.acceptLanguage;
+    }
+    const auto english = stranger.Get("/api/texts", {{"Accept-Language", "en"}});
+    const auto french = stranger.Get("/api/texts", {{"Accept-Language", "fr"}, {"If-None-Match", english->get_header_value("ETag")}});
+    EXPECT_EQ(french->status, 200) << "the English texts' tag does not stand for the French ones";
+}
+
+// A use case's refusal is told in the browser's language, with its code for programs.
+TEST_F(PageServerTest, ARefusalIsToldInTheBrowsersLanguageWithItsCode) {
+    Start(Options());
+    httplib::Client owner = Client();
+    const std::string token = PageToken(owner);
+    struct Case {
+        const char* acceptLanguage;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"fr-FR,fr;q=0.9", "aucun enregistrement n\u00b0999"},
+        {"en-GB", "no recording #999"},
+    };
+    for (const Case& c : cases) {
+        const auto answer = owner.Delete("/api/recordings/999", {{"X-Velmora-Token", token}, {"Accept-Language", c.acceptLanguage}});
+        ASSERT_TRUE(answer);
+        EXPECT_EQ(answer->status, 404);
+        const nlohmann::json body = nlohmann::json::parse(answer->body);
+        EXPECT_EQ(body["error"], c.error);
+        EXPECT_EQ(body["code"], "refusal.no-recording");
+        EXPECT_EQ(answer->get_header_value("Content-Language"), std::string(c.acceptLanguage).substr(0, 2));
+    }
+}

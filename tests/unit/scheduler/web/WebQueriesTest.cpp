@@ -354,7 +354,8 @@ TEST_F(WebQueriesTest, AStopTypedOnThePageIsReadAsAddReadsIt) {
             stopTyped(c.typed);
             ADD_FAILURE() << c.typed << ": accepted";
         } catch (const ValueError& error) {
-            EXPECT_NE(std::string(error.what()).find(c.reason), std::string::npos) << error.what();
+            const std::string said = EnglishTexts().Render(error.Said);
+            EXPECT_NE(said.find(c.reason), std::string::npos) << said;
         }
         EXPECT_EQ(FindRecording(database, id)->Stop, before) << c.typed;
     }
