@@ -312,7 +312,11 @@ def search_and_record():
     if options.screenshots:
         driver.save_screenshot(str(Path(options.screenshots) / "page-guide.png"))
     tab("recordings")
-    recording_id.append(recording("scheduled", 10)["id"])
+    # Planned, or already under way when a loaded machine took its 40 s to get here.
+    planned = wait_for(lambda: next((r for r in api("GET", "/api/recordings")[1]["recordings"]
+                                     if r["title"] == "Journal télévisé" and r["state"] in ("scheduled", "running")), None),
+                       10, "the recording planned")
+    recording_id.append(str(planned["id"]))
 
 
 @case("a hostile guide is shown as text")
