@@ -1054,9 +1054,13 @@ def after_recorded_read_only():
 
 @case("how the program run after a recording ended is shown with it")
 def after_recorded_shown():
+    # A finished recording the page shows: the newest by id may be on a later page of the list.
+    owner_page("recordings")
+    shown = wait_for(lambda: next((r for r in recordings() if r["state"] in ("done", "partial")), None), 20,
+                     "a finished recording shown")
     with sqlite3.connect(database) as db:
         db.execute("""UPDATE recordings SET after_outcome = '{"code": "after.exit", "values": {"status": "4"}}'
-                      WHERE id = (SELECT max(id) FROM recordings WHERE state IN ('done', 'partial'))""")
+                      WHERE id = ?""", (int(shown["id"]),))
     owner_page("recordings")
     wait_for(lambda: next((r for r in recordings() if "after: on-recorded ended with exit 4" in r["text"]), None), 20,
              "the program's end shown")
